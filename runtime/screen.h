@@ -1,0 +1,56 @@
+// The 25x80 cell buffer that the run time draws into and a backend shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace rt {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+enum Attr : std::uint8_t {
+  kAttrNone = 0,
+  kAttrUnderline = 1,
+  kAttrReverse = 2,
+  kAttrBold = 4,
+};
+
+// A character of width 2 stands in its left cell; the right cell holds
+// `kWideTail` with the same colours.
+constexpr char32_t kWideTail = 0xFFFFFFFF;
+
+struct Cell {
+  char32_t ch = U' ';
+  std::uint8_t fg = 7;  // text-mode colour index 0-15
+  std::uint8_t bg = 0;
+  std::uint8_t attr = kAttrNone;
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenBuffer {
+ public:
+  ScreenBuffer() { clear(); }
+  void clear(std::uint8_t fg = 7, std::uint8_t bg = 0);
+  const Cell& at(int row, int col) const { return cells_[row * kCols + col]; }
+  Cell& at(int row, int col) { return cells_[row * kCols + col]; }
+
+  // Puts one character at (row, col) and returns the columns it took (0 when
+  // it does not fit). Overwriting half of a wide character blanks its other half.
+  int put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone);
+  // Puts UTF-8 text from (row, col), clipped at `max_col` (exclusive); returns the width written.
+  int text(int row, int col, const std::string& utf8, std::uint8_t fg, std::uint8_t bg,
+           std::uint8_t attr = kAttrNone, int max_col = kCols);
+  void fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg);
+
+  // One row as UTF-8 as the user sees it (glyphs in their display form,
+  // wide tails left out).
+  std::string row_text(int row) const;
+  bool operator==(const ScreenBuffer&) const = default;
+
+ private:
+  std::array<Cell, kRows * kCols> cells_;
+};
+
+}  // namespace rt

@@ -1,0 +1,36 @@
+// Sound requests of the run time: notes from music strings and plain tones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// One note as it is to be sounded: `hz` 0 is a rest. `seconds` is the whole
+// length of the note, `sounding` the part of it that carries sound.
+struct Note {
+  double hz = 0;
+  double seconds = 0;
+  double sounding = 0;
+};
+
+// Where sound goes: the SDL player, or a recorder in tests.
+class SoundOut {
+ public:
+  virtual ~SoundOut() = default;
+  // `music` is the string as the program played it; `notes` its notes.
+  // Background notes are queued and the caller goes on; foreground notes
+  // are queued too (the screen must never freeze) but `background` is false.
+  virtual void play(const std::string& music, const std::vector<Note>& notes, bool background) = 0;
+  // A tone of `hz` for `ticks` clock ticks (18.2 a second).
+  virtual void tone(double hz, double ticks) = 0;
+};
+
+// A sound output that makes no sound.
+class SilentSound : public SoundOut {
+ public:
+  void play(const std::string&, const std::vector<Note>&, bool) override {}
+  void tone(double, double) override {}
+};
+
+}  // namespace rt

@@ -1,0 +1,33 @@
+// UTF-8 text helpers: code points, display width, the program's glyphs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// The four user-defined double-width glyphs live on private code points.
+constexpr char32_t kGlyphX = 0xE0AE;    // x
+constexpr char32_t kGlyphSq = 0xE0A0;   // superscript 2
+constexpr char32_t kGlyphA = 0xE0E9;    // a
+constexpr char32_t kGlyphB = 0xE0EA;    // b
+
+std::u32string utf8_decode(std::string_view s);  // invalid bytes become U+FFFD
+std::string utf8_encode(std::u32string_view s);
+std::string utf8_encode(char32_t c);
+
+// Columns a character takes on screen: 0 for control characters, 2 for
+// East Asian wide and full-width characters and the glyphs, 1 otherwise.
+int char_width(char32_t c);
+int text_width(std::string_view utf8);
+bool is_printable(char32_t c);
+
+// Replaces the markup <EBAE>, <EBA0>, <EBE9>, <EBEA> in a template caption
+// by the glyphs' code points.
+std::string expand_glyphs(std::string_view caption);
+
+// How a glyph is written to a terminal: "ｘ", "²", "ａ", "ｂ". Other
+// characters are returned unchanged as UTF-8.
+std::string display_text(char32_t c);
+
+}  // namespace rt
