@@ -38,26 +38,30 @@ struct InputEvent {
   int button = 0;     // Mouse: 0 left, 1 middle, 2 right, 64/65 wheel
   bool press = false; // Mouse: true on press, false on release
 
-  static InputEvent of(Key k) { return InputEvent{k}; }
+  static InputEvent of(Key k) {
+    InputEvent e;
+    e.key = k;
+    return e;
+  }
   static InputEvent character(char32_t c) {
-    InputEvent e{Key::Char};
+    InputEvent e = of(Key::Char);
     e.ch = c;
     return e;
   }
   static InputEvent alt(char32_t c) {
-    InputEvent e{Key::Alt};
+    InputEvent e = of(Key::Alt);
     e.ch = c;
     return e;
   }
   static InputEvent click(int row, int col) {
-    InputEvent e{Key::Mouse};
+    InputEvent e = of(Key::Mouse);
     e.row = row;
     e.col = col;
     e.press = true;
     return e;
   }
   static InputEvent paste(std::string s) {
-    InputEvent e{Key::Paste};
+    InputEvent e = of(Key::Paste);
     e.text = std::move(s);
     return e;
   }

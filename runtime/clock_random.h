@@ -1,0 +1,37 @@
+// Randomness and the clock go through these, so tests can script them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rt {
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void seed(double s) = 0;
+  virtual double next() = 0;  // uniform in [0, 1)
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::string time_text() = 0;  // "hh:mm:ss"
+};
+
+// A small generator whose sequence depends only on the seed.
+class SeededRandom : public Random {
+ public:
+  void seed(double s) override;
+  double next() override;
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+class SystemClock : public Clock {
+ public:
+  std::string time_text() override;
+};
+
+}  // namespace rt

@@ -1,0 +1,18 @@
+// Draws a form, and the message box over it, into the cell buffer.
+#pragma once
+
+#include <string>
+
+#include "runtime/backend.h"
+#include "runtime/form.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+// Returns where the text cursor stands (row -1 when no text box has the focus).
+CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out);
+
+// Whether a click at (row, col) falls on the OK button of the message box.
+bool msgbox_ok_hit(const std::string& text, int row, int col);
+
+}  // namespace rt

@@ -1,0 +1,316 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+
+#include "runtime/render.h"
+#include "runtime/text.h"
+
+namespace rt {
+
+namespace {
+// A text box holds at most this many characters: enough for any number a
+// pupil types, and it keeps pasted junk bounded.
+constexpr std::size_t kMaxTextChars = 255;
+
+bool is_dismiss_key(const InputEvent& e) {
+  return e.key == Key::Enter || e.key == Key::Escape || (e.key == Key::Char && e.ch == U' ');
+}
+}  // namespace
+
+Runtime::Runtime(Backend& backend, SoundOut& sound, Random& random, Clock& clock)
+    : backend_(backend), sound_(sound), random_(random), clock_(clock) {}
+
+Runtime::~Runtime() = default;
+
+void Runtime::register_form(const FormSpec& spec, ModuleFactory factory) {
+  classes_[spec.name] = FormClass{spec, std::move(factory)};
+}
+
+Form* Runtime::form(const std::string& name) {
+  auto it = loaded_.find(name);
+  return it == loaded_.end() ? nullptr : it->second.get();
+}
+
+Form& Runtime::load(const std::string& name) {
+  if (Form* f = form(name)) return *f;
+  FormClass& cls = classes_.at(name);
+  auto f = std::make_unique<Form>(cls.spec);
+  Form& ref = *f;
+  loaded_[name] = std::move(f);
+  ref.module_ = cls.factory(*this, ref);
+  raise(ref, nullptr, Event::Load);
+  return ref;
+}
+
+void Runtime::show(const std::string& name) {
+  if (!has_form(name)) return;
+  Form& f = load(name);
+  f.visible = true;
+  active_ = &f;
+  focus_first(f);
+}
+
+void Runtime::hide(const std::string& name) {
+  Form* f = form(name);
+  if (!f) return;
+  f->visible = false;
+  if (active_ == f) active_ = nullptr;
+}
+
+void Runtime::unload(const std::string& name) {
+  auto it = loaded_.find(name);
+  if (it == loaded_.end()) return;
+  if (active_ == it->second.get()) active_ = nullptr;
+  it->second->visible = false;
+  unloaded_.push_back(std::move(it->second));
+  loaded_.erase(it);
+}
+
+void Runtime::raise(Form& form, Control* control, Event event, EventArgs& args) {
+  if (!form.module_) return;
+  ++depth_;
+  form.module_->raise(control, event, args);
+  --depth_;
+}
+
+void Runtime::raise(Form& form, Control* control, Event event) {
+  EventArgs args;
+  raise(form, control, event, args);
+}
+
+void Runtime::set_focus(Control& target) {
+  for (auto& [name, fp] : loaded_) {
+    Form& f = *fp;
+    if (f.controls.empty() || &target < &f.controls.front() || &target > &f.controls.back()) continue;
+    int idx = static_cast<int>(&target - &f.controls.front());
+    if (idx == f.focus_ || !target.can_focus()) return;
+    int old = f.focus_;
+    f.focus_ = idx;
+    if (target.kind == ControlKind::TextBox) target.cursor = utf8_decode(target.text).size();
+    if (old >= 0) raise(f, &f.controls[old], Event::LostFocus);
+    // A LostFocus handler may itself have moved the focus elsewhere.
+    if (f.focus_ == idx) raise(f, &f.controls[idx], Event::GotFocus);
+    return;
+  }
+}
+
+void Runtime::focus_first(Form& form) {
+  std::vector<int> order = form.tab_order();
+  if (!order.empty()) set_focus(form.controls[order.front()]);
+}
+
+void Runtime::move_focus(Form& form, int step) {
+  std::vector<int> order = form.tab_order();
+  if (order.empty()) return;
+  auto it = std::find(order.begin(), order.end(), form.focus_);
+  std::size_t pos;
+  if (it != order.end()) {
+    pos = (static_cast<std::size_t>(it - order.begin()) + order.size() + step) % order.size();
+  } else {
+    // The focused control is gone: continue from its TabIndex.
+    int from = form.focus_ >= 0 ? form.controls[form.focus_].tab_index : -1;
+    pos = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (form.controls[order[i]].tab_index > from) {
+        pos = i;
+        break;
+      }
+    if (step < 0) pos = (pos + order.size() - 1) % order.size();
+  }
+  set_focus(form.controls[order[pos]]);
+}
+
+void Runtime::fix_focus(Form& form) {
+  if (form.focus_ < 0 || !form.controls[form.focus_].can_focus()) move_focus(form, 1);
+}
+
+void Runtime::click(Form& form, Control& control) {
+  if (!control.can_click()) return;
+  if (control.can_focus()) set_focus(control);
+  if (control.kind == ControlKind::CommandButton && !ended_ && active_ == &form) raise(form, &control, Event::Click);
+}
+
+bool Runtime::access_key(Form& form, char32_t key) {
+  if (key >= U'a' && key <= U'z') key -= 32;
+  std::vector<int> candidates;
+  for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) {
+    const Control& c = form.controls[i];
+    if (c.kind == ControlKind::CommandButton && c.can_click() && c.access_key() == key) candidates.push_back(i);
+  }
+  if (candidates.empty()) return false;
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](int a, int b) { return form.controls[a].tab_index < form.controls[b].tab_index; });
+  click(form, form.controls[candidates.front()]);
+  return true;
+}
+
+void Runtime::key_in_textbox(Form& form, Control& box, const InputEvent& e) {
+  std::u32string s = utf8_decode(box.text);
+  box.cursor = std::min(box.cursor, s.size());
+  auto insert = [&](std::u32string_view chars) {
+    for (char32_t ch : chars) {
+      if (s.size() >= kMaxTextChars) break;
+      if (!is_printable(ch)) continue;
+      s.insert(s.begin() + static_cast<std::ptrdiff_t>(box.cursor), ch);
+      ++box.cursor;
+    }
+  };
+  switch (e.key) {
+    case Key::Char: {
+      EventArgs args;
+      args.key_ascii = static_cast<int>(e.ch);
+      raise(form, &box, Event::KeyPress, args);
+      if (args.key_ascii == 0 || form.focused() != &box) return;
+      s = utf8_decode(box.text);  // the handler may have changed the text
+      box.cursor = std::min(box.cursor, s.size());
+      insert(std::u32string(1, static_cast<char32_t>(args.key_ascii)));
+      break;
+    }
+    case Key::Paste:
+      insert(utf8_decode(e.text));
+      break;
+    case Key::Enter: {
+      EventArgs args;
+      args.key_ascii = 13;
+      raise(form, &box, Event::KeyPress, args);
+      return;
+    }
+    case Key::Backspace:
+      if (box.cursor > 0) s.erase(--box.cursor, 1);
+      break;
+    case Key::Delete:
+      if (box.cursor < s.size()) s.erase(box.cursor, 1);
+      break;
+    case Key::Left:
+      if (box.cursor > 0) --box.cursor;
+      return;
+    case Key::Right:
+      if (box.cursor < s.size()) ++box.cursor;
+      return;
+    case Key::Home:
+      box.cursor = 0;
+      return;
+    case Key::End:
+      box.cursor = s.size();
+      return;
+    default:
+      return;
+  }
+  box.text = utf8_encode(s);
+}
+
+void Runtime::mouse(Form& form, const InputEvent& e) {
+  if (!e.press || e.button != 0) return;
+  for (auto it = form.controls.rbegin(); it != form.controls.rend(); ++it) {
+    Control& c = *it;
+    int top = form.spec().top + c.top + 1, left = form.spec().left + c.left + 1;
+    if (e.row < top || e.row >= top + c.height || e.col < left || e.col >= left + c.width) continue;
+    if (!c.visible) continue;
+    if (c.kind == ControlKind::Label) continue;  // labels let the click through
+    if (!c.enabled) return;
+    if (c.kind == ControlKind::CommandButton) {
+      click(form, c);
+    } else if (c.can_focus()) {
+      set_focus(c);
+    }
+    return;
+  }
+}
+
+void Runtime::dispatch(const InputEvent& e) {
+  if (ended_) return;
+  if (e.key == Key::EndOfInput || e.key == Key::Interrupt) {
+    ended_ = true;
+    return;
+  }
+  Form* f = active_;
+  if (f && !modal_) {
+    Control* focus = f->focused();
+    bool on_box = focus && focus->kind == ControlKind::TextBox;
+    bool on_button = focus && focus->kind == ControlKind::CommandButton;
+    switch (e.key) {
+      case Key::Tab:
+        move_focus(*f, 1);
+        break;
+      case Key::BackTab:
+        move_focus(*f, -1);
+        break;
+      case Key::Up:
+      case Key::Down:
+      case Key::Left:
+      case Key::Right:
+        if (on_box) key_in_textbox(*f, *focus, e);
+        else move_focus(*f, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
+        break;
+      case Key::Alt:
+        access_key(*f, e.ch);
+        break;
+      case Key::Enter:
+        if (on_button) click(*f, *focus);
+        else if (on_box) key_in_textbox(*f, *focus, e);
+        break;
+      case Key::Char:
+        if (on_box) {
+          key_in_textbox(*f, *focus, e);
+        } else if (on_button) {
+          if (e.ch == U' ') click(*f, *focus);
+          else access_key(*f, e.ch);
+        }
+        break;
+      case Key::Mouse:
+        mouse(*f, e);
+        break;
+      default:
+        if (on_box) key_in_textbox(*f, *focus, e);
+        break;
+    }
+  }
+  end_of_event();
+}
+
+void Runtime::end_of_event() {
+  if (depth_ > 0) return;
+  if (active_ && !ended_) fix_focus(*active_);
+  unloaded_.clear();
+}
+
+void Runtime::msgbox(const std::string& text) {
+  modal_ = text;
+  while (!ended_) {
+    present();
+    InputEvent e = backend_.wait_event();
+    if (e.key == Key::EndOfInput || e.key == Key::Interrupt) {
+      ended_ = true;
+      break;
+    }
+    if (is_dismiss_key(e)) break;
+    if (e.key == Key::Mouse && e.press && e.button == 0 && msgbox_ok_hit(text, e.row, e.col)) break;
+  }
+  modal_.reset();
+}
+
+void Runtime::play(const std::string& music) {
+  bool background = false;
+  std::vector<Note> notes = music_.parse(music, background);
+  sound_.play(music, notes, background);
+}
+
+std::string Runtime::varptr(const std::string& var) { return music_.ref(&var); }
+
+void Runtime::tone(double hz, double ticks) { sound_.tone(hz, ticks); }
+
+const ScreenBuffer& Runtime::screen() {
+  cursor_ = render(active_, modal_ ? &*modal_ : nullptr, screen_);
+  return screen_;
+}
+
+void Runtime::present() { backend_.present(screen(), cursor_); }
+
+void Runtime::run() {
+  while (!ended_) {
+    present();
+    dispatch(backend_.wait_event());
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,91 @@
+// The forms run time: loads forms from their templates, routes input to the
+// focused control, raises events in the modules, draws the active form and
+// serves the requests of handlers (message box, notes, tone, random numbers,
+// clock, end). One thread; each handler runs to completion.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/backend.h"
+#include "runtime/clock_random.h"
+#include "runtime/form.h"
+#include "runtime/music.h"
+#include "runtime/sound.h"
+
+namespace rt {
+
+class Runtime {
+ public:
+  Runtime(Backend& backend, SoundOut& sound, Random& random, Clock& clock);
+  ~Runtime();
+
+  void register_form(const FormSpec& spec, ModuleFactory factory);
+  bool has_form(const std::string& name) const { return classes_.count(name) != 0; }
+
+  // Form operations of handlers.
+  void show(const std::string& name);
+  void hide(const std::string& name);
+  void unload(const std::string& name);
+  void set_focus(Control& control);
+  void msgbox(const std::string& text);  // returns once the pupil dismissed it
+  void play(const std::string& music);
+  std::string varptr(const std::string& var);  // a reference to put after "X"
+  void tone(double hz, double ticks);
+  void randomize(double seed) { random_.seed(seed); }
+  double rnd() { return random_.next(); }
+  std::string time_text() { return clock_.time_text(); }
+  void end() { ended_ = true; }
+  void refresh() {}  // every event ends with a redraw of what changed
+
+  // Driving the run time.
+  void run();  // until the program ends
+  void dispatch(const InputEvent& event);
+  bool ended() const { return ended_; }
+
+  // What tests and backends look at.
+  Form* form(const std::string& name);  // loaded forms only
+  Form* active() { return active_; }
+  bool modal_open() const { return modal_.has_value(); }
+  const std::string& modal_text() const { return *modal_; }
+  const ScreenBuffer& screen();
+  CursorPos cursor() const { return cursor_; }
+
+ private:
+  struct FormClass {
+    FormSpec spec;
+    ModuleFactory factory;
+  };
+  Form& load(const std::string& name);
+  void raise(Form& form, Control* control, Event event, EventArgs& args);
+  void raise(Form& form, Control* control, Event event);
+  void click(Form& form, Control& control);
+  void move_focus(Form& form, int step);
+  void focus_first(Form& form);
+  void fix_focus(Form& form);
+  void key_in_textbox(Form& form, Control& box, const InputEvent& event);
+  bool access_key(Form& form, char32_t key);
+  void mouse(Form& form, const InputEvent& event);
+  void present();
+  void end_of_event();
+
+  Backend& backend_;
+  SoundOut& sound_;
+  Random& random_;
+  Clock& clock_;
+  Music music_;
+  std::map<std::string, FormClass> classes_;
+  std::map<std::string, std::unique_ptr<Form>> loaded_;
+  std::vector<std::unique_ptr<Form>> unloaded_;  // freed once no handler of theirs runs
+  Form* active_ = nullptr;
+  std::optional<std::string> modal_;
+  bool ended_ = false;
+  int depth_ = 0;
+  ScreenBuffer screen_;
+  CursorPos cursor_;
+};
+
+}  // namespace rt

@@ -1,0 +1,239 @@
+// The forms run time on a small test form, driven through the headless backend.
+#include <gtest/gtest.h>
+
+#include "runtime/headless.h"
+#include "runtime/text.h"
+
+namespace {
+
+using rt::ControlKind;
+using rt::Event;
+using rt::Key;
+constexpr auto Label = ControlKind::Label;
+constexpr auto Box = ControlKind::TextBox;
+constexpr auto Button = ControlKind::CommandButton;
+
+const rt::FormSpec& test_spec() {
+  static const rt::FormSpec spec{
+      "test", "テスト", 0, 0, 25, 78, 7, 0, 4,
+      {
+          {"title", Label, 0, 0, 1, 10, "ラベル", 7, 0, 0, 0, true, true, 0},
+          {"go", Button, 2, 2, 3, 12, "実行(&G)", 7, 0, 0, 0, true, true, 3},
+          {"d(0)", Box, 6, 2, 3, 6, "", 7, 0, 1, 0, true, true, 1},
+          {"d(1)", Box, 6, 10, 3, 6, "", 7, 0, 1, 0, true, true, 2},
+          {"hidden", Button, 10, 2, 3, 12, "隠(&H)", 7, 0, 0, 0, false, true, 4},
+          {"off", Button, 10, 20, 3, 12, "無効(&O)", 7, 0, 0, 0, true, false, 5},
+          {"msg", Button, 14, 2, 3, 12, "通知(&M)", 7, 0, 0, 0, true, true, 6},
+          {"away", Button, 14, 20, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 7},
+      }};
+  return spec;
+}
+
+const rt::FormSpec& other_spec() {
+  static const rt::FormSpec spec{"other", "別", 0, 0, 25, 78, 7, 0, 4,
+                                 {{"back", Button, 2, 2, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 0}}};
+  return spec;
+}
+
+// Records every event it gets, so tests can check their order.
+struct Log {
+  std::vector<std::string> events;
+  int loads = 0;
+};
+
+class TestModule : public rt::FormModule {
+ public:
+  TestModule(rt::Runtime& r, rt::Form& f, Log& log) : FormModule(r, f), log_(log) {
+    on_load([this] {
+      ++log_.loads;
+      counter = 0;
+      log_.events.push_back("Load");
+    });
+    for (const char* n : {"go", "hidden", "off"})
+      on_click(n, [this, n] {
+        ++counter;
+        log_.events.push_back(std::string("Click ") + n);
+      });
+    on_click("msg", [this] {
+      rt().msgbox("こんにちは");
+      log_.events.push_back("after msgbox");
+    });
+    on_click("away", [this] {
+      rt().unload("test");
+      rt().show("other");
+    });
+    on("d", Event::GotFocus, [this](rt::EventArgs& a) { note("Got", a); });
+    on("d", Event::LostFocus, [this](rt::EventArgs& a) { note("Lost", a); });
+    on("d", Event::KeyPress, [this](rt::EventArgs& a) {
+      if (a.key_ascii == 13) note("Enter", a);
+    });
+  }
+  int counter = 0;
+
+ private:
+  void note(const char* what, rt::EventArgs& a) { log_.events.push_back(what + std::to_string(a.index)); }
+  Log& log_;
+};
+
+class OtherModule : public rt::FormModule {
+ public:
+  OtherModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+    on_click("back", [this] {
+      rt().hide("other");
+      rt().show("test");
+    });
+  }
+};
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.rt.register_form(test_spec(),
+                         [this](rt::Runtime& r, rt::Form& f) { return std::make_unique<TestModule>(r, f, log); });
+    rig.rt.register_form(other_spec(),
+                         [](rt::Runtime& r, rt::Form& f) { return std::make_unique<OtherModule>(r, f); });
+    rig.rt.show("test");
+  }
+  rt::Form& form() { return *rig.rt.form("test"); }
+  std::string focused() {
+    rt::Control* c = rig.rt.active()->focused();
+    return c ? c->name + (c->index >= 0 ? "(" + std::to_string(c->index) + ")" : "") : "";
+  }
+  Log log;
+  rt::HeadlessRig rig;
+};
+
+TEST_F(RuntimeTest, TabFollowsTabIndexSkippingHiddenAndDisabledAndWraps) {
+  EXPECT_EQ(log.loads, 1);
+  EXPECT_EQ(focused(), "d(0)");  // lowest TabIndex among focusable controls
+  std::vector<std::string> forward;
+  for (int i = 0; i < 5; ++i) {
+    rig.term.key(Key::Tab);
+    forward.push_back(focused());
+  }
+  EXPECT_EQ(forward, (std::vector<std::string>{"d(1)", "go", "msg", "away", "d(0)"}));
+  rig.term.key(Key::BackTab);
+  EXPECT_EQ(focused(), "away");
+  // Showing a hidden control puts it into the order.
+  form()("hidden").visible = true;
+  rig.term.key(Key::BackTab);
+  rig.term.key(Key::BackTab);
+  EXPECT_EQ(focused(), "hidden");
+}
+
+TEST_F(RuntimeTest, FocusEventsComeInOrderAndFocusLeavingAControlThatDisappears) {
+  rig.term.key(Key::Tab);
+  rig.term.key(Key::Tab);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"Load", "Got0", "Lost0", "Got1", "Lost1"}));
+  rig.rt.set_focus(form()("d", 1));
+  form()("d", 1).visible = false;
+  rig.term.key(Key::None);  // any event lets the run time repair the focus
+  EXPECT_EQ(focused(), "go");
+}
+
+TEST_F(RuntimeTest, AccessKeysClickVisibleEnabledButtonsOnly) {
+  struct Case {
+    rt::InputEvent event;
+    int clicks;
+  };
+  auto* module_counter = [&] { return &log.events; }();
+  std::vector<Case> cases = {
+      {rt::InputEvent::alt(U'g'), 1},  // Alt+G
+      {rt::InputEvent::alt(U'G'), 1},  // either case
+      {rt::InputEvent::alt(U'h'), 0},  // hidden button
+      {rt::InputEvent::alt(U'o'), 0},  // disabled button
+      {rt::InputEvent::alt(U'z'), 0},  // no such key
+  };
+  for (const Case& c : cases) {
+    std::size_t before = module_counter->size();
+    rig.term.send({c.event});
+    int clicks = 0;
+    for (std::size_t i = before; i < module_counter->size(); ++i)
+      if ((*module_counter)[i].rfind("Click", 0) == 0) ++clicks;
+    EXPECT_EQ(clicks, c.clicks) << rt::utf8_encode(c.event.ch);
+  }
+  // A plain letter is an access key while a button has the focus, but text in a box.
+  rig.rt.set_focus(form()("go"));
+  rig.term.type("g");
+  EXPECT_EQ(log.events.back(), "Click go");
+  rig.rt.set_focus(form()("d", 0));
+  rig.term.type("g");
+  EXPECT_EQ(form()("d", 0).text, "g");
+}
+
+TEST_F(RuntimeTest, ClickingAButtonLeavesTheBoxFirst) {
+  rig.term.click(form()("d", 1));
+  EXPECT_EQ(focused(), "d(1)");
+  rig.term.click(form()("go"));
+  EXPECT_EQ(focused(), "go");
+  std::vector<std::string> tail(log.events.end() - 2, log.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Lost1", "Click go"}));
+  // Clicks on hidden or disabled buttons do nothing.
+  std::size_t n = log.events.size();
+  rig.term.click(form()("off"));
+  rig.term.click_cell(11, 5);  // where the hidden button would be
+  EXPECT_EQ(log.events.size(), n);
+}
+
+TEST_F(RuntimeTest, TextBoxEditing) {
+  rt::Control& box = form()("d", 0);
+  rig.term.type("12");
+  rig.term.key(Key::Home);
+  rig.term.type("－");
+  rig.term.key(Key::End);
+  rig.term.key(Key::Backspace);
+  rig.term.key(Key::Left);
+  rig.term.key(Key::Delete);
+  EXPECT_EQ(box.text, "－");
+  rig.term.send({rt::InputEvent::paste("3\x1b[31m4\n5")});
+  EXPECT_EQ(box.text, "－3[31m45");  // control characters never enter a box
+  rig.term.key(Key::Enter);
+  EXPECT_EQ(log.events.back(), "Enter0");
+  // A long run stays bounded.
+  rig.term.type(std::string(1000, '9'));
+  EXPECT_LE(rt::utf8_decode(box.text).size(), 255u);
+}
+
+TEST_F(RuntimeTest, MessageBoxIsModalAndTheHandlerResumesAfterIt) {
+  rig.rt.set_focus(form()("msg"));
+  // While the box is up, Tab and access keys do nothing; Space dismisses it.
+  rig.term.send({rt::InputEvent::of(Key::Enter), rt::InputEvent::of(Key::Tab), rt::InputEvent::alt(U'g'),
+                 rt::InputEvent::character(U' ')});
+  EXPECT_EQ(log.events.back(), "after msgbox");
+  EXPECT_EQ(focused(), "msg");
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "Click go"), 0);
+  EXPECT_FALSE(rig.rt.modal_open());
+  // Nothing queued: the headless backend records the box and answers it.
+  rig.term.alt(U'm');
+  ASSERT_EQ(rig.term.messages.size(), 1u);
+  EXPECT_EQ(rig.term.messages[0].text, "こんにちは");
+  bool shown = false;
+  for (const std::string& row : rig.term.messages[0].screen) shown |= row.find("こんにちは") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(RuntimeTest, HideKeepsStateUnloadLosesItAndShowLoadsAfresh) {
+  form()("d", 0).text = "7";
+  rig.rt.hide("test");
+  rig.rt.show("test");
+  EXPECT_EQ(form()("d", 0).text, "7");
+  EXPECT_EQ(log.loads, 1);
+  rig.term.alt(U'b');  // unloads itself from its own handler, then shows the other form
+  EXPECT_EQ(rig.rt.form("test"), nullptr);
+  EXPECT_EQ(rig.rt.active()->name(), "other");
+  rig.term.alt(U'b');
+  EXPECT_EQ(log.loads, 2);
+  EXPECT_EQ(form()("d", 0).text, "");
+}
+
+TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {
+  for (Key k : {Key::EndOfInput, Key::Interrupt}) {
+    rt::HeadlessRig r;
+    r.rt.register_form(other_spec(), [](rt::Runtime& x, rt::Form& f) { return std::make_unique<OtherModule>(x, f); });
+    r.rt.show("other");
+    r.term.key(k);
+    EXPECT_TRUE(r.rt.ended());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "runtime/text.h"
+
+#include <array>
+
+namespace rt {
+
+std::u32string utf8_decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char cb = static_cast<unsigned char>(s[i + k]);
+      if ((cb & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    static constexpr std::array<char32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.push_back(c);
+      i += len;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string utf8_encode(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c <= 0x10FFFF) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string utf8_encode(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) out += utf8_encode(c);
+  return out;
+}
+
+bool is_printable(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if (c == 0xFFFD || c == 0xFEFF || c > 0x10FFFF) return false;
+  if (c >= 0x200B && c <= 0x200F) return false;  // zero-width and direction marks
+  if (c >= 0x202A && c <= 0x202E) return false;
+  if (c >= 0x0300 && c <= 0x036F) return false;  // combining marks would merge cells
+  if (c >= 0x3099 && c <= 0x309A) return false;
+  if (c >= 0xE000 && c <= 0xF8FF) return c == kGlyphX || c == kGlyphSq || c == kGlyphA || c == kGlyphB;
+  return true;
+}
+
+int char_width(char32_t c) {
+  if (!is_printable(c)) return 0;
+  if (c == kGlyphX || c == kGlyphSq || c == kGlyphA || c == kGlyphB) return 2;
+  if (c < 0x1100) return 1;
+  if ((c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+      (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+int text_width(std::string_view utf8) {
+  int w = 0;
+  for (char32_t c : utf8_decode(utf8)) w += char_width(c);
+  return w;
+}
+
+std::string expand_glyphs(std::string_view caption) {
+  static constexpr std::pair<std::string_view, char32_t> kMarkup[] = {
+      {"<EBAE>", kGlyphX}, {"<EBA0>", kGlyphSq}, {"<EBE9>", kGlyphA}, {"<EBEA>", kGlyphB}};
+  std::string out;
+  std::size_t i = 0;
+  while (i < caption.size()) {
+    bool matched = false;
+    for (auto [tag, glyph] : kMarkup) {
+      if (caption.substr(i, tag.size()) == tag) {
+        out += utf8_encode(glyph);
+        i += tag.size();
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) out += caption[i++];
+  }
+  return out;
+}
+
+std::string display_text(char32_t c) {
+  switch (c) {
+    case kGlyphX:
+      return "ｘ";
+    case kGlyphSq:
+      return "²";
+    case kGlyphA:
+      return "ａ";
+    case kGlyphB:
+      return "ｂ";
+    default:
+      return utf8_encode(c);
+  }
+}
+
+}  // namespace rt
