@@ -30,12 +30,24 @@ class Kaisi : public rt::FormModule {
 
 const rt::FormSpec& kaisi_spec() {
   static const rt::FormSpec spec{
-      "Kaisi", "ソルニカ", 0, 0, 25, 78, 3, 0, 3,
+      "Kaisi",
+      "ソルニカ",
+      0,
+      0,
+      25,
+      78,
+      3,
+      0,
+      3,
       {
-          // name, kind, top, left, height, width, caption, fore, back, border, align, visible, enabled, TabIndex
-          {"Command1", Button, 2, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>＋<EBEA>）型(&A)", 7, 0, 0, 0, true, true, 0},
-          {"Command3", Button, 10, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>－<EBE9>）型(&C)", 7, 0, 0, 0, true, true, 2},
-          {"Command2", Button, 6, 24, 3, 28, "     （<EBAE>＋<EBE9>）<EBA0>型   (&B)", 7, 0, 0, 0, true, true, 1},
+          // name, kind, top, left, height, width, caption, fore, back, border, align, visible, enabled,
+          // TabIndex
+          {"Command1", Button, 2, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>＋<EBEA>）型(&A)", 7, 0, 0, 0, true,
+           true, 0},
+          {"Command3", Button, 10, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>－<EBE9>）型(&C)", 7, 0, 0, 0, true,
+           true, 2},
+          {"Command2", Button, 6, 24, 3, 28, "     （<EBAE>＋<EBE9>）<EBA0>型   (&B)", 7, 0, 0, 0, true, true,
+           1},
           {"NII2", Button, 15, 24, 3, 28, "        混合問題       (&D)", 7, 0, 0, 0, true, true, 3},
           {"OWARI", Button, 19, 24, 3, 28, "         終   了       (&X)", 7, 0, 0, 0, true, true, 4},
       }};

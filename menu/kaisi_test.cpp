@@ -19,7 +19,8 @@ class KaisiTest : public ::testing::Test {
 
 TEST_F(KaisiTest, ScreenShowsTheFiveButtonsInOrder) {
   // The whole screen, as the pupil sees it.
-  const std::string expected = R"(╔══════════════════════════════════ ソルニカ ══════════════════════════════════╗
+  const std::string expected =
+      R"(╔══════════════════════════════════ ソルニカ ══════════════════════════════════╗
 ║                                                                              ║
 ║                                                                              ║
 ║                        ╔══════════════════════════╗                          ║
@@ -62,7 +63,8 @@ TEST_F(KaisiTest, TabOrderIsTopToBottomAndWraps) {
     rig.term.key(rt::Key::Tab);
     seen.push_back(focused());
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"Command1", "Command2", "Command3", "NII2", "OWARI", "Command1"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"Command1", "Command2", "Command3", "NII2", "OWARI", "Command1"}));
   rig.term.key(rt::Key::BackTab);
   EXPECT_EQ(focused(), "OWARI");
 }

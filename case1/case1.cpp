@@ -1,0 +1,129 @@
+#include "case1/case1.h"
+
+#include <cstdlib>
+
+#include "drill/number_text.h"
+
+namespace case1 {
+
+Case1::Case1(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
+  on_load([this] { load(); });
+  on_click("syutudai", [this] { syutudai(); });
+  on_click("kenzan", [this] { kenzan(); });
+  on_click("up", [this] { up(); });
+  on_click("up2", [this] { up2(); });
+  on_click("MAE", [this] {
+    rt().unload("case1");
+    rt().show("Kaisi");
+  });
+  on_click("OWARI", [this] { rt().end(); });
+  bind_entry_boxes_and_signs();
+}
+
+void register_case1(rt::Runtime& rt) {
+  rt.register_form(case1_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Case1>(r, f); });
+}
+
+Case1::Constants Case1::draw_constants(bool load_variant) {
+  Constants r;
+  auto nearest = [this] { return static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8)); };
+  do {
+    r.r1 = nearest();
+    r.r2 = nearest();
+    if (load_variant) {
+      if (std::abs(r.r1) == std::abs(r.r2)) ++r.r2;
+      if (r.r2 == 0) r.r2 += 2;
+    } else {
+      if (r.r2 == 0) r.r2 += 2;
+      if (std::abs(r.r1) == std::abs(r.r2)) ++r.r2;
+    }
+    if (r.r1 == 0) ++r.r1;
+  } while (r.r1 == 0 || r.r2 == 0 || std::abs(r.r1) == std::abs(r.r2));
+  return r;
+}
+
+std::int16_t Case1::draw_k1_level2(const Constants& r) {
+  auto shares_prime = [&r](int k1) {
+    for (int p : {2, 3, 5, 7})
+      if (k1 % p == 0 && (r.r1 % p == 0 || r.r2 % p == 0)) return true;
+    return false;
+  };
+  std::int16_t k1;
+  do k1 = static_cast<std::int16_t>(drill::int_floor(7 * draw()) + 2);
+  while (shares_prime(k1));
+  return k1;
+}
+
+std::int16_t Case1::draw_g_level3() {
+  std::int16_t g;
+  do g = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
+  while (g == 0 || g == 1);
+  return g;
+}
+
+std::int16_t Case1::draw_k1_level3(const Constants& r) {
+  auto shares = [&r](int k1, int p) { return k1 % p == 0 && (r.r1 % p == 0 || r.r2 % p == 0); };
+  std::int16_t k1;
+  do k1 = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
+  while (shares(k1, 2) || shares(k1, 3));
+  return k1;
+}
+
+void Case1::set_problem(std::int16_t g, std::int16_t k1, const Constants& r) {
+  pa = static_cast<std::int16_t>(g * k1 * k1);
+  pb = static_cast<std::int16_t>(g * (k1 * r.r2 + k1 * r.r1));
+  pc = static_cast<std::int16_t>(g * r.r1 * r.r2);
+}
+
+void Case1::load() {
+  level = 1;
+  show_level();
+  qnum1 = 1;
+  qnum2 = qnum3 = 0;
+  for (int i : {0, 2}) {
+    c("d", i).enabled = false;
+    c("d", i).visible = false;
+  }
+  sign1 = sign2 = ksign1 = ksign2 = 1;
+  seed_from_clock();
+  set_problem(1, 1, draw_constants(true));
+  c("aone").caption.clear();
+  show_problem_row();
+  show_question();
+  rt().refresh();
+}
+
+void Case1::syutudai() {
+  hide_check_row();
+  clear_boxes();
+  for (const char* button : {"FUGOU1", "FUGOU2", "kigou1", "kigou2"}) set_sign(button, 1);
+  seed_from_clock();
+  Constants r = draw_constants(false);
+  count_question();
+  std::int16_t g = 1, k1 = 1;
+  if (level == 2) {
+    k1 = draw_k1_level2(r);
+  } else if (level == 3) {
+    g = draw_g_level3();
+    k1 = draw_k1_level3(r);
+  }
+  set_problem(g, k1, r);
+  c("aone").caption = level == 1 ? "" : drill::leading_coefficient_text(pa);
+  show_problem_row();
+  c("na").visible = false;
+  rt().refresh();
+}
+
+void Case1::kenzan() {
+  long long m = read_factor("kake2");
+  long long p0 = read_factor("d", 0, true);
+  long long p2 = read_factor("d", 2, true);
+  long long p1 = read_constant("d", 1, sign1);
+  long long p3 = read_constant("d", 3, sign2);
+  drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
+  write_check_row(e, level >= 2);
+  colour_check_row(e);
+  verdict(e.equals(pa, pb, pc));
+}
+
+}  // namespace case1

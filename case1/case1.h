@@ -1,0 +1,36 @@
+// The (x＋a)(x＋b) drill, form case1: trinomials that factorise into two
+// first-degree factors, at three levels.
+#pragma once
+
+#include "drill/drill_form.h"
+
+namespace case1 {
+
+const rt::FormSpec& case1_spec();
+void register_case1(rt::Runtime& rt);
+
+class Case1 : public drill::DrillForm {
+ public:
+  Case1(rt::Runtime& r, rt::Form& f);
+
+ private:
+  struct Constants {
+    std::int16_t r1, r2;
+  };
+  // Load draws with the zero test of r2 after the equal-magnitude test, 出題 before it.
+  Constants draw_constants(bool load_variant);
+  std::int16_t draw_k1_level2(const Constants& r);
+  std::int16_t draw_g_level3();
+  std::int16_t draw_k1_level3(const Constants& r);
+  void set_problem(std::int16_t g, std::int16_t k1, const Constants& r);
+
+  void load();
+  void syutudai();
+  void kenzan();
+  void up();
+  void up2();
+  void show_level2_boxes(bool shown);
+  void show_factor_out_row(bool shown);
+};
+
+}  // namespace case1

@@ -1,0 +1,74 @@
+// What the four drill forms do alike: their common module variables, the
+// handlers of the entry boxes and sign buttons, the level and question
+// labels, the problem row, reading the answer row and the check row with
+// its verdict. Each form derives from this and keeps its own rules (its
+// draws, its levels, its template) in its own module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "drill/expansion.h"
+#include "runtime/runtime.h"
+
+namespace drill {
+
+// Question counters stop here instead of overflowing their 16 bits.
+constexpr std::int16_t kMaxQuestion = 32767;
+
+// "第１問"; from 1000 on the digits are half-width so the count fits the label.
+std::string question_text(int count);
+// The x² coefficient as the problem row shows it at the higher levels:
+// "－" for -1, otherwise the full-width signed form (a blank before a positive value).
+std::string leading_coefficient_text(long long pa);
+
+class DrillForm : public rt::FormModule {
+ public:
+  DrillForm(rt::Runtime& r, rt::Form& f);
+
+  // Read by tests and the stress driver.
+  std::int16_t level = 1;
+  std::int16_t qnum1 = 0, qnum2 = 0, qnum3 = 0;
+  std::int16_t pa = 0, pb = 0, pc = 0;
+  std::int16_t sign1 = 1, sign2 = 1, ksign1 = 1, ksign2 = 1;
+
+  // The sign variable a sign button shows (FUGOU1, FUGOU2, kigou1, kigou2).
+  std::int16_t& sign_of(std::string_view button);
+  std::int16_t question_count() const;  // the counter of the current level
+
+ protected:
+  // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
+  void bind_entry_boxes_and_signs();
+  void set_sign(std::string_view button, std::int16_t value);
+
+  void show_level();       // dan: レベルN
+  void show_question();    // mon: 第N問 for the current level
+  void count_question();   // advances the current level's counter, then shows it
+  void seed_from_clock();  // with the clock's seconds
+  double draw() { return rt().rnd(); }
+  // wa/b1 and seki/c1 from pb and pc; a form without an x term has no wa/b1.
+  void show_problem_row();
+  void clear_boxes();  // every entry box of the form
+  void hide_check_row();
+
+  // Answer row readings: a common factor or x coefficient box reads 1 when
+  // empty and -1 for "－" (and for "-" where `dash_is_minus_one`); a constant
+  // box reads its number times the sign, 0 when empty.
+  long long read_factor(std::string_view box, int index = -1, bool dash_is_minus_one = false);
+  long long read_constant(std::string_view box, int index, std::int16_t sign);
+
+  // Shows the check row (kekka1 only when `with_x2`) and writes the expansion into it.
+  void write_check_row(const Expansion& e, bool with_x2);
+  // Colours each coefficient green when it equals the problem's, else light red.
+  void colour_check_row(const Expansion& e);
+  // The same colours, decided from the captions as written (a coefficient out
+  // of range is always light red).
+  void colour_check_row_from_captions(const Expansion& e);
+  // Shows 検算, then the scale and "正解です。" or the low tone; the focus goes to 出題.
+  void verdict(bool right);
+  void play_fanfare();
+  void wrong_tone();
+};
+
+}  // namespace drill
