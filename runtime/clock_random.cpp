@@ -7,8 +7,8 @@
 namespace rt {
 
 void SeededRandom::seed(double s) {
-  std::uint64_t bits = std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(s, 1e15)))
-                                        : 0;
+  std::uint64_t bits =
+      std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(s, 1e15))) : 0;
   state_ = bits * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
 }
 

@@ -69,7 +69,8 @@ std::vector<int> Form::tab_order() const {
 void FormModule::raise(const Control* control, Event event, EventArgs& args) {
   for (Binding& b : bindings_) {
     if (b.event != event) continue;
-    if (event == Event::Load ? control != nullptr : (control == nullptr || b.control != control->name)) continue;
+    if (event == Event::Load ? control != nullptr : (control == nullptr || b.control != control->name))
+      continue;
     args.index = control ? control->index : -1;
     b.fn(args);
     return;

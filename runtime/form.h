@@ -18,8 +18,8 @@ class Runtime;
 enum class Event { Load, Click, GotFocus, LostFocus, KeyPress };
 
 struct EventArgs {
-  int index = -1;      // the member of a control array that raised the event
-  int key_ascii = 0;   // KeyPress: the character code, 13 for Enter; a handler may change it
+  int index = -1;     // the member of a control array that raised the event
+  int key_ascii = 0;  // KeyPress: the character code, 13 for Enter; a handler may change it
 };
 
 using Handler = std::function<void(EventArgs&)>;

@@ -18,7 +18,8 @@ constexpr BoxChars kDouble{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
 
 std::uint8_t col8(int c) { return static_cast<std::uint8_t>(c & 15); }
 
-void box(ScreenBuffer& s, int top, int left, int h, int w, const BoxChars& b, std::uint8_t fg, std::uint8_t bg) {
+void box(ScreenBuffer& s, int top, int left, int h, int w, const BoxChars& b, std::uint8_t fg,
+         std::uint8_t bg) {
   if (h < 2 || w < 2) return;
   s.put(top, left, b.tl, fg, bg);
   s.put(top, left + w - 1, b.tr, fg, bg);
@@ -56,8 +57,9 @@ int width_of(std::u32string_view s) {
 }
 
 // Writes `s` aligned within [left, left + width) on `row`.
-void aligned(ScreenBuffer& out, int row, int left, int width, std::u32string_view s, int align, std::uint8_t fg,
-             std::uint8_t bg, std::size_t key_at = std::u32string::npos, std::uint8_t attr = kAttrNone) {
+void aligned(ScreenBuffer& out, int row, int left, int width, std::u32string_view s, int align,
+             std::uint8_t fg, std::uint8_t bg, std::size_t key_at = std::u32string::npos,
+             std::uint8_t attr = kAttrNone) {
   int w = width_of(s);
   int col = left;
   if (w < width) col += align == 1 ? width - w : align == 2 ? (width - w) / 2 : 0;
@@ -96,7 +98,8 @@ CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool fo
   c.cursor = std::min(c.cursor, s.size());
   c.scroll = std::min(c.scroll, c.cursor);
   // Scroll so that the cursor stays inside the box, with room for a wide character.
-  while (c.scroll < c.cursor && width_of(std::u32string_view(s).substr(c.scroll, c.cursor - c.scroll)) > inner_w - 2)
+  while (c.scroll < c.cursor &&
+         width_of(std::u32string_view(s).substr(c.scroll, c.cursor - c.scroll)) > inner_w - 2)
     ++c.scroll;
   int col = inner_left;
   CursorPos cur{row, inner_left};

@@ -127,7 +127,8 @@ void Runtime::fix_focus(Form& form) {
 void Runtime::click(Form& form, Control& control) {
   if (!control.can_click()) return;
   if (control.can_focus()) set_focus(control);
-  if (control.kind == ControlKind::CommandButton && !ended_ && active_ == &form) raise(form, &control, Event::Click);
+  if (control.kind == ControlKind::CommandButton && !ended_ && active_ == &form)
+    raise(form, &control, Event::Click);
 }
 
 bool Runtime::access_key(Form& form, char32_t key) {
@@ -135,7 +136,8 @@ bool Runtime::access_key(Form& form, char32_t key) {
   std::vector<int> candidates;
   for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) {
     const Control& c = form.controls[i];
-    if (c.kind == ControlKind::CommandButton && c.can_click() && c.access_key() == key) candidates.push_back(i);
+    if (c.kind == ControlKind::CommandButton && c.can_click() && c.access_key() == key)
+      candidates.push_back(i);
   }
   if (candidates.empty()) return false;
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -239,22 +241,28 @@ void Runtime::dispatch(const InputEvent& e) {
       case Key::Down:
       case Key::Left:
       case Key::Right:
-        if (on_box) key_in_textbox(*f, *focus, e);
-        else move_focus(*f, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
+        if (on_box)
+          key_in_textbox(*f, *focus, e);
+        else
+          move_focus(*f, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
         break;
       case Key::Alt:
         access_key(*f, e.ch);
         break;
       case Key::Enter:
-        if (on_button) click(*f, *focus);
-        else if (on_box) key_in_textbox(*f, *focus, e);
+        if (on_button)
+          click(*f, *focus);
+        else if (on_box)
+          key_in_textbox(*f, *focus, e);
         break;
       case Key::Char:
         if (on_box) {
           key_in_textbox(*f, *focus, e);
         } else if (on_button) {
-          if (e.ch == U' ') click(*f, *focus);
-          else access_key(*f, e.ch);
+          if (e.ch == U' ')
+            click(*f, *focus);
+          else
+            access_key(*f, e.ch);
         }
         break;
       case Key::Mouse:

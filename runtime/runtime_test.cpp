@@ -14,24 +14,32 @@ constexpr auto Box = ControlKind::TextBox;
 constexpr auto Button = ControlKind::CommandButton;
 
 const rt::FormSpec& test_spec() {
-  static const rt::FormSpec spec{
-      "test", "テスト", 0, 0, 25, 78, 7, 0, 4,
-      {
-          {"title", Label, 0, 0, 1, 10, "ラベル", 7, 0, 0, 0, true, true, 0},
-          {"go", Button, 2, 2, 3, 12, "実行(&G)", 7, 0, 0, 0, true, true, 3},
-          {"d(0)", Box, 6, 2, 3, 6, "", 7, 0, 1, 0, true, true, 1},
-          {"d(1)", Box, 6, 10, 3, 6, "", 7, 0, 1, 0, true, true, 2},
-          {"hidden", Button, 10, 2, 3, 12, "隠(&H)", 7, 0, 0, 0, false, true, 4},
-          {"off", Button, 10, 20, 3, 12, "無効(&O)", 7, 0, 0, 0, true, false, 5},
-          {"msg", Button, 14, 2, 3, 12, "通知(&M)", 7, 0, 0, 0, true, true, 6},
-          {"away", Button, 14, 20, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 7},
-      }};
+  static const rt::FormSpec spec{"test",
+                                 "テスト",
+                                 0,
+                                 0,
+                                 25,
+                                 78,
+                                 7,
+                                 0,
+                                 4,
+                                 {
+                                     {"title", Label, 0, 0, 1, 10, "ラベル", 7, 0, 0, 0, true, true, 0},
+                                     {"go", Button, 2, 2, 3, 12, "実行(&G)", 7, 0, 0, 0, true, true, 3},
+                                     {"d(0)", Box, 6, 2, 3, 6, "", 7, 0, 1, 0, true, true, 1},
+                                     {"d(1)", Box, 6, 10, 3, 6, "", 7, 0, 1, 0, true, true, 2},
+                                     {"hidden", Button, 10, 2, 3, 12, "隠(&H)", 7, 0, 0, 0, false, true, 4},
+                                     {"off", Button, 10, 20, 3, 12, "無効(&O)", 7, 0, 0, 0, true, false, 5},
+                                     {"msg", Button, 14, 2, 3, 12, "通知(&M)", 7, 0, 0, 0, true, true, 6},
+                                     {"away", Button, 14, 20, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 7},
+                                 }};
   return spec;
 }
 
 const rt::FormSpec& other_spec() {
-  static const rt::FormSpec spec{"other", "別", 0, 0, 25, 78, 7, 0, 4,
-                                 {{"back", Button, 2, 2, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 0}}};
+  static const rt::FormSpec spec{
+      "other", "別", 0, 0, 25,
+      78,      7,    0, 4, {{"back", Button, 2, 2, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 0}}};
   return spec;
 }
 
@@ -88,8 +96,8 @@ class OtherModule : public rt::FormModule {
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig.rt.register_form(test_spec(),
-                         [this](rt::Runtime& r, rt::Form& f) { return std::make_unique<TestModule>(r, f, log); });
+    rig.rt.register_form(
+        test_spec(), [this](rt::Runtime& r, rt::Form& f) { return std::make_unique<TestModule>(r, f, log); });
     rig.rt.register_form(other_spec(),
                          [](rt::Runtime& r, rt::Form& f) { return std::make_unique<OtherModule>(r, f); });
     rig.rt.show("test");
@@ -208,7 +216,8 @@ TEST_F(RuntimeTest, MessageBoxIsModalAndTheHandlerResumesAfterIt) {
   ASSERT_EQ(rig.term.messages.size(), 1u);
   EXPECT_EQ(rig.term.messages[0].text, "こんにちは");
   bool shown = false;
-  for (const std::string& row : rig.term.messages[0].screen) shown |= row.find("こんにちは") != std::string::npos;
+  for (const std::string& row : rig.term.messages[0].screen)
+    shown |= row.find("こんにちは") != std::string::npos;
   EXPECT_TRUE(shown);
 }
 
@@ -229,7 +238,8 @@ TEST_F(RuntimeTest, HideKeepsStateUnloadLosesItAndShowLoadsAfresh) {
 TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {
   for (Key k : {Key::EndOfInput, Key::Interrupt}) {
     rt::HeadlessRig r;
-    r.rt.register_form(other_spec(), [](rt::Runtime& x, rt::Form& f) { return std::make_unique<OtherModule>(x, f); });
+    r.rt.register_form(other_spec(),
+                       [](rt::Runtime& x, rt::Form& f) { return std::make_unique<OtherModule>(x, f); });
     r.rt.show("other");
     r.term.key(k);
     EXPECT_TRUE(r.rt.ended());

@@ -7,10 +7,10 @@
 namespace rt {
 
 // The four user-defined double-width glyphs live on private code points.
-constexpr char32_t kGlyphX = 0xE0AE;    // x
-constexpr char32_t kGlyphSq = 0xE0A0;   // superscript 2
-constexpr char32_t kGlyphA = 0xE0E9;    // a
-constexpr char32_t kGlyphB = 0xE0EA;    // b
+constexpr char32_t kGlyphX = 0xE0AE;   // x
+constexpr char32_t kGlyphSq = 0xE0A0;  // superscript 2
+constexpr char32_t kGlyphA = 0xE0E9;   // a
+constexpr char32_t kGlyphB = 0xE0EA;   // b
 
 std::u32string utf8_decode(std::string_view s);  // invalid bytes become U+FFFD
 std::string utf8_encode(std::u32string_view s);
