@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into input events, in one place.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -20,14 +21,39 @@ class InputDecoder {
   // escape delay for more bytes, then calls flush().
   bool pending() const;
   // Gives up waiting: a held lone ESC becomes Escape, any other unfinished
-  // sequence is dropped.
+  // sequence is dropped. Inside a paste a partial end marker is kept, so a
+  // slow paste still ends where the terminal says it does.
   void flush();
 
  private:
+  // What the bytes at the front of the buffer came to: how many were used,
+  // and whether the rest must wait for more input.
+  struct Step {
+    std::size_t used = 0;
+    bool need_more = false;
+  };
+  // A sequence too long to hold whole is swallowed byte by byte.
+  enum class Skip : unsigned char { None, Csi, String };
+
   void decode(bool final);
+  Step step(std::string_view s);
+  Step escape(std::string_view s);
+  Step csi(std::string_view s);
+  Step ss3(std::string_view s);
+  Step x10_mouse(std::string_view s);
+  Step skip(std::string_view s);
+  void csi_key(std::string_view params, std::string_view inter, unsigned char final);
+  void sgr_mouse(std::string_view params, bool press);
+  void mouse(int b, int x, int y, bool press, bool legacy);
+  void key(InputEvent e);
+  void emit(InputEvent e);
+
   std::string buf_;
   std::deque<InputEvent> out_;
   bool in_paste_ = false;
+  bool paste_full_ = false;
+  bool after_cr_ = false;
+  Skip skip_ = Skip::None;
   std::string paste_;
 };
 
