@@ -1,0 +1,83 @@
+// The real terminal: ncursesw draws the 25x80 buffer, input bytes are read
+// from standard input and decoded here, signals come in through a pipe.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <vector>
+
+#include "runtime/backend.h"
+#include "runtime/input_decoder.h"
+
+namespace rt {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output. Throws
+  // std::runtime_error, with the terminal left untouched, when curses
+  // cannot drive it (unknown TERM and the like).
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const ScreenBuffer& screen, CursorPos cursor) override;
+  InputEvent wait_event() override;
+  void bell() override;
+
+  // Gives the terminal back (modes off, curses ended, input drained). The
+  // destructor does it; calling it earlier is allowed, and only once counts.
+  void shutdown();
+
+ private:
+  struct Style {
+    unsigned attrs;
+    short pair;
+  };
+  static constexpr int kEscapeDelayMs = 25;
+
+  void install_signals();
+  void restore_signals();
+  void read_size();
+  void handle_resize();
+  void draw_all();
+  void draw_notice();
+  void draw(bool everything);
+  void put_cell(int row, int col, char32_t ch, const Cell& colours);
+  Style style_of(const Cell& cell);
+  short pair_for(short fg, short bg);
+  void place_cursor();
+  void drain_input();
+  bool translate(InputEvent& ev);
+
+  InputDecoder decoder_;
+  ScreenBuffer shown_;   // what the terminal shows now
+  ScreenBuffer wanted_;  // the last buffer given to present()
+  bool have_wanted_ = false;
+  bool shown_valid_ = false;  // false: everything is written on the next draw
+  CursorPos cursor_;
+  int cursor_visible_ = -1;  // what curs_set was last given
+  int rows_ = 0, cols_ = 0;
+  int top_ = 0, left_ = 0;  // where the buffer stands on a larger terminal
+  bool too_small_ = false;
+  bool ended_ = false;  // a stop signal or the end of input was seen
+  bool input_closed_ = false;
+  bool active_ = false;
+
+  bool colour_ = false;
+  bool sixteen_ = false;            // the terminal has bright colours of its own
+  std::array<short, 256> pairs_{};  // curses pair per (fg, bg), 0: not yet made
+  short next_pair_ = 1;
+
+  struct SavedAction {
+    int sig;
+    struct sigaction action;
+  };
+  std::vector<SavedAction> saved_actions_;
+  const char* cup_ = nullptr;  // terminfo cursor address
+  void* screen_ = nullptr;     // SCREEN*, kept opaque so curses stays out of this header
+};
+
+}  // namespace rt

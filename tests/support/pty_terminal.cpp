@@ -1,0 +1,325 @@
+#include "tests/support/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace ptytest {
+
+struct Callbacks {
+  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* t = static_cast<PtyTerminal*>(user);
+    switch (prop) {
+      case VTERM_PROP_ALTSCREEN:
+        t->alt_screen_ = val->boolean;
+        break;
+      case VTERM_PROP_CURSORVISIBLE:
+        t->cursor_visible_ = val->boolean;
+        break;
+      case VTERM_PROP_MOUSE:
+        t->mouse_ = val->number;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static int movecursor(VTermPos pos, VTermPos, int, void* user) {
+    static_cast<PtyTerminal*>(user)->cursor_ = {pos.row, pos.col};
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<PtyTerminal*>(user)->bells_;
+    return 1;
+  }
+  static void output(const char* s, size_t len, void* user) {
+    auto* t = static_cast<PtyTerminal*>(user);
+    // Answers to the program's queries go back as a terminal would send them.
+    if (t->master_ >= 0) t->send(std::string_view(s, len));
+  }
+};
+
+namespace {
+
+std::string utf8(uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+int colour_index(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return -2;
+}
+
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, Callbacks::movecursor, Callbacks::settermprop, Callbacks::bell, nullptr,
+    nullptr, nullptr,
+};
+
+}  // namespace
+
+int ansi_of_dos(int dos_colour) {
+  static constexpr int kMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  return kMap[dos_colour & 15];
+}
+
+PtyTerminal::PtyTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, Callbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+void PtyTerminal::start_child(const std::function<void()>& in_child) {
+  if (pid_ > 0) throw std::logic_error("a program is already running");
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  pid_t pid = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGQUIT}) signal(sig, SIG_DFL);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // curses would take these over the terminal's real size.
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    in_child();
+    _exit(127);
+  }
+  pid_ = pid;
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::start(const std::vector<std::string>& argv,
+                        const std::vector<std::pair<std::string, std::string>>& env,
+                        const std::vector<int>& ignored) {
+  start_child([&] {
+    for (auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    for (int sig : ignored) signal(sig, SIG_IGN);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+  });
+}
+
+void PtyTerminal::start_function(const std::function<int()>& body) {
+  start_child([&] {
+    int code = 1;
+    try {
+      code = body();
+    } catch (...) {
+      code = 99;
+    }
+    _exit(code);
+  });
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        // The program is not reading; keep its output moving meanwhile.
+        pump(milliseconds(5));
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PtyTerminal::feed(const char* data, std::size_t n) {
+  output_.append(data, n);
+  vterm_input_write(vt_, data, n);
+}
+
+bool PtyTerminal::pump(milliseconds timeout) {
+  if (master_ < 0) return false;
+  bool any = false;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
+    int r = poll(&p, 1, any ? 0 : std::max<int>(0, static_cast<int>(left.count())));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return any;
+    char buf[8192];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      feed(buf, static_cast<std::size_t>(n));
+      any = true;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return any;  // EIO: the program's side is closed
+  }
+}
+
+bool PtyTerminal::wait_until(const std::function<bool()>& done, milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!pump(milliseconds(20)) && master_ < 0) return done();
+  }
+  return true;
+}
+
+bool PtyTerminal::wait_for_text(std::string_view text, milliseconds timeout) {
+  return wait_until([&] { return find_text(text).has_value(); }, timeout);
+}
+
+bool PtyTerminal::wait_quiet(milliseconds quiet, milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline)
+    if (!pump(quiet)) return true;
+  return false;
+}
+
+CellInfo PtyTerminal::cell(int row, int col) const {
+  VTermScreenCell c;
+  std::memset(&c, 0, sizeof c);
+  vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+  CellInfo info;
+  if (c.chars[0] == 0) {
+    info.text = " ";
+  } else if (c.chars[0] != static_cast<uint32_t>(-1)) {
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) info.text += utf8(c.chars[i]);
+  }
+  info.width = c.width;
+  info.fg = colour_index(c.fg, true);
+  info.bg = colour_index(c.bg, false);
+  info.bold = c.attrs.bold;
+  info.underline = c.attrs.underline != 0;
+  info.reverse = c.attrs.reverse;
+  return info;
+}
+
+std::string PtyTerminal::row_text(int row) const {
+  std::string out;
+  for (int col = 0; col < cols_;) {
+    CellInfo c = cell(row, col);
+    out += c.text;
+    col += c.width > 0 ? c.width : 1;
+  }
+  return out;
+}
+
+std::string PtyTerminal::screen_text() const {
+  std::string out;
+  for (int r = 0; r < rows_; ++r) out += row_text(r) + "\n";
+  return out;
+}
+
+std::optional<std::pair<int, int>> PtyTerminal::find_text(std::string_view text) const {
+  for (int r = 0; r < rows_; ++r) {
+    std::string line;
+    std::vector<int> col_of_byte;
+    for (int col = 0; col < cols_;) {
+      CellInfo c = cell(r, col);
+      for (std::size_t i = 0; i < c.text.size(); ++i) col_of_byte.push_back(col);
+      line += c.text;
+      col += c.width > 0 ? c.width : 1;
+    }
+    std::size_t at = line.find(text);
+    if (at != std::string::npos) return std::make_pair(r, col_of_byte[at]);
+  }
+  return std::nullopt;
+}
+
+void PtyTerminal::resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+void PtyTerminal::send_signal(int sig) {
+  if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+void PtyTerminal::hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+std::optional<ExitStatus> PtyTerminal::wait_exit(milliseconds timeout) {
+  if (status_) return status_;
+  if (pid_ <= 0) return std::nullopt;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int st;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+      ExitStatus s;
+      if (WIFEXITED(st)) {
+        s.exited = true;
+        s.code = WEXITSTATUS(st);
+      } else if (WIFSIGNALED(st)) {
+        s.signal = WTERMSIG(st);
+      }
+      status_ = s;
+      pump(milliseconds(0));  // whatever it wrote last
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    if (master_ >= 0)
+      pump(milliseconds(10));
+    else
+      usleep(5000);
+  }
+}
+
+}  // namespace ptytest

@@ -1,0 +1,250 @@
+// The built program in a pseudo-terminal, seen through libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+
+namespace {
+
+using ptytest::CellInfo;
+using ptytest::ExitStatus;
+using ptytest::PtyTerminal;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kStartTimeout{5000};
+constexpr milliseconds kExitTimeout{5000};
+
+// Texts that find each start-menu button, top to bottom.
+const std::vector<std::string> kButtons = {"（ｘ＋ａ）（ｘ＋ｂ）", "（ｘ＋ａ）²", "（ｘ＋ａ）（ｘ－ａ）",
+                                           "混合問題", "終   了"};
+
+void start_menu(PtyTerminal& term) {
+  term.start({SOLNIKA_BINARY});
+  ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
+  term.wait_quiet(milliseconds(100), milliseconds(2000));
+}
+
+// How a button's three rows look apart from the letters of its caption: the
+// colours and attributes of every cell, the characters of its frame rows.
+using Look = std::vector<std::tuple<std::string, bool, bool, int, int>>;
+
+Look look_of(const PtyTerminal& term, int caption_row, int left, int width) {
+  Look look;
+  for (int r = caption_row - 1; r <= caption_row + 1; ++r)
+    for (int c = left; c < left + width; ++c) {
+      CellInfo cell = term.cell(r, c);
+      look.emplace_back(r == caption_row ? "" : cell.text, cell.reverse, cell.bold, cell.fg, cell.bg);
+    }
+  return look;
+}
+
+// Index of the one button drawn unlike the other four, or -1.
+int marked_button(const PtyTerminal& term, int left) {
+  std::vector<Look> looks;
+  for (const std::string& b : kButtons) {
+    auto at = term.find_text(b);
+    if (!at) return -1;
+    looks.push_back(look_of(term, at->first, left, 28));
+  }
+  std::map<Look, int> count;
+  for (const Look& l : looks) ++count[l];
+  int odd = -1;
+  for (std::size_t i = 0; i < looks.size(); ++i)
+    if (count[looks[i]] == 1) {
+      if (odd >= 0) return -1;
+      odd = static_cast<int>(i);
+    }
+  return count.size() == 2 ? odd : -1;
+}
+
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char ch : s) out += ch == '\x1b' ? std::string("\\e") : std::string(1, ch);
+  return out;
+}
+
+// The text of `count` cells from `col`.
+std::string cells_text(const PtyTerminal& term, int row, int col, int count) {
+  std::string out;
+  for (int c = col; c < col + count; ++c) out += term.cell(row, c).text;
+  return out;
+}
+
+void expect_restored(const PtyTerminal& term) {
+  EXPECT_FALSE(term.alt_screen()) << "alternate screen still on";
+  EXPECT_TRUE(term.cursor_visible()) << "cursor left hidden";
+  EXPECT_EQ(term.mouse_mode(), 0) << "mouse reporting left on";
+}
+
+void expect_clean_exit(PtyTerminal& term) {
+  std::optional<ExitStatus> status = term.wait_exit(kExitTimeout);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
+  EXPECT_EQ(status->code, 0);
+}
+
+TEST(TerminalE2E, MenuAppearsWithTitleAndButtons) {
+  PtyTerminal term;
+  start_menu(term);
+  EXPECT_TRUE(term.find_text("ソルニカ")) << term.screen_text();
+  EXPECT_TRUE(term.find_text("混合問題"));
+  for (const std::string& b : kButtons) EXPECT_TRUE(term.find_text(b)) << b << "\n" << term.screen_text();
+  // Buttons stand at column 25 (the form's frame is column 0), top to bottom.
+  int last_row = -1;
+  for (const std::string& b : kButtons) {
+    auto at = term.find_text(b);
+    ASSERT_TRUE(at);
+    EXPECT_GT(at->first, last_row) << b;
+    last_row = at->first;
+  }
+  EXPECT_TRUE(term.alt_screen());
+  EXPECT_NE(term.mouse_mode(), 0) << "mouse reports not enabled";
+}
+
+TEST(TerminalE2E, GlyphsShowAsFullWidthLettersAndSuperscript) {
+  PtyTerminal term;
+  start_menu(term);
+  auto at = term.find_text("（ｘ＋ａ）²");
+  ASSERT_TRUE(at) << term.screen_text();
+  // "²" takes its own cell and a blank one after it, then the caption goes on.
+  int col = at->second + 10;
+  EXPECT_EQ(term.cell(at->first, col).text, "²");
+  EXPECT_EQ(term.cell(at->first, col + 1).text, " ");
+  EXPECT_EQ(term.cell(at->first, col + 2).text, "型");
+  // After "²" the cursor is placed explicitly, so a terminal drawing it
+  // double-width would not push the rest of the row along.
+  const std::string& out = term.output();
+  std::size_t sq = out.find("²");
+  ASSERT_NE(sq, std::string::npos);
+  std::size_t next_text = out.find("型", sq);
+  std::string between = out.substr(sq + 2, next_text - sq - 2);
+  EXPECT_NE(between.find('H'), std::string::npos)
+      << "no cursor address after the superscript: " << escaped(between);
+}
+
+TEST(TerminalE2E, TabMovesFocusDownOneButton) {
+  PtyTerminal term;
+  start_menu(term);
+  auto first = term.find_text(kButtons[0]);
+  ASSERT_TRUE(first);
+  int left = 25;  // the buttons' column on screen
+  EXPECT_EQ(marked_button(term, left), 0) << term.screen_text();
+  for (int expected = 1; expected <= 5; ++expected) {
+    term.send("\t");
+    ASSERT_TRUE(
+        term.wait_until([&] { return marked_button(term, left) == expected % 5; }, milliseconds(2000)))
+        << "after " << expected << " Tab(s) the marked button is " << marked_button(term, left);
+  }
+}
+
+TEST(TerminalE2E, FocusedButtonUsesMenuColours) {
+  PtyTerminal term;
+  start_menu(term);
+  // The title sits in the frame in the form's colour 3 (cyan) on black.
+  auto title = term.find_text("ソルニカ");
+  ASSERT_TRUE(title);
+  CellInfo t = term.cell(title->first, title->second);
+  EXPECT_EQ(t.fg, ptytest::ansi_of_dos(3));
+  EXPECT_EQ(t.bg, ptytest::ansi_of_dos(0));
+  // An unfocused button's caption is colour 7 on 0.
+  auto quit = term.find_text("終   了");
+  ASSERT_TRUE(quit);
+  CellInfo q = term.cell(quit->first, quit->second);
+  EXPECT_FALSE(q.reverse && q.fg == ptytest::ansi_of_dos(7));
+  EXPECT_EQ(q.reverse ? q.bg : q.fg, ptytest::ansi_of_dos(7));
+}
+
+TEST(TerminalE2E, AltXEndsWithStatusZeroAndRestoresTerminal) {
+  PtyTerminal term;
+  start_menu(term);
+  term.send("\x1bx");
+  expect_clean_exit(term);
+  expect_restored(term);
+}
+
+TEST(TerminalE2E, SigtermEndsAndRestoresTerminal) {
+  PtyTerminal term;
+  start_menu(term);
+  term.send_signal(SIGTERM);
+  expect_clean_exit(term);
+  expect_restored(term);
+}
+
+TEST(TerminalE2E, SighupEndsAndRestoresTerminal) {
+  PtyTerminal term;
+  start_menu(term);
+  term.send_signal(SIGHUP);
+  expect_clean_exit(term);
+  expect_restored(term);
+}
+
+TEST(TerminalE2E, SigintEndsAndRestoresTerminal) {
+  PtyTerminal term;
+  start_menu(term);
+  term.send_signal(SIGINT);
+  expect_clean_exit(term);
+  expect_restored(term);
+}
+
+TEST(TerminalE2E, HangupEndsTheProgram) {
+  PtyTerminal term;
+  start_menu(term);
+  term.hangup();
+  expect_clean_exit(term);
+}
+
+TEST(TerminalE2E, EndOfInputEndsTheProgramEvenWithHangupIgnored) {
+  // Under nohup the hangup signal stays ignored: the read error on the
+  // closed terminal must end the program by itself.
+  PtyTerminal term;
+  term.start({SOLNIKA_BINARY}, {}, {SIGHUP});
+  ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
+  term.hangup();
+  expect_clean_exit(term);
+}
+
+TEST(TerminalE2E, LargerTerminalShowsScreenCentred) {
+  PtyTerminal term(40, 100);
+  term.start({SOLNIKA_BINARY});
+  ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
+  term.wait_quiet(milliseconds(100), milliseconds(2000));
+  auto at = term.find_text(kButtons[0]);
+  ASSERT_TRUE(at);
+  // (40 - 25) / 2 = 7 rows and (100 - 80) / 2 = 10 columns further in.
+  PtyTerminal plain;
+  start_menu(plain);
+  auto at80 = plain.find_text(kButtons[0]);
+  ASSERT_TRUE(at80);
+  EXPECT_EQ(at->first, at80->first + 7);
+  EXPECT_EQ(at->second, at80->second + 10);
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(cells_text(term, r + 7, 10, 80), cells_text(plain, r, 0, 80)) << r;
+  // Around it the terminal stays blank.
+  std::string blank(100, ' ');
+  for (int r = 0; r < 7; ++r) EXPECT_EQ(term.row_text(r), blank) << r;
+  for (int r = 32; r < 40; ++r) EXPECT_EQ(term.row_text(r), blank) << r;
+  for (int r = 7; r < 32; ++r) {
+    EXPECT_EQ(cells_text(term, r, 0, 10), std::string(10, ' ')) << r;
+    EXPECT_EQ(cells_text(term, r, 90, 10), std::string(10, ' ')) << r;
+  }
+}
+
+TEST(TerminalE2E, SmallTerminalAsksToEnlargeThenShowsMenu) {
+  PtyTerminal term(20, 60);
+  term.start({SOLNIKA_BINARY});
+  ASSERT_TRUE(term.wait_for_text("広げてください", kStartTimeout)) << term.screen_text();
+  EXPECT_FALSE(term.find_text("終   了"));
+  term.send("\t");  // ignored while too small
+  term.resize(25, 80);
+  ASSERT_TRUE(term.wait_for_text("終   了", milliseconds(3000))) << term.screen_text();
+  EXPECT_FALSE(term.find_text("広げてください")) << term.screen_text();
+  term.send("\x1bx");
+  expect_clean_exit(term);
+  expect_restored(term);
+}
+
+}  // namespace
