@@ -7,9 +7,13 @@
 namespace rt {
 
 void SeededRandom::seed(double s) {
+  // The drills reseed from the clock's seconds before every problem. Mixing
+  // the seed into the state, rather than restarting from it, keeps two
+  // problems set within the same second from being the same.
   std::uint64_t bits =
       std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(s, 1e15))) : 0;
-  state_ = bits * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+  state_ ^= bits * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+  next();
 }
 
 double SeededRandom::next() {

@@ -19,7 +19,8 @@ class Clock {
   virtual std::string time_text() = 0;  // "hh:mm:ss"
 };
 
-// A small generator whose sequence depends only on the seed.
+// A small generator. Seeding mixes the seed into its state, so the same
+// seed twice does not repeat the same draws.
 class SeededRandom : public Random {
  public:
   void seed(double s) override;

@@ -74,6 +74,7 @@ class Form {
   Control* find(std::string_view name, int index = -1);
   Control& operator()(std::string_view name, int index = -1);
   Control* focused() { return focus_ < 0 ? nullptr : &controls[focus_]; }
+  FormModule* module() { return module_.get(); }
   int focus_index() const { return focus_; }
 
   // Focusable controls in TabIndex order.
