@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include "case1/case1.h"
+#include "case3/case3.h"
 #include "menu/kaisi.h"
 
 namespace app {
@@ -8,6 +9,7 @@ namespace app {
 void register_forms(rt::Runtime& rt) {
   menu::register_kaisi(rt);
   case1::register_case1(rt);
+  case3::register_case3(rt);
 }
 
 }  // namespace app

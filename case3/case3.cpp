@@ -1,0 +1,104 @@
+#include "case3/case3.h"
+
+#include "drill/number_text.h"
+
+namespace case3 {
+
+Case3::Case3(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
+  on_load([this] { load(); });
+  on_click("syutudai", [this] { syutudai(); });
+  on_click("kenzan", [this] { kenzan(); });
+  on_click("up2", [this] { up2(); });
+  on_click("MAE", [this] {
+    rt().unload("case3");
+    rt().show("Kaisi");
+  });
+  on_click("OWARI", [this] { rt().end(); });
+  bind_entry_boxes_and_signs();
+}
+
+void register_case3(rt::Runtime& rt) {
+  rt.register_form(case3_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Case3>(r, f); });
+}
+
+std::int16_t Case3::draw_r1() {
+  // Rounded, not floored: -8 and 10 come up half as often, and 1 also stands in for 0.
+  auto r1 = static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8));
+  return r1 == 0 ? 1 : r1;
+}
+
+std::int16_t Case3::draw_k1_level1(std::int16_t r1) {
+  auto both = [r1](int k1, int p) { return k1 % p == 0 && r1 % p == 0; };
+  std::int16_t k1;
+  do k1 = static_cast<std::int16_t>(drill::int_floor(8 * draw()) + 2);
+  while (both(k1, 2) || both(k1, 3) || both(k1, 5) || both(k1, 7));
+  return k1;
+}
+
+std::int16_t Case3::draw_g_level2() {
+  std::int16_t g;
+  do g = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
+  while (g == 0 || g == 1 || g == -1);
+  return g;
+}
+
+std::int16_t Case3::draw_k1_level2(std::int16_t r1) {
+  auto both = [r1](int k1, int p) { return k1 % p == 0 && r1 % p == 0; };
+  std::int16_t k1;
+  do k1 = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
+  while (both(k1, 2) || both(k1, 3));
+  return k1;
+}
+
+// Unlike the other drills, Load has no first-problem rule of its own: the
+// counters start at 0 and 出題 counts the first problem.
+void Case3::load() {
+  level = 1;
+  show_level();
+  qnum1 = 0;
+  qnum2 = 0;
+  syutudai();
+}
+
+void Case3::syutudai() {
+  hide_check_row();
+  std::int16_t g = 1;
+  clear_boxes();
+  // A new answer row starts as (x＋ )(x－ ).
+  set_sign("FUGOU1", 1);
+  set_sign("FUGOU2", -1);
+  set_sign("kigou2", -1);
+  seed_from_clock();
+  std::int16_t r1 = draw_r1();
+  auto r2 = static_cast<std::int16_t>(-r1);
+  std::int16_t k1;
+  count_question();
+  if (level == 1) {
+    k1 = draw_k1_level1(r1);
+    pa = static_cast<std::int16_t>(k1 * k1);
+  } else {
+    g = draw_g_level2();
+    k1 = draw_k1_level2(r1);
+    pa = static_cast<std::int16_t>(k1 * k1 * g);
+  }
+  c("aone").caption = drill::zenkaku(drill::signed_form(pa));
+  // pb is never set: a difference of squares has no x term.
+  pc = static_cast<std::int16_t>(r2 * r1 * g);
+  show_problem_row();
+  c("na").visible = false;
+  rt().refresh();
+}
+
+void Case3::kenzan() {
+  long long m = read_factor("kake2");
+  long long p0 = read_factor("d", 0, true);
+  long long p2 = read_factor("d", 2, true);
+  long long p1 = read_constant("d", 1, sign1);
+  long long p3 = read_constant("d", 3, sign2);
+  drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
+  write_check_row(e, true);  // kekka1 at every level of this drill
+  colour_check_row_from_captions(e);
+  verdict(e.equals(pa, pb, pc));
+}
+
+}  // namespace case3

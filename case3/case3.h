@@ -1,0 +1,30 @@
+// The (x＋a)(x－a) drill, form case3: differences of two squares, at a
+// plain level and a level with a common factor.
+#pragma once
+
+#include "drill/drill_form.h"
+
+namespace case3 {
+
+const rt::FormSpec& case3_spec();
+void register_case3(rt::Runtime& rt);
+
+class Case3 : public drill::DrillForm {
+ public:
+  Case3(rt::Runtime& r, rt::Form& f);
+
+ private:
+  // The first factor's constant; the second factor's is its negative.
+  std::int16_t draw_r1();
+  std::int16_t draw_k1_level1(std::int16_t r1);
+  std::int16_t draw_g_level2();
+  std::int16_t draw_k1_level2(std::int16_t r1);
+
+  void load();
+  void syutudai();
+  void kenzan();
+  void up2();
+  void show_level2_rows(bool shown);
+};
+
+}  // namespace case3
