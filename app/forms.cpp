@@ -3,6 +3,7 @@
 #include "case1/case1.h"
 #include "case3/case3.h"
 #include "menu/kaisi.h"
+#include "nii/nii.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ void register_forms(rt::Runtime& rt) {
   menu::register_kaisi(rt);
   case1::register_case1(rt);
   case3::register_case3(rt);
+  nii::register_nii(rt);
 }
 
 }  // namespace app

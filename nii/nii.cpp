@@ -1,0 +1,199 @@
+#include "nii/nii.h"
+
+#include <cstdlib>
+
+#include "drill/number_text.h"
+
+namespace nii {
+
+namespace {
+constexpr int kGreen = 2;
+}  // namespace
+
+Nii::Nii(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
+  on_load([this] { load(); });
+  on_click("syutudai", [this] { syutudai(); });
+  on_click("kenzan", [this] { kenzan(); });
+  on_click("NIJYOU", [this] { nijyou(); });
+  on_click("up", [this] { up(); });
+  on_click("up2", [this] { up2(); });
+  on_click("MAE", [this] {
+    rt().unload("nii");
+    rt().show("Kaisi");
+  });
+  on_click("OWARI", [this] { rt().end(); });
+  bind_entry_boxes_and_signs();
+}
+
+void register_nii(rt::Runtime& rt) {
+  rt.register_form(nii_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Nii>(r, f); });
+}
+
+// Nearest integer of 18u - 8, halves to even: -8 to 10, the two ends half as likely.
+std::int16_t Nii::draw_constant() {
+  return static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8));
+}
+
+// The first problem of a visit is always an ordinary product with an x term:
+// both constants non-zero and of different size.
+Nii::Constants Nii::draw_load_constants() {
+  Constants r;
+  do {
+    r.a = draw_constant();
+    r.b = draw_constant();
+    if (std::abs(r.a) == std::abs(r.b)) ++r.b;
+    if (r.b == 0) r.b += 2;
+    if (r.a == 0) ++r.a;
+  } while (std::abs(r.a) == std::abs(r.b));
+  return r;
+}
+
+// Any two non-zero constants; then the kind selector t forces a perfect
+// square (t = 1) or a difference of squares (t = 2) one time in seven each.
+Nii::Constants Nii::draw_syutudai_constants() {
+  Constants r;
+  r.a = draw_constant();
+  r.b = draw_constant();
+  if (r.b == 0) r.b += 2;
+  if (r.a == 0) ++r.a;
+  std::int16_t t = static_cast<std::int16_t>(drill::int_floor(7 * draw()));
+  if (t == 1) r.b = r.a;
+  if (t == 2) r.b = static_cast<std::int16_t>(-r.a);
+  return r;
+}
+
+// 2 to 8, sharing none of 2, 3, 5, 7 with a or b, so no common factor can be
+// taken out of a bracket.
+std::int16_t Nii::draw_k_level2(const Constants& r) {
+  auto shares_prime = [&r](int k) {
+    for (int p : {2, 3, 5, 7})
+      if (k % p == 0 && (r.a % p == 0 || r.b % p == 0)) return true;
+    return false;
+  };
+  std::int16_t k;
+  do k = static_cast<std::int16_t>(drill::int_floor(7 * draw()) + 2);
+  while (shares_prime(k));
+  return k;
+}
+
+// -2, -1, 2 or 3.
+std::int16_t Nii::draw_m_level3() {
+  std::int16_t m;
+  do m = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
+  while (m == 0 || m == 1);
+  return m;
+}
+
+// 1 to 3; 1 always passes.
+std::int16_t Nii::draw_k_level3(const Constants& r) {
+  auto rejected = [&r](int k) {
+    return (k % 2 == 0 && (r.a % 2 == 0 || r.b % 2 == 0)) || (k == 3 && (r.a % 3 == 0 || r.b % 3 == 0));
+  };
+  std::int16_t k;
+  do k = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
+  while (rejected(k));
+  return k;
+}
+
+void Nii::set_problem(std::int16_t m, std::int16_t k, const Constants& r) {
+  pa = static_cast<std::int16_t>(m * k * k);
+  pb = static_cast<std::int16_t>(m * k * (r.a + r.b));
+  pc = static_cast<std::int16_t>(m * r.a * r.b);
+}
+
+void Nii::show_problem() {
+  show_problem_row();
+  // A difference of squares has no x term: neither in the problem nor in
+  // the factor-out row.
+  if (pb == 0) {
+    c("b1").caption.clear();
+    c("wa").caption.clear();
+    for (const char* name : {"kkkk", "kigou1", "a3", "x"}) c(name).visible = false;
+  }
+}
+
+void Nii::load() {
+  sqans = 0;
+  ansform = 1;
+  sqprob = 0;
+  level = 1;
+  show_level();
+  qnum1 = 1;
+  qnum2 = qnum3 = 0;
+  for (int i : {0, 2}) {
+    c("d", i).enabled = false;
+    c("d", i).visible = false;
+  }
+  sign1 = sign2 = ksign1 = ksign2 = 1;
+  seed_from_clock();
+  set_problem(1, 1, draw_load_constants());
+  c("aone").caption.clear();
+  show_problem();
+  show_question();
+  rt().refresh();
+}
+
+void Nii::syutudai() {
+  sqans = 0;
+  sqprob = 0;
+  ansform = 1;
+  show_ordinary_form();
+  hide_check_row();
+  clear_boxes();
+  c("kkkk").visible = true;
+  for (const char* button : {"FUGOU1", "FUGOU2", "kigou1", "kigou2"}) set_sign(button, 1);
+  seed_from_clock();
+  Constants r = draw_syutudai_constants();
+  std::int16_t m = 1, k = 1;
+  if (level == 2) {
+    k = draw_k_level2(r);
+  } else if (level == 3) {
+    for (const char* name : {"kigou1", "a3", "x"}) c(name).visible = true;
+    m = draw_m_level3();
+    k = draw_k_level3(r);
+  }
+  count_question();
+  set_problem(m, k, r);
+  if (level == 1) c("aone").caption.clear();
+  if (level == 2) c("aone").caption = drill::zenkaku(drill::signed_form(pa));
+  if (level == 3) c("aone").caption = drill::leading_coefficient_text(pa);
+  if (r.b == r.a) sqprob = 1;
+  show_problem();
+  c("na").visible = false;
+  rt().refresh();
+}
+
+void Nii::kenzan() {
+  long long K = read_factor("kake2");
+  long long A = read_factor("d", 0, true);
+  long long C = read_factor("d", 2, true);
+  long long B = read_constant("d", 1, sign1);
+  long long D = read_constant("d", 3, sign2);
+  // The squared form has one bracket: the hidden second one is not read.
+  if (ansform == -1) {
+    C = A;
+    D = B;
+  }
+  drill::Expansion e = drill::expand(K, A, B, C, D);
+  write_check_row(e, level > 1);
+  colour_check_row_from_captions(e);
+  bool all_green = c("kekka1").fore == kGreen && c("kekka2").fore == kGreen && c("kekka3").fore == kGreen;
+  if (sqprob == 1 && sqans == 0 && all_green) {
+    // Right, but a perfect square is to be answered in the squared form.
+    wrong_tone();
+    rt().msgbox("型が違います");
+    c("na").visible = true;
+    rt().set_focus(c("syutudai"));
+    return;
+  }
+  if (all_green) {
+    play_fanfare();
+    rt().msgbox("正解です。");
+  } else {
+    wrong_tone();
+  }
+  c("na").visible = true;
+  rt().set_focus(c("syutudai"));
+}
+
+}  // namespace nii
