@@ -153,6 +153,9 @@ TerminalBackend::TerminalBackend() {
     colour_ = has_colors();
     if (colour_) {
       start_color();
+      // Pair 0 as the terminal's own colours: curses returns to it after
+      // every update, and as white on black that cost ten bytes each time.
+      use_default_colors();
       sixteen_ = COLORS >= 16;
     }
 

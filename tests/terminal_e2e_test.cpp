@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -205,6 +208,62 @@ TEST(TerminalE2E, EndOfInputEndsTheProgramEvenWithHangupIgnored) {
   term.start({SOLNIKA_BINARY}, {}, {SIGHUP});
   ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
   term.hangup();
+  expect_clean_exit(term);
+}
+
+// Context switches of all the program's threads: a thread asleep in a
+// system call without a timeout makes none.
+long context_switches(pid_t pid) {
+  long total = 0;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(dir)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::stol(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+TEST(TerminalE2E, IdleProgramDoesNotWakeUp) {
+  PtyTerminal term;
+  start_menu(term);
+  term.send("\t");  // also idle after handling a key
+  term.wait_quiet(milliseconds(100), milliseconds(2000));
+  long before = context_switches(term.pid());
+  std::this_thread::sleep_for(milliseconds(600));
+  EXPECT_EQ(context_switches(term.pid()), before);
+  std::size_t bytes = term.bytes_received();
+  term.pump(milliseconds(0));
+  EXPECT_EQ(term.bytes_received(), bytes) << "output while idle";
+}
+
+TEST(TerminalE2E, MouseReportsInFlightDoNotLeakIntoTheShell) {
+  // A shell runs the program, then shows whatever input is left over.
+  PtyTerminal term;
+  term.start({"/bin/sh", "-c",
+              "\"$0\"; s=$?; stty -icanon min 0 time 5; echo \"EXIT=$s\"; cat -v; echo \"LEFT-END\"",
+              SOLNIKA_BINARY});
+  ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
+  ASSERT_NE(term.mouse_mode(), 0);
+  term.send("\x1bx");
+  // Like a terminal whose mouse is moving: reports until the program turns
+  // them off, and some are on their way when it does.
+  int sent = 0;
+  auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+  while (term.mouse_mode() != 0 && std::chrono::steady_clock::now() < deadline) {
+    term.send("\x1b[<0;3;3M\x1b[<0;3;3m");
+    ++sent;
+    term.pump(milliseconds(1));
+  }
+  EXPECT_EQ(term.mouse_mode(), 0);
+  EXPECT_GT(sent, 0);
+  ASSERT_TRUE(term.wait_for_text("LEFT-END", kExitTimeout)) << term.screen_text();
+  EXPECT_TRUE(term.find_text("EXIT=0")) << term.screen_text();
+  std::string screen = term.screen_text();
+  EXPECT_EQ(screen.find("[<"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("^["), std::string::npos) << screen;
   expect_clean_exit(term);
 }
 

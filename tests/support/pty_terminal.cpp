@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -83,6 +84,23 @@ const VTermScreenCallbacks kScreenCallbacks = {
 };
 
 }  // namespace
+
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 int ansi_of_dos(int dos_colour) {
   static constexpr int kMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
@@ -230,9 +248,16 @@ CellInfo PtyTerminal::cell(int row, int col) const {
   std::memset(&c, 0, sizeof c);
   vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
   CellInfo info;
+  if (c.chars[0] == static_cast<uint32_t>(-1) && col > 0) {
+    // The right half of a wide character looks like its left half.
+    info = cell(row, col - 1);
+    info.text.clear();
+    info.width = 0;
+    return info;
+  }
   if (c.chars[0] == 0) {
     info.text = " ";
-  } else if (c.chars[0] != static_cast<uint32_t>(-1)) {
+  } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) info.text += utf8(c.chars[i]);
   }
   info.width = c.width;

@@ -22,7 +22,7 @@ using std::chrono::milliseconds;
 
 struct CellInfo {
   std::string text;  // UTF-8; " " for an empty cell
-  int width = 1;     // 2 for a wide character (its right cell reads as "")
+  int width = 1;     // 2 for a wide character; its right cell reads as "", width 0, same colours
   int fg = -1;       // palette index 0-255; -1 the terminal's default, -2 direct RGB
   int bg = -1;
   bool bold = false;
@@ -104,6 +104,9 @@ class PtyTerminal {
   std::pair<int, int> cursor_{0, 0};
   friend struct Callbacks;
 };
+
+// Bytes with ESC and other controls made readable, for failure messages.
+std::string visible(std::string_view bytes);
 
 // The terminal palette index a text-mode colour index should come out as.
 int ansi_of_dos(int dos_colour);
