@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include "case1/case1.h"
+#include "case2/case2.h"
 #include "case3/case3.h"
 #include "menu/kaisi.h"
 #include "nii/nii.h"
@@ -10,6 +11,7 @@ namespace app {
 void register_forms(rt::Runtime& rt) {
   menu::register_kaisi(rt);
   case1::register_case1(rt);
+  case2::register_case2(rt);
   case3::register_case3(rt);
   nii::register_nii(rt);
 }

@@ -91,11 +91,11 @@ void DrillForm::seed_from_clock() {
   rt().randomize(numval(rt::utf8_encode(seconds)));
 }
 
-void DrillForm::show_problem_row() {
+void DrillForm::show_problem_row(bool blank_unit_x) {
   if (form().find("b1")) {
     c("b1").caption = numtext(std::abs(pb));
     c("wa").caption = pb < 0 ? kMinus : kPlus;
-    if (numval(c("b1").caption) == 1) c("b1").caption.clear();
+    if (blank_unit_x && numval(c("b1").caption) == 1) c("b1").caption.clear();
   }
   c("c1").caption = numtext(std::abs(pc));
   c("seki").caption = pc < 0 ? kMinus : kPlus;

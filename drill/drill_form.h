@@ -48,7 +48,8 @@ class DrillForm : public rt::FormModule {
   void seed_from_clock();  // with the clock's seconds
   double draw() { return rt().rnd(); }
   // wa/b1 and seki/c1 from pb and pc; a form without an x term has no wa/b1.
-  void show_problem_row();
+  // With `blank_unit_x`, an x coefficient of ±1 is written as the sign and x alone.
+  void show_problem_row(bool blank_unit_x = true);
   void clear_boxes();  // every entry box of the form
   void hide_check_row();
 

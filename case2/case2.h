@@ -1,0 +1,30 @@
+// The (x＋a)² drill, form case2: perfect squares k(mx＋a)² at three levels.
+#pragma once
+
+#include "drill/drill_form.h"
+
+namespace case2 {
+
+const rt::FormSpec& case2_spec();
+void register_case2(rt::Runtime& rt);
+
+class Case2 : public drill::DrillForm {
+ public:
+  Case2(rt::Runtime& r, rt::Form& f);
+
+ private:
+  // Each draw repeats only its own number until it is admissible.
+  std::int16_t draw_a();
+  std::int16_t draw_m_level2(std::int16_t a);
+  std::int16_t draw_k_level3();
+  std::int16_t draw_m_level3(std::int16_t a);
+
+  void load();
+  void syutudai();
+  void kenzan();
+  void up();
+  void up2();
+  void clear_check_captions(bool all_colours);
+};
+
+}  // namespace case2
