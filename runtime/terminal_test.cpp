@@ -29,8 +29,8 @@ constexpr milliseconds kWait{3000};
 
 // A small program on the backend: row 0 says "ready", typed characters go
 // to row 5 from column 10 with the cursor after them, every event is named
-// on row 1, a click puts "M<row>,<col>" on row 2. Ctrl+C ends it with 5,
-// Alt+Q with 6, the end of input with 0.
+// on row 1, a click puts "M<row>,<col>" on row 2, Alt+G rings the bell.
+// Ctrl+C ends it with 5, Alt+Q with 6, the end of input with 0.
 int echo_program() {
   std::setlocale(LC_ALL, "");
   rt::TerminalBackend term;
@@ -62,6 +62,7 @@ int echo_program() {
         return 5;
       case Key::Alt:
         if (ev.ch == U'q') return 6;
+        if (ev.ch == U'g') term.bell();
         name = "alt";
         break;
       case Key::EndOfInput:
@@ -305,6 +306,17 @@ TEST(TerminalBackend, CtrlCIsAnInterruptAndAltKeysArrive) {
   term.send("\x03");
   EXPECT_EQ(exit_code(term), 5);
   expect_restored(term);
+}
+
+TEST(TerminalBackend, BellRings) {
+  PtyTerminal term;
+  start_echo(term);
+  EXPECT_FALSE(term.bell_rung());
+  term.send("\x1bg");
+  ASSERT_TRUE(term.wait_for_text("alt 0", kWait)) << term.screen_text();
+  EXPECT_TRUE(term.bell_rung());
+  term.send("\x1bq");
+  EXPECT_EQ(exit_code(term), 6);
 }
 
 TEST(TerminalBackend, LoneEscapeIsDeliveredAfterTheDelay) {

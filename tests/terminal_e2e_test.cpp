@@ -168,6 +168,15 @@ TEST(TerminalE2E, AltXEndsWithStatusZeroAndRestoresTerminal) {
   term.send("\x1bx");
   expect_clean_exit(term);
   expect_restored(term);
+  // SGR mouse reports and bracketed paste were on and are off again.
+  const std::string& out = term.output();
+  for (const char* mode : {"1006", "2004"}) {
+    std::size_t on = out.rfind(std::string("\x1b[?") + mode + "h");
+    std::size_t off = out.rfind(std::string("\x1b[?") + mode + "l");
+    EXPECT_NE(on, std::string::npos) << mode;
+    EXPECT_NE(off, std::string::npos) << mode;
+    EXPECT_GT(off, on) << mode;
+  }
 }
 
 TEST(TerminalE2E, SigtermEndsAndRestoresTerminal) {

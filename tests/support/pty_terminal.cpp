@@ -256,7 +256,7 @@ CellInfo PtyTerminal::cell(int row, int col) const {
     return info;
   }
   if (c.chars[0] == 0) {
-    info.text = " ";
+    info.text.push_back(' ');
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) info.text += utf8(c.chars[i]);
   }
