@@ -1,0 +1,195 @@
+// Levels of the (x+a)² drill and the ways out of it.
+#include "case2/case2_fixture.h"
+
+namespace case2_test {
+namespace {
+
+const std::vector<std::string> kFactorOutRow = {"equ", "kake", "kako1",  "a2", "x3",   "kigou1",
+                                                "a3",  "x",    "kigou2", "a4", "kako2"};
+const std::vector<std::string> kFactorOutEnabled = {"kigou1", "kigou2", "a2", "a3", "a4"};
+
+std::string level_text(int level) {
+  return std::string("レベル") + (level == 1 ? "１" : level == 2 ? "２" : "３");
+}
+
+TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
+  open();
+  struct Step {
+    char32_t key;
+    int level;
+    std::string up, up2, mon;
+    bool aone;  // back at level 1 through up2, aone stays (empty) on screen
+    bool new_problem = true;
+  };
+  const std::vector<Step> steps = {
+      {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true},
+      {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false},
+      {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true},
+      {U't', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true},
+      {U'b', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true, false},  // up does nothing at level 3
+      {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第３問", true},
+      {U't', 3, "レベルアップ2(&U)", "元のレベルへ(&D)", "第２問", true},
+      {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
+  };
+  bool was_at_3 = false, left_3 = false;
+  for (const Step& s : steps) {
+    std::size_t seeds = rig.random.seeds.size();
+    auto before = problem();
+    press(s.key);
+    std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
+    EXPECT_EQ(vars().level, s.level) << at;
+    EXPECT_EQ(c("up").caption, s.up) << at;
+    EXPECT_EQ(c("up2").caption, s.up2) << at;
+    EXPECT_EQ(c("mon").caption, s.mon) << at;
+    EXPECT_EQ(c("dan").caption, level_text(s.level)) << at;
+    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
+    if (!s.new_problem) {
+      EXPECT_EQ(problem(), before) << at;
+    }
+    EXPECT_EQ(c("d", 0).visible, s.level >= 2) << at;
+    EXPECT_EQ(c("d", 0).enabled, s.level >= 2) << at;
+    EXPECT_EQ(c("aone").visible, s.aone) << at;
+    EXPECT_EQ(c("kake2").visible, s.level == 3) << at;
+    // Hidden but enabled as the template has them, until level 3 is left.
+    if (s.level == 1 && was_at_3) left_3 = true;
+    was_at_3 = s.level == 3;
+    bool enabled = s.level == 3 || !left_3;
+    EXPECT_EQ(c("kake2").enabled, enabled) << at;
+    for (const std::string& n : kFactorOutRow) EXPECT_EQ(c(n).visible, s.level == 3) << at << " " << n;
+    for (const std::string& n : kFactorOutEnabled) EXPECT_EQ(c(n).enabled, enabled) << at << " " << n;
+    for (const char* n : {"d(1)", "FUGOU1", "Label4(0)", "Label9(0)", "Label10(0)", "tt"})
+      EXPECT_TRUE(named(n).visible) << at << " " << n;
+    EXPECT_FALSE(c("kekka1").visible) << at;
+    if (s.level == 1) {
+      EXPECT_EQ(vars().pa, 1) << at;
+      EXPECT_EQ(c("aone").caption, "") << at;
+    }
+  }
+}
+
+TEST_F(Case2Test, LevelChangesResetTheColoursOfTheCheckRow) {
+  open();
+  struct Step {
+    char32_t key;              // pressed after a wrong check at the level before
+    std::vector<int> colours;  // kekka1, kekka2, kekka3 afterwards
+  };
+  // Going up leaves kekka1 as the check coloured it, going back resets all three.
+  const std::vector<Step> steps = {
+      {U'u', {kGreen, 7, 7}},  // at level 1 the hidden kekka1 is always green
+      {U't', {kRed, 7, 7}},   {U'd', {7, 7, 7}}, {U'u', {kGreen, 7, 7}}, {U'b', {7, 7, 7}},
+  };
+  for (const Step& s : steps) {
+    press(U'c');  // every box empty: a wrong answer
+    ASSERT_EQ(c("kekka3").fore, kRed);
+    press(s.key);
+    std::vector<int> colours = {c("kekka1").fore, c("kekka2").fore, c("kekka3").fore};
+    EXPECT_EQ(colours, s.colours) << "after Alt+" << rt::utf8_encode(s.key);
+  }
+}
+
+TEST_F(Case2Test, TabOrderFollowsTheLevel) {
+  open();
+  auto order = [&](int n) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < n; ++i) {
+      seen.push_back(focused());
+      rig.term.key(rt::Key::Tab);
+    }
+    return seen;
+  };
+  EXPECT_EQ(order(9), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)", "MAE", "up",
+                                                "up2", "syutudai"}));
+  press(U't');
+  rig.rt.set_focus(c("syutudai"));
+  EXPECT_EQ(order(17), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "d(0)", "FUGOU1", "d(1)",
+                                                 "MAE", "up", "up2", "kake2", "kake", "a2", "kigou1", "a3",
+                                                 "kigou2", "a4", "syutudai"}));
+}
+
+TEST_F(Case2Test, MenuAndANewVisitStartAfresh) {
+  open();
+  press(U't');
+  for (int i = 0; i < 6; ++i) press(U'a');
+  ASSERT_EQ(c("mon").caption, "第７問");
+  press(U'm');
+  EXPECT_EQ(rig.rt.active()->name(), "Kaisi");
+  EXPECT_EQ(rig.rt.form("case2"), nullptr);
+  open();
+  EXPECT_EQ(vars().level, 1);
+  EXPECT_EQ(c("dan").caption, "レベル１");
+  EXPECT_EQ(c("mon").caption, "第１問");
+  EXPECT_EQ(std::make_tuple(vars().qnum1, vars().qnum2, vars().qnum3), std::make_tuple(1, 0, 0));
+  EXPECT_EQ(c("up").caption, "レベルアップ2(&U)");
+  EXPECT_EQ(c("up2").caption, "レベルアップ3(&T)");
+  for (const char* hidden : {"d(0)", "kake2", "kake", "a4", "kigou1"})
+    EXPECT_FALSE(named(hidden).visible) << hidden;
+  press(U'u');
+  EXPECT_EQ(c("mon").caption, "第１問");
+}
+
+TEST_F(Case2Test, OwariEndsTheProgramAtEveryLevel) {
+  for (char32_t key : {U'a', U'u', U't'}) {
+    rt::HeadlessRig run;
+    app::register_forms(run.rt);
+    run.rt.show("Kaisi");
+    run.term.alt(U'b');
+    run.term.alt(key);
+    ASSERT_FALSE(run.rt.ended());
+    run.term.alt(U'x');
+    EXPECT_TRUE(run.rt.ended()) << rt::utf8_encode(key);
+    EXPECT_TRUE(run.term.messages.empty());
+  }
+}
+
+TEST_F(Case2Test, CountersStopAtTheirLimitAndStayLegible) {
+  open();
+  press(U'u');
+  vars().qnum2 = drill::kMaxQuestion - 1;
+  press(U'a');
+  press(U'a');
+  EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
+  EXPECT_EQ(c("mon").caption, "第32767問");
+  press(U'b');
+  EXPECT_EQ(c("mon").caption, "第２問");
+  press(U'u');
+  EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
+  vars().qnum2 = 998;
+  press(U'a');
+  EXPECT_EQ(c("mon").caption, "第９９９問");
+  press(U'a');
+  EXPECT_EQ(c("mon").caption, "第1000問");
+}
+
+TEST_F(Case2Test, EntryBoxesAndSignButtons) {
+  open();
+  press(U't');
+  struct Case {
+    std::string box, typed, shown;
+  };
+  const std::vector<Case> cases = {
+      {"kake", "-1", "－"}, {"kake2", "1", ""},   {"kake2", "12", "１２"}, {"a2", "-5", "－５"},
+      {"a2", "123", "123"}, {"a3", "-1", "－１"}, {"a4", "1", "１"},       {"d(0)", "2", "２"},
+      {"d(0)", "-1", "－"}, {"d(0)", "-2", "-2"}, {"d(1)", "1", "１"},     {"d(1)", "-3", "－３"},
+  };
+  for (const Case& t : cases) {
+    rt::Control& box = named(t.box);
+    box.text = "9";
+    rig.term.click(box);
+    EXPECT_EQ(box.text, "") << t.box;
+    EXPECT_EQ(box.fore, 6) << t.box;
+    rig.term.type(t.typed);
+    rig.term.key(rt::Key::Tab);
+    EXPECT_EQ(box.text, t.shown) << t.box << " " << t.typed;
+    EXPECT_EQ(box.fore, 7) << t.box;
+  }
+  EXPECT_EQ(vars().sign1, 1);
+  for (const char* button : {"FUGOU1", "kigou1", "kigou2"})
+    for (int sign : {-1, 1, -1}) {
+      rig.term.click(c(button));
+      EXPECT_EQ(vars().sign_of(button), sign) << button;
+      EXPECT_EQ(c(button).caption, sign == 1 ? "＋" : "－") << button;
+    }
+}
+
+}  // namespace
+}  // namespace case2_test
