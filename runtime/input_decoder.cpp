@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/text.h"
+
 namespace rt {
 namespace {
 
@@ -183,7 +185,9 @@ InputDecoder::Step InputDecoder::step(std::string_view s) {
   }
   const Utf8 u = decode_utf8(s);
   if (u.need_more) return {0, true};
-  if (u.valid && !is_c1(u.cp)) key(InputEvent::character(u.cp));
+  // Controls, marks that would merge cells and unassigned private-use
+  // characters never reach the forms.
+  if (u.valid && is_printable(u.cp)) key(InputEvent::character(u.cp));
   return {u.len, false};
 }
 

@@ -1,0 +1,7 @@
+// libFuzzer entry point; FUZZ_TARGET names the function of fuzz/targets.h.
+#include "fuzz/targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FUZZ_TARGET(data, size);
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Fuzz targets: each takes arbitrary bytes, runs one input path of the
+// program and aborts when a property that must hold for any input fails.
+// libFuzzer drives them (fuzz/entry.cpp); the unit tests replay the corpus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Bytes from the terminal, fed in pieces, to input events.
+void input_decoder(const std::uint8_t* data, std::size_t size);
+// A music string, with X references to further strings cut from the input.
+void music(const std::uint8_t* data, std::size_t size);
+// numval, the rounding and the entry-box normalisations.
+void numbers(const std::uint8_t* data, std::size_t size);
+// An answer typed into the boxes of the (x＋a)(x＋b) drill, then 展開.
+void case1_answer(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fuzz
