@@ -106,6 +106,16 @@ TEST_F(Case2Test, TabOrderFollowsTheLevel) {
                                                  "kigou2", "a4", "syutudai"}));
 }
 
+TEST_F(Case2Test, OneSquaredBracketAndNoSecondFactor) {
+  open();
+  EXPECT_EQ(form().controls.size(), 43u);  // 42 declarations, d with two elements
+  EXPECT_EQ(form().find("d", 2), nullptr);
+  EXPECT_EQ(form().find("d", 3), nullptr);
+  EXPECT_EQ(form().find("FUGOU2"), nullptr);
+  EXPECT_EQ(c("tt").caption, rt::expand_glyphs("<EBA0>"));  // the superscript 2
+  EXPECT_EQ(form().caption, "因数分解");
+}
+
 TEST_F(Case2Test, MenuAndANewVisitStartAfresh) {
   open();
   press(U't');
