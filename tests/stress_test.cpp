@@ -336,4 +336,27 @@ TEST(Stress, RandomEventsOverEveryFormKeepTheInvariants) {
   std::printf("\n");
 }
 
+// Loading and unloading every form many times must not grow the heap; in
+// the sanitizer pass LeakSanitizer also reports anything left at exit.
+TEST(Stress, TenThousandLoadUnloadCyclesOfEveryFormLeaveNoGrowth) {
+  std::vector<std::string> forms = {"Kaisi"};
+  for (const auto& [button, form] : drills_of_the_menu()) forms.push_back(form);
+  auto rig = start();
+  auto cycle = [&](const std::string& name) {
+    rig->rt.show(name);
+    ASSERT_EQ(rig->rt.active()->name(), name);
+    rig->rt.unload(name);
+    rig->rt.dispatch(rt::InputEvent::of(rt::Key::None));  // frees what was unloaded
+    ASSERT_EQ(rig->rt.form(name), nullptr);
+  };
+  for (const std::string& name : forms) {
+    for (int i = 0; i < 100; ++i) cycle(name);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 10000; ++i) cycle(name);
+    const std::size_t after = mallinfo2().uordblks;
+    // A leak of one small block a cycle would be 10000 blocks.
+    EXPECT_LT(after, before + 16 * 1024) << name << ": " << before << " -> " << after << " bytes in use";
+  }
+}
+
 }  // namespace
