@@ -12,11 +12,7 @@ Case1::Case1(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("kenzan", [this] { kenzan(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  on_click("MAE", [this] {
-    rt().unload("case1");
-    rt().show("Kaisi");
-  });
-  on_click("OWARI", [this] { rt().end(); });
+  bind_navigation();
   bind_entry_boxes_and_signs();
 }
 
@@ -43,31 +39,14 @@ Case1::Constants Case1::draw_constants(bool load_variant) {
 }
 
 std::int16_t Case1::draw_k1_level2(const Constants& r) {
-  auto shares_prime = [&r](int k1) {
-    for (int p : {2, 3, 5, 7})
-      if (k1 % p == 0 && (r.r1 % p == 0 || r.r2 % p == 0)) return true;
-    return false;
-  };
-  std::int16_t k1;
-  do k1 = static_cast<std::int16_t>(drill::int_floor(7 * draw()) + 2);
-  while (shares_prime(k1));
-  return k1;
+  return draw_coprime(7, 2, {2, 3, 5, 7}, {r.r1, r.r2});
 }
 
 std::int16_t Case1::draw_g_level3() {
-  std::int16_t g;
-  do g = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
-  while (g == 0 || g == 1);
-  return g;
+  return draw_until(6, -2, [](int g) { return g == 0 || g == 1; });
 }
 
-std::int16_t Case1::draw_k1_level3(const Constants& r) {
-  auto shares = [&r](int k1, int p) { return k1 % p == 0 && (r.r1 % p == 0 || r.r2 % p == 0); };
-  std::int16_t k1;
-  do k1 = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
-  while (shares(k1, 2) || shares(k1, 3));
-  return k1;
-}
+std::int16_t Case1::draw_k1_level3(const Constants& r) { return draw_coprime(3, 1, {2, 3}, {r.r1, r.r2}); }
 
 void Case1::set_problem(std::int16_t g, std::int16_t k1, const Constants& r) {
   pa = static_cast<std::int16_t>(g * k1 * k1);

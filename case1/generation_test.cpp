@@ -67,8 +67,9 @@ TEST_F(Case1Test, EveryClockSecondAndLevelGivesValidProblems) {
         leading.insert(pa);
       }
     }
-    if (level == 3) EXPECT_EQ(leading, (std::set<int>{-18, -9, -8, -4, -2, -1, 2, 3, 8, 12, 18, 27}));
-    if (level == 2) EXPECT_EQ(leading, (std::set<int>{4, 9, 16, 25, 36, 49, 64}));
+    const std::set<int> allowed[] = {
+        {1}, {4, 9, 16, 25, 36, 49, 64}, {-18, -9, -8, -4, -2, -1, 2, 3, 8, 12, 18, 27}};
+    EXPECT_EQ(leading, allowed[level - 1]) << "level " << level;
   }
 }
 

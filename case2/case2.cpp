@@ -10,11 +10,7 @@ Case2::Case2(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("kenzan", [this] { kenzan(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  on_click("MAE", [this] {
-    rt().unload("case2");
-    rt().show("Kaisi");
-  });
-  on_click("OWARI", [this] { rt().end(); });
+  bind_navigation();
   bind_entry_boxes_and_signs();
 }
 
@@ -30,31 +26,13 @@ std::int16_t Case2::draw_a() {
   return a;
 }
 
-std::int16_t Case2::draw_m_level2(std::int16_t a) {
-  auto shares_prime = [a](int m) {
-    for (int p : {2, 3, 5, 7})
-      if (m % p == 0 && a % p == 0) return true;
-    return false;
-  };
-  std::int16_t m;
-  do m = static_cast<std::int16_t>(drill::int_floor(7 * draw()) + 2);
-  while (shares_prime(m));
-  return m;
-}
+std::int16_t Case2::draw_m_level2(std::int16_t a) { return draw_coprime(7, 2, {2, 3, 5, 7}, {a}); }
 
 std::int16_t Case2::draw_k_level3() {
-  std::int16_t k;
-  do k = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
-  while (k == 0 || k == 1);
-  return k;
+  return draw_until(6, -2, [](int k) { return k == 0 || k == 1; });
 }
 
-std::int16_t Case2::draw_m_level3(std::int16_t a) {
-  std::int16_t m;
-  do m = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
-  while ((m % 2 == 0 && a % 2 == 0) || (m % 3 == 0 && a % 3 == 0));
-  return m;
-}
+std::int16_t Case2::draw_m_level3(std::int16_t a) { return draw_coprime(3, 1, {2, 3}, {a}); }
 
 void Case2::load() {
   level = 1;

@@ -9,11 +9,7 @@ Case3::Case3(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("syutudai", [this] { syutudai(); });
   on_click("kenzan", [this] { kenzan(); });
   on_click("up2", [this] { up2(); });
-  on_click("MAE", [this] {
-    rt().unload("case3");
-    rt().show("Kaisi");
-  });
-  on_click("OWARI", [this] { rt().end(); });
+  bind_navigation();
   bind_entry_boxes_and_signs();
 }
 
@@ -27,28 +23,13 @@ std::int16_t Case3::draw_r1() {
   return r1 == 0 ? 1 : r1;
 }
 
-std::int16_t Case3::draw_k1_level1(std::int16_t r1) {
-  auto both = [r1](int k1, int p) { return k1 % p == 0 && r1 % p == 0; };
-  std::int16_t k1;
-  do k1 = static_cast<std::int16_t>(drill::int_floor(8 * draw()) + 2);
-  while (both(k1, 2) || both(k1, 3) || both(k1, 5) || both(k1, 7));
-  return k1;
-}
+std::int16_t Case3::draw_k1_level1(std::int16_t r1) { return draw_coprime(8, 2, {2, 3, 5, 7}, {r1}); }
 
 std::int16_t Case3::draw_g_level2() {
-  std::int16_t g;
-  do g = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
-  while (g == 0 || g == 1 || g == -1);
-  return g;
+  return draw_until(6, -2, [](int g) { return g == 0 || g == 1 || g == -1; });
 }
 
-std::int16_t Case3::draw_k1_level2(std::int16_t r1) {
-  auto both = [r1](int k1, int p) { return k1 % p == 0 && r1 % p == 0; };
-  std::int16_t k1;
-  do k1 = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
-  while (both(k1, 2) || both(k1, 3));
-  return k1;
-}
+std::int16_t Case3::draw_k1_level2(std::int16_t r1) { return draw_coprime(3, 1, {2, 3}, {r1}); }
 
 // Unlike the other drills, Load has no first-problem rule of its own: the
 // counters start at 0 and 出題 counts the first problem.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,8 @@ class DrillForm : public rt::FormModule {
   std::int16_t question_count() const;  // the counter of the current level
 
  protected:
+  // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
+  void bind_navigation();
   // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
   void bind_entry_boxes_and_signs();
   void set_sign(std::string_view button, std::int16_t value);
@@ -47,6 +51,11 @@ class DrillForm : public rt::FormModule {
   void count_question();   // advances the current level's counter, then shows it
   void seed_from_clock();  // with the clock's seconds
   double draw() { return rt().rnd(); }
+  // INT(span·u) + low, drawn again while `rejected` holds for it.
+  std::int16_t draw_until(int span, int low, const std::function<bool(int)>& rejected);
+  // INT(span·u) + low, drawn again while one of `primes` divides it and one of `constants`.
+  std::int16_t draw_coprime(int span, int low, std::initializer_list<int> primes,
+                            std::initializer_list<int> constants);
   // wa/b1 and seki/c1 from pb and pc; a form without an x term has no wa/b1.
   // With `blank_unit_x`, an x coefficient of ±1 is written as the sign and x alone.
   void show_problem_row(bool blank_unit_x = true);

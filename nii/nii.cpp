@@ -17,11 +17,7 @@ Nii::Nii(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("NIJYOU", [this] { nijyou(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  on_click("MAE", [this] {
-    rt().unload("nii");
-    rt().show("Kaisi");
-  });
-  on_click("OWARI", [this] { rt().end(); });
+  bind_navigation();
   bind_entry_boxes_and_signs();
 }
 
@@ -64,36 +60,15 @@ Nii::Constants Nii::draw_syutudai_constants() {
 
 // 2 to 8, sharing none of 2, 3, 5, 7 with a or b, so no common factor can be
 // taken out of a bracket.
-std::int16_t Nii::draw_k_level2(const Constants& r) {
-  auto shares_prime = [&r](int k) {
-    for (int p : {2, 3, 5, 7})
-      if (k % p == 0 && (r.a % p == 0 || r.b % p == 0)) return true;
-    return false;
-  };
-  std::int16_t k;
-  do k = static_cast<std::int16_t>(drill::int_floor(7 * draw()) + 2);
-  while (shares_prime(k));
-  return k;
-}
+std::int16_t Nii::draw_k_level2(const Constants& r) { return draw_coprime(7, 2, {2, 3, 5, 7}, {r.a, r.b}); }
 
 // -2, -1, 2 or 3.
 std::int16_t Nii::draw_m_level3() {
-  std::int16_t m;
-  do m = static_cast<std::int16_t>(drill::int_floor(6 * draw()) - 2);
-  while (m == 0 || m == 1);
-  return m;
+  return draw_until(6, -2, [](int m) { return m == 0 || m == 1; });
 }
 
 // 1 to 3; 1 always passes.
-std::int16_t Nii::draw_k_level3(const Constants& r) {
-  auto rejected = [&r](int k) {
-    return (k % 2 == 0 && (r.a % 2 == 0 || r.b % 2 == 0)) || (k == 3 && (r.a % 3 == 0 || r.b % 3 == 0));
-  };
-  std::int16_t k;
-  do k = static_cast<std::int16_t>(drill::int_floor(3 * draw()) + 1);
-  while (rejected(k));
-  return k;
-}
+std::int16_t Nii::draw_k_level3(const Constants& r) { return draw_coprime(3, 1, {2, 3}, {r.a, r.b}); }
 
 void Nii::set_problem(std::int16_t m, std::int16_t k, const Constants& r) {
   pa = static_cast<std::int16_t>(m * k * k);
