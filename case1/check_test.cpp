@@ -1,5 +1,6 @@
 // 展開 of the (x+a)(x+b) drill: the check row, its colours and the verdict.
 #include "case1/case1_fixture.h"
+#include "tests/support/verdict_expect.h"
 
 namespace case1_test {
 namespace {
@@ -168,21 +169,7 @@ TEST_F(Case1Test, CheckRowColoursAndVerdict) {
     EXPECT_EQ(c("kekka1").visible, t.level >= 2) << t.what;
     for (const char* name : {"kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
       EXPECT_TRUE(c(name).visible) << t.what << " " << name;
-    if (t.right) {
-      ASSERT_EQ(rig.term.messages.size(), 1u) << t.what;
-      EXPECT_EQ(rig.term.messages[0].text, "正解です。");
-      std::vector<std::string> music;
-      for (auto& p : rig.sound.played) music.push_back(p.music[0] == 'X' ? "X" : p.music);
-      EXPECT_EQ(music, (std::vector<std::string>{"L16", "MBO 0", "X", "MBO 1", "X", "MBO 2", "X"})) << t.what;
-      EXPECT_EQ(rig.sound.all_notes().size(), 21u);
-      EXPECT_TRUE(rig.sound.tones.empty());
-    } else {
-      EXPECT_TRUE(rig.term.messages.empty()) << t.what;
-      ASSERT_EQ(rig.sound.tones.size(), 1u) << t.what;
-      EXPECT_EQ(rig.sound.tones[0].hz, 220);
-      EXPECT_EQ(rig.sound.tones[0].ticks, 5);
-      EXPECT_TRUE(rig.sound.played.empty());
-    }
+    drilltest::expect_verdict(rig, t.right, t.what);
     EXPECT_EQ(focused(), "syutudai") << t.what;
     press(U'm');
   }

@@ -1,5 +1,6 @@
 // 展開 of the (x+a)(x-a) drill: the check row, its colours and the verdict.
 #include "case3/case3_fixture.h"
+#include "tests/support/verdict_expect.h"
 
 namespace case3_test {
 namespace {
@@ -166,18 +167,7 @@ TEST_F(Case3Test, CheckRowColoursAndVerdict) {
       EXPECT_TRUE(c(name).visible) << t.what << " " << name;
     for (const char* name : {"kekka1", "kekka2", "kekka3"})
       EXPECT_TRUE(c(name).enabled) << t.what << " " << name;
-    if (t.right) {
-      ASSERT_EQ(rig.term.messages.size(), 1u) << t.what;
-      EXPECT_EQ(rig.term.messages[0].text, "正解です。");
-      EXPECT_TRUE(rig.sound.tones.empty()) << t.what;
-      EXPECT_EQ(rig.sound.all_notes().size(), 21u) << t.what;
-    } else {
-      EXPECT_TRUE(rig.term.messages.empty()) << t.what;
-      ASSERT_EQ(rig.sound.tones.size(), 1u) << t.what;
-      EXPECT_EQ(rig.sound.tones[0].hz, 220);
-      EXPECT_EQ(rig.sound.tones[0].ticks, 5);
-      EXPECT_TRUE(rig.sound.played.empty()) << t.what;
-    }
+    drilltest::expect_verdict(rig, t.right, t.what);
     EXPECT_EQ(focused(), "syutudai") << t.what;
     // 展開 changes nothing of the problem.
     EXPECT_EQ(std::make_tuple(vars().pb, vars().question_count()), std::make_tuple(0, 1)) << t.what;
