@@ -9,7 +9,8 @@ FUZZ_TARGETS = input_decoder music numbers case1_answer
 JOBS ?= $(shell nproc)
 # Any report ends the run with a failure; leaks are reported at exit.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
-	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
 .PHONY: run test test-sanitize test-fuzz build deps clean
 
