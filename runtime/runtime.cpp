@@ -62,7 +62,9 @@ void Runtime::unload(const std::string& name) {
   if (it == loaded_.end()) return;
   if (active_ == it->second.get()) active_ = nullptr;
   it->second->visible = false;
-  unloaded_.push_back(std::move(it->second));
+  // A handler of the form may still be running (メニュ－ unloads its own
+  // form): then it is freed once the event is over.
+  if (depth_ > 0) unloaded_.push_back(std::move(it->second));
   loaded_.erase(it);
 }
 

@@ -348,6 +348,7 @@ TEST(Stress, TenThousandLoadUnloadCyclesOfEveryFormLeaveNoGrowth) {
     rig->rt.unload(name);
     rig->rt.dispatch(rt::InputEvent::of(rt::Key::None));  // frees what was unloaded
     ASSERT_EQ(rig->rt.form(name), nullptr);
+    rig->random.seeds.clear();  // the test rig's own record of seeds, not the program's memory
   };
   for (const std::string& name : forms) {
     for (int i = 0; i < 100; ++i) cycle(name);
