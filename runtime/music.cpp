@@ -5,6 +5,10 @@
 #include <optional>
 
 namespace rt {
+
+namespace {
+constexpr int kTopSemitone = 6 * 12 + 11;  // B of octave 6
+}  // namespace
 namespace {
 
 constexpr int kMinOctave = 0;
@@ -139,8 +143,9 @@ void Music::add_note(std::optional<int> semitone, int length, int dots, std::vec
   Note n;
   n.seconds = 4.0 / length * 60.0 / tempo_ * factor;
   if (semitone) {
-    // Semitone 0 is middle C; A above it (9) is 440 Hz.
-    n.hz = 440.0 * std::exp2((*semitone - 9) / 12.0);
+    // Semitone 0 is middle C; A above it (9) is 440 Hz. A sharp on the top
+    // B stays at that B, as octaves stop at 6.
+    n.hz = 440.0 * std::exp2((std::min(*semitone, kTopSemitone) - 9) / 12.0);
     switch (style_) {
       case Style::kNormal:
         n.sounding = n.seconds * 7 / 8;
