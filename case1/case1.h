@@ -12,6 +12,7 @@ void register_case1(rt::Runtime& rt);
 class Case1 : public drill::DrillForm {
  public:
   Case1(rt::Runtime& r, rt::Form& f);
+  drill::Layout layout() const override;
 
  private:
   struct Constants {

@@ -9,35 +9,43 @@ constexpr const char* kUp = "レベルアップ2(&U)";
 constexpr const char* kUp2 = "レベルアップ3(&T)";
 constexpr const char* kUpBack = "元のレベルへ(&B)";
 constexpr const char* kUp2Back = "元のレベルへ(&D)";
+
+// What the levels add to the screen: the x coefficient boxes from level 2,
+// the common factor box and the factor-out row at level 3.
+const drill::ControlRef kLevel2Boxes[] = {{"d", 0}, {"d", 2}};
+const drill::ControlRef kProblemX2[] = {{"aone"}};
+const drill::ControlRef kCommonFactor[] = {{"kake2"}};
+const drill::ControlRef kFactorOutRow[] = {{"equ"}, {"kake"}, {"kako1"},  {"a2"}, {"x3"},   {"kigou1"},
+                                           {"a3"},  {"x"},    {"kigou2"}, {"a4"}, {"kako2"}};
+const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
 }  // namespace
 
-void Case1::show_level2_boxes(bool shown) {
-  for (int i : {0, 2}) {
-    c("d", i).enabled = shown;
-    c("d", i).visible = shown;
-  }
+drill::Layout Case1::layout() const {
+  drill::Layout l;
+  l.show(kLevel2Boxes, level > 1).show(kCommonFactor, level == 3).show(kFactorOutRow, level == 3);
+  // Back from level 3 the empty x² coefficient stays on screen.
+  if (level > 1) l.show(kProblemX2);
+  return l;
 }
 
+void Case1::show_level2_boxes(bool shown) { show_controls(kLevel2Boxes, shown, true); }
+
 void Case1::show_factor_out_row(bool shown) {
-  for (const char* name : {"equ", "kake", "kako1", "a2", "x3", "kigou1", "a3", "x", "kigou2", "a4", "kako2"})
-    c(name).visible = shown;
-  for (const char* name : {"kigou1", "kigou2", "a2", "a3", "a4"}) c(name).enabled = shown;
-  c("kake2").visible = shown;
-  c("kake2").enabled = shown;
+  show_controls(kFactorOutRow, shown, false);
+  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+  show_controls(kCommonFactor, shown, true);
 }
 
 void Case1::up() {
   if (level == 3) return;
   if (level == 1) {
     show_level2_boxes(true);
-    c("aone").visible = true;
-    c("aone").enabled = true;
+    show_controls(kProblemX2, true, true);
     level = 2;
     c("up").caption = kUpBack;
   } else {
     show_level2_boxes(false);
-    c("aone").enabled = false;
-    c("aone").visible = false;
+    show_controls(kProblemX2, false, true);
     level = 1;
     c("up").caption = kUp;
   }
@@ -48,8 +56,7 @@ void Case1::up() {
 void Case1::up2() {
   if (level != 3) {
     show_level2_boxes(true);
-    c("aone").visible = true;
-    c("aone").enabled = true;
+    show_controls(kProblemX2, true, true);
     show_factor_out_row(true);
     level = 3;
     c("up2").caption = kUp2Back;

@@ -11,6 +11,7 @@ void register_case2(rt::Runtime& rt);
 class Case2 : public drill::DrillForm {
  public:
   Case2(rt::Runtime& r, rt::Form& f);
+  drill::Layout layout() const override;
 
  private:
   // Each draw repeats only its own number until it is admissible.
@@ -25,6 +26,7 @@ class Case2 : public drill::DrillForm {
   void up();
   void up2();
   void clear_check_captions(bool all_colours);
+  void show_factor_out_row(bool shown);
 };
 
 }  // namespace case2

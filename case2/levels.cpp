@@ -12,11 +12,29 @@ constexpr const char* kUpBack = "元のレベルへ(&B)";
 constexpr const char* kUp2Back = "元のレベルへ(&D)";
 constexpr const char* kPlus = "＋";
 
-void show(rt::Control& ctl, bool shown) {
-  ctl.visible = shown;
-  ctl.enabled = shown;
-}
+// What the levels add to the screen: the x coefficient box and the x²
+// coefficient of the problem from level 2, the common factor box and the
+// factor-out row at level 3.
+const drill::ControlRef kLevel2Box[] = {{"d", 0}};
+const drill::ControlRef kProblemX2[] = {{"aone"}};
+const drill::ControlRef kCommonFactor[] = {{"kake2"}};
+const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},     {"a3"}, {"a4"},
+                                           {"x3"},   {"x"},     {"kigou1"}, {"kigou2"}, {"equ"}};
+const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
 }  // namespace
+
+drill::Layout Case2::layout() const {
+  drill::Layout l;
+  l.show(kLevel2Box, level > 1).show(kCommonFactor, level == 3).show(kFactorOutRow, level == 3);
+  // Back from level 3 the empty x² coefficient stays on screen.
+  if (level > 1) l.show(kProblemX2);
+  return l;
+}
+
+void Case2::show_factor_out_row(bool shown) {
+  show_controls(kFactorOutRow, shown, false);
+  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+}
 
 // Going up resets the colours of kekka2 and kekka3 only; going back all three.
 void Case2::clear_check_captions(bool all_colours) {
@@ -28,8 +46,8 @@ void Case2::clear_check_captions(bool all_colours) {
 
 void Case2::up() {
   if (level == 1) {
-    show(c("d", 0), true);
-    show(c("aone"), true);
+    show_controls(kLevel2Box, true, true);
+    show_controls(kProblemX2, true, true);
     level = 2;
     c("d", 1).text.clear();
     clear_check_captions(false);
@@ -39,13 +57,13 @@ void Case2::up() {
   } else if (level == 2) {
     c("kake").text.clear();
     c("kake2").text.clear();
-    show(c("d", 0), false);
+    show_controls(kLevel2Box, false, true);
     c("b1").caption.clear();
     c("c1").caption.clear();
     c("d", 1).text.clear();
     c("d", 0).text.clear();
     for (const char* name : {"FUGOU1", "wa", "seki"}) c(name).caption = kPlus;
-    show(c("aone"), false);
+    show_controls(kProblemX2, false, true);
     level = 1;
     show_level();
     c("up").caption = kUp;
@@ -58,30 +76,25 @@ void Case2::up() {
 
 void Case2::up2() {
   if (level != 3) {
-    show(c("d", 0), true);
-    show(c("aone"), true);
-    show(c("kake2"), true);
+    show_controls(kLevel2Box, true, true);
+    show_controls(kProblemX2, true, true);
+    show_controls(kCommonFactor, true, true);
     level = 3;
     c("d", 1).text.clear();
     clear_check_captions(false);
     show_level();
-    for (const char* name :
-         {"kake", "kako1", "kako2", "a2", "a3", "a4", "x3", "x", "kigou1", "kigou2", "equ"})
-      c(name).visible = true;
-    for (const char* name : {"kigou1", "kigou2", "a2", "a3", "a4"}) c(name).enabled = true;
+    show_factor_out_row(true);
     c("up2").caption = kUp2Back;
   } else {
-    show(c("kake2"), false);
-    for (const char* name : {"kake", "kako1", "kako2"}) c(name).visible = false;
+    show_controls(kCommonFactor, false, true);
+    show_factor_out_row(false);
     c("kake").text.clear();
     c("kake2").text.clear();
-    for (const char* name : {"a2", "a3", "a4", "x3", "x", "kigou1", "kigou2", "equ"}) c(name).visible = false;
-    for (const char* name : {"kigou1", "kigou2", "a2", "a3", "a4"}) c(name).enabled = false;
     c("b1").caption.clear();
     c("c1").caption.clear();
     c("d", 1).text.clear();
     c("d", 0).text.clear();
-    show(c("d", 0), false);
+    show_controls(kLevel2Box, false, true);
     for (const char* name : {"FUGOU1", "kigou1", "kigou2"}) c(name).caption = kPlus;
     c("aone").caption.clear();  // it stays on screen, empty
     c("wa").caption = kPlus;

@@ -12,6 +12,7 @@ void register_case3(rt::Runtime& rt);
 class Case3 : public drill::DrillForm {
  public:
   Case3(rt::Runtime& r, rt::Form& f);
+  drill::Layout layout() const override;
 
  private:
   // The first factor's constant; the second factor's is its negative.

@@ -7,16 +7,27 @@ namespace case3 {
 namespace {
 constexpr const char* kUp = "レベルアップ2(&U)";
 constexpr const char* kBack = "元のレベルへ(&D)";
+
+// The controls shown exactly at level 2: the common factor box and the
+// factor-out row.
+const drill::ControlRef kCommonFactor[] = {{"kake2"}};
+const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},
+                                           {"a4"},   {"x3"},    {"kigou2"}, {"equ"}};
+const drill::ControlRef kFactorOutStops[] = {{"kigou2"}, {"a2"}, {"a4"}};
 }  // namespace
 
-// The factor-out row and kake2 exist only at level 2; kake and the labels
-// stay enabled throughout, as a hidden control takes no focus anyway.
+drill::Layout Case3::layout() const {
+  drill::Layout l;
+  l.show(kCommonFactor, level == 2).show(kFactorOutRow, level == 2);
+  return l;
+}
+
+// kake and the labels stay enabled throughout, as a hidden control takes no
+// focus anyway.
 void Case3::show_level2_rows(bool shown) {
-  c("kake2").visible = shown;
-  c("kake2").enabled = shown;
-  for (const char* name : {"kake", "kako1", "kako2", "a2", "a4", "x3", "kigou2", "equ"})
-    c(name).visible = shown;
-  for (const char* name : {"kigou2", "a2", "a4"}) c(name).enabled = shown;
+  show_controls(kCommonFactor, shown, true);
+  show_controls(kFactorOutRow, shown, false);
+  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
 }
 
 // One click switches once: the level-2 branch only runs when the click found

@@ -20,7 +20,19 @@ std::string question_text(int count) {
 
 std::string leading_coefficient_text(long long pa) { return pa == -1 ? kMinus : zenkaku(signed_form(pa)); }
 
+Layout& Layout::show(std::span<const ControlRef> refs, bool shown_now) {
+  (shown_now ? shown : hidden).insert((shown_now ? shown : hidden).end(), refs.begin(), refs.end());
+  return *this;
+}
+
 DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {}
+
+void DrillForm::show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled) {
+  for (const ControlRef& r : refs) {
+    c(r).visible = shown;
+    if (with_enabled) c(r).enabled = shown;
+  }
+}
 
 std::int16_t& DrillForm::sign_of(std::string_view button) {
   if (button == "FUGOU1") return sign1;

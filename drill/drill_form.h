@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drill/expansion.h"
 #include "runtime/runtime.h"
@@ -25,6 +27,20 @@ std::string question_text(int count);
 // "－" for -1, otherwise the full-width signed form (a blank before a positive value).
 std::string leading_coefficient_text(long long pa);
 
+// A control of a form by name and, in a control array, index.
+struct ControlRef {
+  const char* name;
+  int index = -1;
+};
+
+// What a form's level (and answer form) puts on screen: the controls that
+// must be shown and those that must be hidden; the rest may be either.
+struct Layout {
+  std::vector<ControlRef> shown, hidden;
+  Layout& show(std::span<const ControlRef> refs, bool shown_now = true);
+  Layout& hide(std::span<const ControlRef> refs) { return show(refs, false); }
+};
+
 class DrillForm : public rt::FormModule {
  public:
   DrillForm(rt::Runtime& r, rt::Form& f);
@@ -38,6 +54,9 @@ class DrillForm : public rt::FormModule {
   // The sign variable a sign button shows (FUGOU1, FUGOU2, kigou1, kigou2).
   std::int16_t& sign_of(std::string_view button);
   std::int16_t question_count() const;  // the counter of the current level
+  // The layout the level buttons arrange for the current level; each form
+  // builds it from the same lists of controls its level buttons show and hide.
+  virtual Layout layout() const = 0;
 
  protected:
   // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
@@ -45,6 +64,10 @@ class DrillForm : public rt::FormModule {
   // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
   void bind_entry_boxes_and_signs();
   void set_sign(std::string_view button, std::int16_t value);
+  rt::Control& c(const ControlRef& ref) { return FormModule::c(ref.name, ref.index); }
+  using FormModule::c;
+  // Visible, and enabled too when `with_enabled`, for each of `refs`.
+  void show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled);
 
   void show_level();       // dan: レベルN
   void show_question();    // mon: 第N問 for the current level

@@ -13,25 +13,56 @@ constexpr const char* kUp2Back = "元のレベルへ(&D)";
 // NIJYOU names the form a press switches to.
 constexpr const char* kToSquared = "２乗型(&P)";
 constexpr const char* kToOrdinary = "通常型(&P)";
+
+// What the levels add to the screen: the x coefficient boxes and the x²
+// coefficient of the problem from level 2, the common factor box and the
+// factor-out row at level 3; the x term of the factor-out row only where
+// the problem has one.
+const drill::ControlRef kFirstXBox[] = {{"d", 0}};
+const drill::ControlRef kSecondXBox[] = {{"d", 2}};
+const drill::ControlRef kProblemX2[] = {{"aone"}};
+const drill::ControlRef kProblemX[] = {{"kkkk"}};
+const drill::ControlRef kCommonFactor[] = {{"kake2"}};
+const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},
+                                           {"a4"},   {"x3"},    {"kigou2"}, {"equ"}};
+const drill::ControlRef kFactorOutXTerm[] = {{"kigou1"}, {"a3"}, {"x"}};
+const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
+// The answer forms: the second bracket of two factors, or the ² of one.
+const drill::ControlRef kSecondBracket[] = {{"FR"}, {"XXXX"}, {"BK"}, {"d", 3}};
+const drill::ControlRef kSecondSign[] = {{"FUGOU2"}};
+const drill::ControlRef kSquare[] = {{"TWO"}};
 }  // namespace
 
+drill::Layout Nii::layout() const {
+  const bool two_factors = ansform == 1;
+  drill::Layout l;
+  l.show(kFirstXBox, level > 1)
+      .show(kSecondXBox, level > 1 && two_factors)
+      .show(kCommonFactor, level == 3)
+      .show(kFactorOutRow, level == 3)
+      .show(kFactorOutXTerm, level == 3 && pb != 0)
+      .show(kProblemX, pb != 0)
+      .show(kSecondBracket, two_factors)
+      .show(kSecondSign, two_factors)
+      .show(kSquare, !two_factors);
+  // Back from level 3 the empty x² coefficient stays on screen.
+  if (level > 1) l.show(kProblemX2);
+  return l;
+}
+
 void Nii::show_ordinary_form() {
-  c("TWO").visible = false;
-  for (const char* name : {"FR", "XXXX", "BK"}) c(name).visible = true;
-  c("d", 3).visible = true;
-  if (level > 1) c("d", 2).visible = true;
-  c("FUGOU2").visible = true;
-  c("FUGOU2").enabled = true;
+  show_controls(kSquare, false, false);
+  show_controls(kSecondBracket, true, false);
+  if (level > 1) show_controls(kSecondXBox, true, false);
+  show_controls(kSecondSign, true, true);
   c("NIJYOU").caption = kToSquared;
 }
 
 void Nii::show_squared_form() {
-  c("TWO").visible = true;
-  for (const char* name : {"FR", "XXXX", "BK"}) c(name).visible = false;
-  c("d", 2).visible = false;
-  c("d", 3).visible = false;
-  c("FUGOU2").visible = false;
-  c("FUGOU2").enabled = false;
+  show_controls(kSquare, true, false);
+  show_controls(kSecondBracket, false, false);
+  show_controls(kSecondXBox, false, false);
+  show_controls(kSecondSign, false, true);
   c("NIJYOU").caption = kToOrdinary;
 }
 
@@ -49,9 +80,18 @@ void Nii::nijyou() {
 }
 
 void Nii::show_factor_out_row(bool shown) {
-  for (const char* name : {"kake", "kako1", "kako2", "a2", "a3", "a4", "x3", "x", "kigou1", "kigou2", "equ"})
-    c(name).visible = shown;
-  for (const char* name : {"kigou1", "kigou2", "a2", "a3", "a4"}) c(name).enabled = shown;
+  show_controls(kFactorOutRow, shown, false);
+  show_controls(kFactorOutXTerm, shown, false);
+  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+}
+
+// Going up: the x coefficient boxes, the second only with two factors, and
+// the problem's x² coefficient.
+void Nii::show_x_boxes() {
+  show_controls(kFirstXBox, true, true);
+  c("d", 2).enabled = true;
+  if (ansform == 1) c("d", 2).visible = true;
+  show_controls(kProblemX2, true, true);
 }
 
 // What both ways back to level 1 do before the new problem: an empty
@@ -62,10 +102,8 @@ void Nii::clear_for_level_change() {
   c("b1").caption.clear();
   c("c1").caption.clear();
   for (int i : {1, 3, 0, 2}) c("d", i).text.clear();
-  for (int i : {0, 2}) {
-    c("d", i).enabled = false;
-    c("d", i).visible = false;
-  }
+  show_controls(kFirstXBox, false, true);
+  show_controls(kSecondXBox, false, true);
   for (const char* name : {"FUGOU1", "FUGOU2", "wa", "seki"}) c(name).caption = "＋";
   level = 1;
   show_level();
@@ -81,11 +119,7 @@ void Nii::clear_for_level_change() {
 void Nii::up() {
   bool raised = false;
   if (level == 1) {
-    for (int i : {0, 2}) c("d", i).enabled = true;
-    c("d", 0).visible = true;
-    if (ansform == 1) c("d", 2).visible = true;
-    c("aone").visible = true;
-    c("aone").enabled = true;
+    show_x_boxes();
     level = 2;
     c("d", 1).text.clear();
     c("d", 3).text.clear();
@@ -99,8 +133,7 @@ void Nii::up() {
   }
   if (level == 2 && !raised) {
     clear_for_level_change();
-    c("aone").visible = false;
-    c("aone").enabled = false;
+    show_controls(kProblemX2, false, true);
     c("up").caption = kUp;
     syutudai();
   }
@@ -109,13 +142,8 @@ void Nii::up() {
 void Nii::up2() {
   bool raised = false;
   if (level == 1 || level == 2) {
-    for (int i : {0, 2}) c("d", i).enabled = true;
-    c("d", 0).visible = true;
-    if (ansform == 1) c("d", 2).visible = true;
-    c("aone").visible = true;
-    c("aone").enabled = true;
-    c("kake2").visible = true;
-    c("kake2").enabled = true;
+    show_x_boxes();
+    show_controls(kCommonFactor, true, true);
     level = 3;
     c("d", 1).text.clear();
     c("d", 3).text.clear();
@@ -129,8 +157,7 @@ void Nii::up2() {
     syutudai();
   }
   if (level == 3 && !raised) {
-    c("kake2").visible = false;
-    c("kake2").enabled = false;
+    show_controls(kCommonFactor, false, true);
     show_factor_out_row(false);
     clear_for_level_change();
     for (const char* name : {"kigou1", "kigou2"}) c(name).caption = "＋";

@@ -13,6 +13,7 @@ void register_nii(rt::Runtime& rt);
 class Nii : public drill::DrillForm {
  public:
   Nii(rt::Runtime& r, rt::Form& f);
+  drill::Layout layout() const override;
 
   // Answer form: ansform +1 with two factors, -1 with one squared factor;
   // sqans is 1 exactly when ansform is -1.
@@ -42,6 +43,7 @@ class Nii : public drill::DrillForm {
   void show_ordinary_form();
   void show_squared_form();
   void show_factor_out_row(bool shown);
+  void show_x_boxes();
   void clear_for_level_change();
 };
 

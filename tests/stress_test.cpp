@@ -237,6 +237,17 @@ std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
     if (s != 1 && s != -1) return std::string(b) + " sign variable is " + std::to_string(s);
     if (c->caption != (s == 1 ? "＋" : "－")) return std::string(b) + " caption does not match its sign";
   }
+  const drill::Layout layout = drill->layout();
+  for (const auto* refs : {&layout.shown, &layout.hidden})
+    for (const drill::ControlRef& r : *refs) {
+      const rt::Control* k = f->find(r.name, r.index);
+      if (!k) return "the layout names " + std::string(r.name) + ", which the form lacks";
+      const bool want = refs == &layout.shown;
+      if (k->visible != want || (want && k->tab_stop && !k->enabled))
+        return k->name + (r.index >= 0 ? "(" + std::to_string(r.index) + ")" : "") + " is " +
+               (k->visible ? "shown" : "hidden") + (k->enabled ? "" : " and disabled") + " at level " +
+               std::to_string(drill->level);
+    }
   const std::int16_t q[3] = {drill->qnum1, drill->qnum2, drill->qnum3};
   for (int i = 0; i < 3; ++i) {
     if (q[i] < 0 || q[i] > drill::kMaxQuestion) return "question counter out of range";
