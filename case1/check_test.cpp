@@ -5,25 +5,9 @@
 namespace case1_test {
 namespace {
 
-constexpr int kGreen = 2, kRed = 12;
+using Answer = drilltest::TwoFactors;
 
-struct Answer {
-  std::string kake2, d0, d1;
-  int sign1;
-  std::string d2, d3;
-  int sign2;
-};
-
-struct Case {
-  const char* what;
-  int level;
-  std::vector<double> problem;  // draws of the 出題 that sets the problem
-  Answer answer;
-  std::vector<std::string> captions;  // kekka1, tasi, kekka2, tase, kekka3
-  std::vector<int> colours;           // kekka1, kekka2, kekka3
-  bool right;
-  bool raw = false;  // the texts stand in the boxes as given, never normalised
-};
+using Case = drilltest::CheckCase<Answer>;
 
 const std::vector<double> kX2PlusXMinus6 = {u_constant(3), u_constant(-2)};
 const std::vector<double> k2X2Plus10XPlus12 = {u_constant(2), u_constant(3), u_g(2), u_k1_level3(1)};
@@ -135,42 +119,17 @@ const std::vector<Case> kCases = {
 TEST_F(Case1Test, CheckRowColoursAndVerdict) {
   for (const Case& t : kCases) {
     open();
-    rig.random.script(t.problem);
-    if (t.level == 3)
-      press(U't', t.problem);
-    else
-      press(U'a', t.problem);
-    rig.sound.clear();
-    rig.term.messages.clear();
-    const Answer& a = t.answer;
-    auto fill = [&](rt::Control& box, const std::string& text) {
-      if (t.raw)
-        box.text = text;
-      else
-        rig.term.enter(box, text);
-    };
-    if (t.level == 3) fill(c("kake2"), a.kake2);
-    if (t.level >= 2) {
-      fill(c("d", 0), a.d0);
-      fill(c("d", 2), a.d2);
-    }
-    fill(c("d", 1), a.d1);
-    fill(c("d", 3), a.d3);
-    set_sign("FUGOU1", a.sign1);
-    set_sign("FUGOU2", a.sign2);
-    press(U'c');
+    draw_at(t.level, t.problem);
+    // kake2 at level 3, the x coefficients from level 2.
+    type_and_expand(drilltest::two_factor_boxes(t.answer, t.level == 3, t.level >= 2),
+                    drilltest::two_factor_signs(t.answer), t.raw);
 
-    std::vector<std::string> captions = {c("kekka1").caption, c("tasi").caption, c("kekka2").caption,
-                                         c("tase").caption, c("kekka3").caption};
-    EXPECT_EQ(captions, t.captions) << t.what;
-    std::vector<int> colours = {c("kekka1").fore, c("kekka2").fore, c("kekka3").fore};
+    EXPECT_EQ(check_row_captions(), t.captions) << t.what;
+    std::vector<int> colours = check_row_colours();
     if (t.level == 1) colours[0] = t.colours[0];  // hidden at level 1
     EXPECT_EQ(colours, t.colours) << t.what;
-    EXPECT_EQ(c("kekka1").visible, t.level >= 2) << t.what;
-    for (const char* name : {"kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_TRUE(c(name).visible) << t.what << " " << name;
-    drilltest::expect_verdict(rig, t.right, t.what);
-    EXPECT_EQ(focused(), "syutudai") << t.what;
+    expect_check_row_shown(t.level >= 2, t.what);
+    drilltest::expect_verdict(rig, t.outcome, t.what);
     press(U'm');
   }
 }
@@ -190,10 +149,7 @@ TEST_F(Case1Test, TheScaleRisesThroughThreeOctavesWhileTheMessageWaits) {
   for (std::size_t i = 1; i < rig.sound.played.size(); ++i) EXPECT_TRUE(rig.sound.played[i].background);
   // The message box stood over the drill.
   ASSERT_EQ(rig.term.messages.size(), 1u);
-  bool over = false;
-  for (const std::string& row : rig.term.messages[0].screen)
-    over |= row.find("正解です。") != std::string::npos;
-  EXPECT_TRUE(over);
+  EXPECT_TRUE(drilltest::on_screen_with_message(rig, 0, "正解です。"));
 }
 
 }  // namespace

@@ -157,8 +157,7 @@ TEST_F(Case1Test, SyutudaiClearsTheAttemptAndResetsTheSigns) {
   EXPECT_EQ(c("d", 1).text, "");
   EXPECT_EQ(c("FUGOU2").caption, "＋");
   EXPECT_EQ(vars().sign2, 1);
-  for (const char* name : {"kekka1", "kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-    EXPECT_FALSE(c(name).visible) << name;
+  expect_check_row_hidden();
   EXPECT_EQ(c("mon").caption, "第２問");
 }
 

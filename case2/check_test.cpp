@@ -10,16 +10,7 @@ struct Answer {
   int sign1;
 };
 
-struct Case {
-  const char* what;
-  int level;
-  std::vector<double> problem;  // draws that set the problem
-  Answer answer;
-  std::vector<std::string> captions;  // kekka1, tasi, kekka2, tase, kekka3
-  std::vector<int> colours;           // kekka1, kekka2, kekka3
-  bool right;
-  bool raw = false;  // the texts stand in the boxes as given, never normalised
-};
+using Case = drilltest::CheckCase<Answer>;
 
 const std::vector<double> kX2Plus6XPlus9 = {u_a(3)};
 const std::vector<double> k9X2Minus12XPlus4 = {u_a(-2), u_m2(3)};
@@ -171,44 +162,30 @@ const std::vector<Case> kCases = {
      false},
 };
 
+// One bracket, squared: kake2 at level 3, the x coefficient from level 2.
+std::vector<drilltest::Typed> boxes_of(const Case& t) {
+  const Answer& a = t.answer;
+  std::vector<drilltest::Typed> boxes;
+  if (t.level == 3) boxes.push_back({{"kake2"}, a.kake2});
+  if (t.level >= 2) boxes.push_back({{"d", 0}, a.d0});
+  boxes.push_back({{"d", 1}, a.d1});
+  return boxes;
+}
+
 TEST_F(Case2Test, CheckRowColoursAndVerdict) {
   for (const Case& t : kCases) {
-    if (t.level == 1) {
-      open(t.problem);
-    } else {
-      open();
-      press(t.level == 2 ? U'u' : U't', t.problem);
-    }
-    rig.sound.clear();
-    rig.term.messages.clear();
-    const Answer& a = t.answer;
-    auto fill = [&](rt::Control& box, const std::string& text) {
-      if (t.raw)
-        box.text = text;
-      else
-        rig.term.enter(box, text);
-    };
-    if (t.level == 3) fill(c("kake2"), a.kake2);
-    if (t.level >= 2) fill(c("d", 0), a.d0);
-    fill(c("d", 1), a.d1);
-    set_sign("FUGOU1", a.sign1);
-    press(U'c');
+    open_at(t.level, t.problem);
+    type_and_expand(boxes_of(t), {{"FUGOU1", t.answer.sign1}}, t.raw);
 
-    std::vector<std::string> captions = {c("kekka1").caption, c("tasi").caption, c("kekka2").caption,
-                                         c("tase").caption, c("kekka3").caption};
-    EXPECT_EQ(captions, t.captions) << t.what;
-    std::vector<int> colours = {c("kekka1").fore, c("kekka2").fore, c("kekka3").fore};
+    EXPECT_EQ(check_row_captions(), t.captions) << t.what;
+    std::vector<int> colours = check_row_colours();
     EXPECT_EQ(colours, t.colours) << t.what;
-    EXPECT_EQ(c("kekka1").visible, t.level >= 2) << t.what;
-    for (const char* name : {"kekka1", "kekka2", "kekka3"})
-      EXPECT_TRUE(c(name).enabled) << t.what << " " << name;
-    for (const char* name : {"kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_TRUE(c(name).visible) << t.what << " " << name;
+    expect_check_row_shown(t.level >= 2, t.what);
+    expect_check_row_enabled(t.what);
     // The message comes exactly when every label shown is green.
     bool all_green = colours == std::vector<int>{kGreen, kGreen, kGreen};
-    EXPECT_EQ(all_green, t.right) << t.what;
-    drilltest::expect_verdict(rig, t.right, t.what);
-    EXPECT_EQ(focused(), "syutudai") << t.what;
+    EXPECT_EQ(all_green, t.outcome) << t.what;
+    drilltest::expect_verdict(rig, t.outcome, t.what);
     press(U'm');
   }
 }

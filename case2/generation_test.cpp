@@ -233,12 +233,8 @@ TEST_F(Case2Test, SyutudaiEmptiesEveryBoxResetsTheSignsAndCounts) {
       EXPECT_EQ(vars().sign_of(button), 1) << level << " " << button;
       EXPECT_EQ(c(button).caption, "＋") << level << " " << button;
     }
-    for (const char* name : {"kekka1", "kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_FALSE(c(name).visible) << level << " " << name;
-    for (const char* name : {"kekka1", "kekka2", "kekka3"}) {
-      EXPECT_FALSE(c(name).enabled) << level << " " << name;
-      EXPECT_EQ(c(name).caption, "") << level << " " << name;
-    }
+    expect_check_row_hidden(std::to_string(level));
+    expect_check_row_cleared(std::to_string(level));
     EXPECT_EQ(vars().question_count(), count + 2) << level;
     EXPECT_EQ(c("mon").caption, drill::question_text(count + 2)) << level;
     press(U'm');

@@ -8,10 +8,6 @@ const std::vector<std::string> kFactorOutRow = {"equ", "kake", "kako1",  "a2", "
                                                 "a3",  "x",    "kigou2", "a4", "kako2"};
 const std::vector<std::string> kFactorOutEnabled = {"kigou1", "kigou2", "a2", "a3", "a4"};
 
-std::string level_text(int level) {
-  return std::string("レベル") + (level == 1 ? "１" : level == 2 ? "２" : "３");
-}
-
 TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
   open();
   struct Step {
@@ -37,11 +33,7 @@ TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
     auto before = problem();
     press(s.key);
     std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
-    EXPECT_EQ(vars().level, s.level) << at;
-    EXPECT_EQ(c("up").caption, s.up) << at;
-    EXPECT_EQ(c("up2").caption, s.up2) << at;
-    EXPECT_EQ(c("mon").caption, s.mon) << at;
-    EXPECT_EQ(c("dan").caption, level_text(s.level)) << at;
+    expect_level_labels(s.level, s.up, s.up2, s.mon, at);
     EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     if (!s.new_problem) {
       EXPECT_EQ(problem(), before) << at;
@@ -89,21 +81,13 @@ TEST_F(Case2Test, LevelChangesResetTheColoursOfTheCheckRow) {
 
 TEST_F(Case2Test, TabOrderFollowsTheLevel) {
   open();
-  auto order = [&](int n) {
-    std::vector<std::string> seen;
-    for (int i = 0; i < n; ++i) {
-      seen.push_back(focused());
-      rig.term.key(rt::Key::Tab);
-    }
-    return seen;
-  };
-  EXPECT_EQ(order(9), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)", "MAE", "up",
-                                                "up2", "syutudai"}));
+  EXPECT_EQ(tab_order(9), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)", "MAE",
+                                                    "up", "up2", "syutudai"}));
   press(U't');
   rig.rt.set_focus(c("syutudai"));
-  EXPECT_EQ(order(17), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "d(0)", "FUGOU1", "d(1)",
-                                                 "MAE", "up", "up2", "kake2", "kake", "a2", "kigou1", "a3",
-                                                 "kigou2", "a4", "syutudai"}));
+  EXPECT_EQ(tab_order(17), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "d(0)", "FUGOU1", "d(1)",
+                                                     "MAE", "up", "up2", "kake2", "kake", "a2", "kigou1",
+                                                     "a3", "kigou2", "a4", "syutudai"}));
 }
 
 TEST_F(Case2Test, OneSquaredBracketAndNoSecondFactor) {
@@ -121,9 +105,7 @@ TEST_F(Case2Test, MenuAndANewVisitStartAfresh) {
   press(U't');
   for (int i = 0; i < 6; ++i) press(U'a');
   ASSERT_EQ(c("mon").caption, "第７問");
-  press(U'm');
-  EXPECT_EQ(rig.rt.active()->name(), "Kaisi");
-  EXPECT_EQ(rig.rt.form("case2"), nullptr);
+  expect_menu_after_m();
   open();
   EXPECT_EQ(vars().level, 1);
   EXPECT_EQ(c("dan").caption, "レベル１");
@@ -154,20 +136,12 @@ TEST_F(Case2Test, OwariEndsTheProgramAtEveryLevel) {
 TEST_F(Case2Test, CountersStopAtTheirLimitAndStayLegible) {
   open();
   press(U'u');
-  vars().qnum2 = drill::kMaxQuestion - 1;
-  press(U'a');
-  press(U'a');
-  EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
-  EXPECT_EQ(c("mon").caption, "第32767問");
+  expect_counter_stops_at_limit(vars().qnum2);
   press(U'b');
   EXPECT_EQ(c("mon").caption, "第２問");
   press(U'u');
   EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
-  vars().qnum2 = 998;
-  press(U'a');
-  EXPECT_EQ(c("mon").caption, "第９９９問");
-  press(U'a');
-  EXPECT_EQ(c("mon").caption, "第1000問");
+  expect_counter_legible_past_999(vars().qnum2);
 }
 
 TEST_F(Case2Test, EntryBoxesAndSignButtons) {

@@ -5,25 +5,9 @@
 namespace case3_test {
 namespace {
 
-constexpr int kGreen = 2, kRed = 12;
+using Answer = drilltest::TwoFactors;
 
-struct Answer {
-  std::string kake2, d0, d1;
-  int sign1;
-  std::string d2, d3;
-  int sign2;
-};
-
-struct Case {
-  const char* what;
-  int level;
-  std::vector<double> problem;  // draws of the 出題 that sets the problem
-  Answer answer;
-  std::vector<std::string> captions;  // kekka1, tasi, kekka2, tase, kekka3
-  std::vector<int> colours;           // kekka1, kekka2, kekka3
-  bool right;
-  bool raw = false;  // the texts stand in the boxes as given, never normalised
-};
+using Case = drilltest::CheckCase<Answer>;
 
 // 2x² - 2 at level 2.
 const std::vector<double> k2X2Minus2 = {u_r1(1), u_g(2), u_k1_level2(1)};
@@ -141,34 +125,15 @@ const std::vector<Case> kCases = {
 TEST_F(Case3Test, CheckRowColoursAndVerdict) {
   for (const Case& t : kCases) {
     open_at(t.level, t.problem);
-    rig.sound.clear();
-    rig.term.messages.clear();
-    const Answer& a = t.answer;
-    auto fill = [&](rt::Control& box, const std::string& text) {
-      if (t.raw)
-        box.text = text;
-      else
-        rig.term.enter(box, text);
-    };
-    if (t.level == 2) fill(c("kake2"), a.kake2);
-    fill(c("d", 0), a.d0);
-    fill(c("d", 1), a.d1);
-    fill(c("d", 2), a.d2);
-    fill(c("d", 3), a.d3);
-    set_sign("FUGOU1", a.sign1);
-    set_sign("FUGOU2", a.sign2);
-    press(U'c');
+    // kake2 at level 2; the x coefficients at both levels.
+    type_and_expand(drilltest::two_factor_boxes(t.answer, t.level == 2, true),
+                    drilltest::two_factor_signs(t.answer), t.raw);
 
-    std::vector<std::string> captions = {c("kekka1").caption, c("tasi").caption, c("kekka2").caption,
-                                         c("tase").caption, c("kekka3").caption};
-    EXPECT_EQ(captions, t.captions) << t.what;
-    EXPECT_EQ((std::vector<int>{c("kekka1").fore, c("kekka2").fore, c("kekka3").fore}), t.colours) << t.what;
-    for (const char* name : {"kekka1", "kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_TRUE(c(name).visible) << t.what << " " << name;
-    for (const char* name : {"kekka1", "kekka2", "kekka3"})
-      EXPECT_TRUE(c(name).enabled) << t.what << " " << name;
-    drilltest::expect_verdict(rig, t.right, t.what);
-    EXPECT_EQ(focused(), "syutudai") << t.what;
+    EXPECT_EQ(check_row_captions(), t.captions) << t.what;
+    EXPECT_EQ(check_row_colours(), t.colours) << t.what;
+    expect_check_row_shown(true, t.what);  // kekka1 too: every problem has its x² coefficient
+    expect_check_row_enabled(t.what);
+    drilltest::expect_verdict(rig, t.outcome, t.what);
     // 展開 changes nothing of the problem.
     EXPECT_EQ(std::make_tuple(vars().pb, vars().question_count()), std::make_tuple(0, 1)) << t.what;
     press(U'm');
@@ -192,9 +157,7 @@ TEST_F(Case3Test, TheScalePlaysInTheBackgroundWhileTheMessageWaits) {
   for (std::size_t i = 1; i < rig.sound.played.size(); ++i) EXPECT_TRUE(rig.sound.played[i].background) << i;
   // The check row is on screen under the message.
   ASSERT_EQ(rig.term.messages.size(), 1u);
-  std::string under;
-  for (const std::string& row : rig.term.messages[0].screen) under += row;
-  EXPECT_NE(under.find("検算"), std::string::npos);
+  EXPECT_TRUE(drilltest::on_screen_with_message(rig, 0, "検算"));
   // Each press checks again and rewards again.
   press(U'c');
   EXPECT_EQ(rig.term.messages.size(), 2u);

@@ -210,12 +210,8 @@ TEST_F(Case3Test, ANewProblemEmptiesEveryBoxAndHidesTheCheckRow) {
   EXPECT_EQ(std::make_tuple(c("FUGOU1").caption, c("FUGOU2").caption, c("kigou2").caption),
             std::make_tuple("＋", "－", "－"));
   EXPECT_EQ(std::make_tuple(vars().sign1, vars().sign2, vars().ksign2), std::make_tuple(1, -1, -1));
-  for (const char* name : {"kekka1", "kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-    EXPECT_FALSE(c(name).visible) << name;
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) {
-    EXPECT_FALSE(c(name).enabled) << name;
-    EXPECT_EQ(c(name).caption, "") << name;
-  }
+  expect_check_row_hidden();
+  expect_check_row_cleared();
   EXPECT_EQ(c("mon").caption, "第２問");
 }
 

@@ -64,14 +64,9 @@ TEST_F(Case3Test, TabOrderAtBothLevels) {
     if (level == 2) press(U'u');
     rig.term.click(c("syutudai"));
     const std::vector<std::string>& expected = level == 1 ? level1 : level2;
-    std::vector<std::string> order;
-    for (std::size_t i = 0; i <= expected.size(); ++i) {
-      order.push_back(focused());
-      rig.term.key(rt::Key::Tab);
-    }
     std::vector<std::string> wrapped = expected;
     wrapped.push_back("syutudai");
-    EXPECT_EQ(order, wrapped) << "level " << level;
+    EXPECT_EQ(tab_order(wrapped.size()), wrapped) << "level " << level;
   }
 }
 
@@ -96,9 +91,7 @@ TEST_F(Case3Test, MenuAndANewVisitStartAfresh) {
   press(U'u');
   press(U'a');
   ASSERT_EQ(c("mon").caption, "第２問");
-  press(U'm');
-  EXPECT_EQ(rig.rt.active()->name(), "Kaisi");
-  EXPECT_EQ(rig.rt.form("case3"), nullptr);
+  expect_menu_after_m();
   open();
   EXPECT_EQ(c("dan").caption, "レベル１");
   EXPECT_EQ(c("mon").caption, "第１問");
@@ -113,11 +106,7 @@ TEST_F(Case3Test, MenuAndANewVisitStartAfresh) {
 
 TEST_F(Case3Test, CountersStopAtTheirLimit) {
   open();
-  vars().qnum1 = drill::kMaxQuestion - 1;
-  press(U'a');
-  press(U'a');
-  EXPECT_EQ(vars().qnum1, drill::kMaxQuestion);
-  EXPECT_EQ(c("mon").caption, "第32767問");
+  expect_counter_stops_at_limit(vars().qnum1);
   vars().qnum2 = drill::kMaxQuestion;
   press(U'u');
   EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);

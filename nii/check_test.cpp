@@ -1,11 +1,10 @@
 // 展開 of the mixed drill: reading either answer form, the check row, its
 // colours, the wrong-form step and the verdict.
 #include "nii/nii_fixture.h"
+#include "tests/support/verdict_expect.h"
 
 namespace nii_test {
 namespace {
-
-constexpr int kGreen = 2, kRed = 12;
 
 enum Outcome { kRight, kWrong, kWrongForm };
 
@@ -17,16 +16,7 @@ struct Answer {
   bool squared;  // NIJYOU pressed after filling the boxes
 };
 
-struct Case {
-  const char* what;
-  int level;
-  std::vector<double> problem;  // draws of the 出題 that sets the problem
-  Answer answer;
-  std::vector<std::string> captions;  // kekka1, tasi, kekka2, tase, kekka3
-  std::vector<int> colours;           // kekka1, kekka2, kekka3
-  Outcome outcome;
-  bool raw = false;  // the texts stand in the boxes as given, never normalised
-};
+using Case = drilltest::CheckCase<Answer, Outcome>;
 
 const std::vector<double> kX2Plus6XPlus9 = problem(3, 5, 1);
 const std::vector<double> kX2PlusXMinus6 = problem(3, -2, 0);
@@ -192,58 +182,27 @@ const std::vector<Case> kCases = {
 TEST_F(NiiTest, CheckRowColoursWrongFormAndVerdict) {
   for (const Case& t : kCases) {
     open();
-    press(t.level == 2 ? U'u' : t.level == 3 ? U't' : U'a', t.problem);
+    draw_at(t.level, t.problem);
     ASSERT_EQ(rig.random.remaining(), 0u) << t.what;
     const Answer& a = t.answer;
-    auto fill = [&](rt::Control& box, const std::string& text) {
-      if (t.raw)
-        box.text = text;
-      else
-        rig.term.enter(box, text);
-    };
-    if (t.level == 3) fill(c("kake2"), a.kake2);
-    if (t.level >= 2) {
-      fill(c("d", 0), a.d0);
-      fill(c("d", 2), a.d2);
-    }
-    fill(c("d", 1), a.d1);
-    fill(c("d", 3), a.d3);
-    set_sign("FUGOU1", a.sign1);
-    set_sign("FUGOU2", a.sign2);
+    // kake2 at level 3, the x coefficients from level 2; the squared form
+    // hides d(2), d(3) and FUGOU2, but they are filled all the same.
+    type_answer(drilltest::two_factor_boxes(a, t.level == 3, t.level >= 2), drilltest::two_factor_signs(a),
+                t.raw);
     if (a.squared) press(U'p');
     ASSERT_EQ(vars().sqans, a.squared ? 1 : 0) << t.what;
-    rig.sound.clear();
-    rig.term.messages.clear();
     press(U'c');
 
-    std::vector<std::string> captions = {c("kekka1").caption, c("tasi").caption, c("kekka2").caption,
-                                         c("tase").caption, c("kekka3").caption};
-    EXPECT_EQ(captions, t.captions) << t.what;
+    EXPECT_EQ(check_row_captions(), t.captions) << t.what;
     // kekka1 is coloured and counts at level 1 too, where it stays hidden.
-    std::vector<int> colours = {c("kekka1").fore, c("kekka2").fore, c("kekka3").fore};
-    EXPECT_EQ(colours, t.colours) << t.what;
-    EXPECT_EQ(c("kekka1").visible, t.level >= 2) << t.what;
-    for (const char* name : {"kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_TRUE(c(name).visible) << t.what << " " << name;
-    std::vector<std::string> messages;
-    for (auto& m : rig.term.messages) messages.push_back(m.text);
-    if (t.outcome == kRight) {
-      EXPECT_EQ(messages, std::vector<std::string>{"正解です。"}) << t.what;
-      std::vector<std::string> music;
-      for (auto& p : rig.sound.played) music.push_back(p.music[0] == 'X' ? "X" : p.music);
-      EXPECT_EQ(music, (std::vector<std::string>{"L16", "MBO 0", "X", "MBO 1", "X", "MBO 2", "X"})) << t.what;
-      EXPECT_EQ(rig.sound.all_notes().size(), 21u) << t.what;
-      EXPECT_TRUE(rig.sound.tones.empty()) << t.what;
-    } else {
-      EXPECT_EQ(messages, t.outcome == kWrongForm ? std::vector<std::string>{"型が違います"}
-                                                  : std::vector<std::string>{})
-          << t.what;
-      ASSERT_EQ(rig.sound.tones.size(), 1u) << t.what;
-      EXPECT_EQ(rig.sound.tones[0].hz, 220);
-      EXPECT_EQ(rig.sound.tones[0].ticks, 5);
-      EXPECT_TRUE(rig.sound.played.empty()) << t.what;
-    }
-    EXPECT_EQ(focused(), "syutudai") << t.what;
+    EXPECT_EQ(check_row_colours(), t.colours) << t.what;
+    expect_check_row_shown(t.level >= 2, t.what);
+    if (t.outcome == kRight)
+      drilltest::expect_right(rig, t.what);
+    else if (t.outcome == kWrongForm)
+      drilltest::expect_wrong(rig, t.what, {"型が違います"});
+    else
+      drilltest::expect_wrong(rig, t.what);
     // 展開 changes no module variable.
     EXPECT_EQ(std::make_tuple(vars().ansform, vars().sqans),
               std::make_tuple(a.squared ? -1 : 1, a.squared ? 1 : 0));
@@ -259,10 +218,7 @@ TEST_F(NiiTest, AfterTheWrongFormTheToggleAndASecondPressGiveTheScale) {
   press(U'c');
   ASSERT_EQ(rig.term.messages.size(), 1u);
   EXPECT_EQ(rig.term.messages[0].text, "型が違います");
-  bool shown = false;
-  for (const std::string& row : rig.term.messages[0].screen)
-    shown |= row.find("型が違います") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(drilltest::on_screen_with_message(rig, 0, "型が違います"));
   // The toggle keeps the check row; the next press reads the squared form.
   press(U'p');
   EXPECT_TRUE(c("kekka2").visible);

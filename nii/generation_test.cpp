@@ -314,8 +314,7 @@ TEST_F(NiiTest, SyutudaiResetsTheAnswerFormSignsBoxesAndCheckRow) {
       EXPECT_EQ(c(b).caption, "＋") << at << b;
       EXPECT_EQ(vars().sign_of(b), 1) << at << b;
     }
-    for (const char* name : {"kekka1", "kekka2", "kekka3", "xxx", "xx", "tasi", "tase", "na"})
-      EXPECT_FALSE(c(name).visible) << at << name;
+    expect_check_row_hidden(at);
     EXPECT_EQ(c("kekka2").caption, "") << at;
     EXPECT_EQ(c("mon").caption, "第２問") << at;
     press(U'm');

@@ -37,15 +37,8 @@ TEST_F(NiiTest, LevelTransitionsCaptionsVisibilityAndCounters) {
     std::size_t seeds = rig.random.seeds.size();
     press(s.key);
     std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
-    EXPECT_EQ(vars().level, s.level) << at;
+    expect_level_labels(s.level, s.up, s.up2, s.mon, at);
     EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
-    EXPECT_EQ(c("up").caption, s.up) << at;
-    EXPECT_EQ(c("up2").caption, s.up2) << at;
-    EXPECT_EQ(c("mon").caption, s.mon) << at;
-    EXPECT_EQ(c("dan").caption, std::string("レベル") + (s.level == 1   ? "１"
-                                                         : s.level == 2 ? "２"
-                                                                        : "３"))
-        << at;
     EXPECT_EQ(c("aone").visible, s.aone) << at;
     for (int i : {0, 2}) {
       EXPECT_EQ(c("d", i).visible, s.level >= 2) << at << " d" << i;
@@ -192,33 +185,21 @@ TEST_F(NiiTest, SignButtonsToggleTheirVariables) {
   }
 }
 
-// The controls the focus visits, starting from the focused one.
-std::vector<std::string> tab_cycle(rt::HeadlessRig& rig, std::size_t n) {
-  std::vector<std::string> order;
-  for (std::size_t i = 0; i < n; ++i) {
-    rt::Control* f = rig.rt.active()->focused();
-    order.push_back(f->name + (f->index >= 0 ? "(" + std::to_string(f->index) + ")" : ""));
-    rig.term.key(rt::Key::Tab);
-  }
-  return order;
-}
-
 TEST_F(NiiTest, FocusSequenceAtEachLevelAndForm) {
   open();
-  EXPECT_EQ(tab_cycle(rig, 12),
+  EXPECT_EQ(tab_order(12),
             (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)", "FUGOU2", "d(3)",
                                       "MAE", "up", "up2", "NIJYOU", "syutudai"}));
   press(U'p');
   rig.rt.set_focus(c("syutudai"));
-  EXPECT_EQ(tab_cycle(rig, 10), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)",
-                                                          "MAE", "up", "up2", "NIJYOU", "syutudai"}));
+  EXPECT_EQ(tab_order(10), (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "FUGOU1", "d(1)", "MAE",
+                                                     "up", "up2", "NIJYOU", "syutudai"}));
   press(U't');
   press(U'a', problem(2, 5, 0, {u_m(2), u_k3(1)}));
-  EXPECT_EQ(
-      tab_cycle(rig, 21),
-      (std::vector<std::string>{"syutudai", "kenzan", "OWARI", "d(0)",   "FUGOU1", "d(1)",   "d(2)",
-                                "FUGOU2",   "d(3)",   "MAE",   "up",     "up2",    "kake2",  "kake",
-                                "a2",       "kigou1", "a3",    "kigou2", "a4",     "NIJYOU", "syutudai"}));
+  EXPECT_EQ(tab_order(21), (std::vector<std::string>{
+                               "syutudai", "kenzan", "OWARI", "d(0)",   "FUGOU1", "d(1)",   "d(2)",
+                               "FUGOU2",   "d(3)",   "MAE",   "up",     "up2",    "kake2",  "kake",
+                               "a2",       "kigou1", "a3",    "kigou2", "a4",     "NIJYOU", "syutudai"}));
 }
 
 TEST_F(NiiTest, MenuAndANewVisitStartAfresh) {
@@ -228,9 +209,7 @@ TEST_F(NiiTest, MenuAndANewVisitStartAfresh) {
   press(U'a');
   press(U'p');
   ASSERT_EQ(c("mon").caption, "第２問");
-  press(U'm');
-  EXPECT_EQ(rig.rt.active()->name(), "Kaisi");
-  EXPECT_EQ(rig.rt.form("nii"), nullptr);
+  expect_menu_after_m();
   open();
   EXPECT_EQ(c("dan").caption, "レベル１");
   EXPECT_EQ(c("mon").caption, "第１問");
@@ -251,17 +230,9 @@ TEST_F(NiiTest, MenuAndANewVisitStartAfresh) {
 
 TEST_F(NiiTest, CountersStopAtTheirLimitAndStayLegible) {
   open();
-  vars().qnum1 = drill::kMaxQuestion - 1;
-  press(U'a');
-  press(U'a');
-  EXPECT_EQ(vars().qnum1, drill::kMaxQuestion);
-  EXPECT_EQ(c("mon").caption, "第32767問");
+  expect_counter_stops_at_limit(vars().qnum1);
   press(U'u');
-  vars().qnum2 = 998;
-  press(U'a');
-  EXPECT_EQ(c("mon").caption, "第９９９問");
-  press(U'a');
-  EXPECT_EQ(c("mon").caption, "第1000問");
+  expect_counter_legible_past_999(vars().qnum2);
 }
 
 }  // namespace

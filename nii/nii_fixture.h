@@ -2,14 +2,13 @@
 // menu, and the draws that give chosen problems.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "app/forms.h"
+#include "drill/drill_test_fixture.h"
 #include "nii/nii.h"
-#include "runtime/headless.h"
-#include "runtime/text.h"
 
 namespace nii_test {
+
+using drilltest::kGreen;
+using drilltest::kRed;
 
 // The draw u that makes each kind of number come out as `v`.
 inline double u_constant(int v) { return (v + 8) / 18.0; }  // nearest of 18u - 8
@@ -25,39 +24,11 @@ inline std::vector<double> problem(int a, int b, int t, std::vector<double> leve
   return d;
 }
 
-class NiiTest : public ::testing::Test {
+// Alt+D on the start menu opens it; its module has the answer form's
+// variables too.
+class NiiTest : public drilltest::DrillTest<nii::Nii> {
  protected:
-  void SetUp() override {
-    app::register_forms(rig.rt);
-    rig.rt.show("Kaisi");
-  }
-  // Opens the drill with the first problem drawn from `draws` (if any).
-  void open(std::vector<double> draws = {}) {
-    rig.random.script(std::move(draws));
-    rig.term.alt(U'd');
-    ASSERT_EQ(rig.rt.active()->name(), "nii");
-  }
-  rt::Form& form() { return *rig.rt.form("nii"); }
-  rt::Control& c(std::string_view name, int index = -1) { return form()(name, index); }
-  nii::Nii& vars() { return dynamic_cast<nii::Nii&>(*form().module()); }
-  std::string focused() {
-    rt::Control* f = rig.rt.active()->focused();
-    return f->name + (f->index >= 0 ? "(" + std::to_string(f->index) + ")" : "");
-  }
-  // Presses a button by its access key, with `draws` scripted for what it draws.
-  void press(char32_t key, std::vector<double> draws = {}) {
-    rig.random.script(std::move(draws));
-    rig.term.alt(key);
-  }
-  // Sets a sign button to "＋" (1) or "－" (-1) by clicking it.
-  void set_sign(std::string_view button, int sign) {
-    if (vars().sign_of(button) != sign) rig.term.click(c(button));
-  }
-  rt::Control& named(const std::string& n) {
-    auto open = n.find('(');
-    return open == std::string::npos ? c(n) : c(n.substr(0, open), std::stoi(n.substr(open + 1)));
-  }
-  rt::HeadlessRig rig;
+  NiiTest() : DrillTest("nii", U'd') {}
 };
 
 }  // namespace nii_test
