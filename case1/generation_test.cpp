@@ -50,9 +50,7 @@ std::tuple<long long, long long, long long> problem_row(rt::Form& f, int level) 
 TEST_F(Case1Test, EveryClockSecondAndLevelGivesValidProblems) {
   open();
   for (int level = 1; level <= 3; ++level) {
-    if (level == 2) press(U'u');
-    if (level == 3) press(U't');
-    ASSERT_EQ(vars().level, level);
+    raise_to(level);
     std::set<int> leading;
     for (int second = 0; second < 60; ++second) {
       rig.clock.set_seconds(second);

@@ -10,26 +10,23 @@ const std::vector<std::string> kLevel3Extra = {"kake2",  "equ", "kake", "kako1",
 
 TEST_F(Case1Test, LevelTransitionsCaptionsVisibilityAndCounters) {
   open();
-  struct Step {
-    char32_t key;
-    int level;
-    std::string up, up2, mon;
-    bool aone;  // back at level 1 through up2, aone stays (empty) on screen
-  };
-  const std::vector<Step> steps = {
+  // Back at level 1 through up2, aone stays (empty) on screen.
+  const std::vector<drilltest::LevelStep> steps = {
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true},
       {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false},
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true},
       {U't', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true},
-      {U'b', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true},  // up does nothing at level 3
+      {U'b', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true, false},  // up does nothing at level 3
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第３問", true},
       {U't', 3, "レベルアップ2(&U)", "元のレベルへ(&D)", "第２問", true},
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
   };
-  for (const Step& s : steps) {
+  for (const drilltest::LevelStep& s : steps) {
+    std::size_t seeds = rig.random.seeds.size();
     press(s.key);
-    std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
-    expect_level_labels(s.level, s.up, s.up2, s.mon, at);
+    std::string at = s.name();
+    expect_level_labels(s);
+    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     for (const std::string& n : kLevel2Extra) {
       bool expect = n == "aone" ? s.aone : s.level >= 2;
       EXPECT_EQ(named(n).visible, expect) << at << " " << n;

@@ -46,9 +46,7 @@ std::tuple<int, int, int> problem_row(rt::Form& f, int level) {
 TEST_F(Case2Test, EveryClockSecondAndLevelGivesValidSquares) {
   open();
   for (int level = 1; level <= 3; ++level) {
-    if (level == 2) press(U'u');
-    if (level == 3) press(U't');
-    ASSERT_EQ(vars().level, level);
+    raise_to(level);
     std::map<int, int> as;
     std::set<int> ks, ms, pas;
     for (int second = 0; second < 60; ++second) {
@@ -215,8 +213,7 @@ TEST_F(Case2Test, ScriptedDrawsGiveKnownSquares) {
 TEST_F(Case2Test, SyutudaiEmptiesEveryBoxResetsTheSignsAndCounts) {
   for (int level = 1; level <= 3; ++level) {
     open();
-    if (level == 2) press(U'u');
-    if (level == 3) press(U't');
+    raise_to(level);
     int count = vars().question_count();
     for (const char* box : {"d(0)", "d(1)", "kake2", "kake", "a2", "a3", "a4"}) named(box).text = "7";
     for (const char* button : {"FUGOU1", "kigou1", "kigou2"}) {

@@ -10,14 +10,8 @@ const std::vector<std::string> kFactorOutEnabled = {"kigou1", "kigou2", "a2", "a
 
 TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
   open();
-  struct Step {
-    char32_t key;
-    int level;
-    std::string up, up2, mon;
-    bool aone;  // back at level 1 through up2, aone stays (empty) on screen
-    bool new_problem = true;
-  };
-  const std::vector<Step> steps = {
+  // Back at level 1 through up2, aone stays (empty) on screen.
+  const std::vector<drilltest::LevelStep> steps = {
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true},
       {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false},
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true},
@@ -28,12 +22,12 @@ TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
   };
   bool was_at_3 = false, left_3 = false;
-  for (const Step& s : steps) {
+  for (const drilltest::LevelStep& s : steps) {
     std::size_t seeds = rig.random.seeds.size();
     auto before = problem();
     press(s.key);
-    std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
-    expect_level_labels(s.level, s.up, s.up2, s.mon, at);
+    std::string at = s.name();
+    expect_level_labels(s);
     EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     if (!s.new_problem) {
       EXPECT_EQ(problem(), before) << at;

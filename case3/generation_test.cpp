@@ -39,8 +39,7 @@ TEST_F(Case3Test, EveryClockSecondGivesValidProblemsAtBothLevels) {
   const std::map<int, std::set<int>> leading = {{1, {4, 9, 16, 25, 36, 49, 64, 81}},
                                                 {2, {-18, -8, -2, 2, 3, 8, 12, 18, 27}}};
   for (int level : {1, 2}) {
-    if (level == 2) press(U'u');
-    ASSERT_EQ(vars().level, level);
+    raise_to(level);
     std::set<int> seen;
     int count = vars().question_count();
     for (int second = 0; second < 60; ++second) {

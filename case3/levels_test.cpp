@@ -61,7 +61,7 @@ TEST_F(Case3Test, TabOrderAtBothLevels) {
   for (const char* name : {"kake2", "kake", "a2", "kigou2", "a4"}) level2.push_back(name);
   open();
   for (int level : {1, 2}) {
-    if (level == 2) press(U'u');
+    raise_to(level);
     rig.term.click(c("syutudai"));
     const std::vector<std::string>& expected = level == 1 ? level1 : level2;
     std::vector<std::string> wrapped = expected;

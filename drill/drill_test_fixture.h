@@ -80,6 +80,20 @@ struct CheckCase {
   bool raw = false;                   // the texts stand in the boxes as given, never normalised
 };
 
+// A press of a level button in a drill with three levels, and what it must
+// leave on screen.
+struct LevelStep {
+  char32_t key;
+  int level;
+  std::string up, up2, mon;  // the two level buttons' captions, the question counter
+  bool aone;                 // the x² coefficient's label shown (at level 1 it may stay, empty)
+  bool new_problem = true;   // the press draws a new problem
+
+  std::string name() const {
+    return "after Alt+" + rt::utf8_encode(key) + " to level " + std::to_string(level);
+  }
+};
+
 // `Module` is the form's module: drill::DrillForm, or a form's own class
 // where its tests read variables of its own.
 template <typename Module = drill::DrillForm>
@@ -109,6 +123,12 @@ class DrillTest : public ::testing::Test {
   // level 1, otherwise the button that goes up to the level.
   void draw_at(int level, std::vector<double> draws) {
     press(level == 1 ? U'a' : level == 2 ? U'u' : U't', std::move(draws));
+    ASSERT_EQ(vars().level, level);
+  }
+  // Goes up to `level` by its button from a lower level (at level 1, stays).
+  void raise_to(int level) {
+    if (level == 2) press(U'u');
+    if (level == 3) press(U't');
     ASSERT_EQ(vars().level, level);
   }
   // Opens the drill at `level` with its first problem there drawn from
@@ -201,15 +221,13 @@ class DrillTest : public ::testing::Test {
   static std::string level_caption(int level) {
     return std::string("レベル") + (level == 1 ? "１" : level == 2 ? "２" : "３");
   }
-  // The level labels and buttons of a drill with three levels after a step
-  // to `level`: up and up2 as the step left them, mon the level's counter.
-  void expect_level_labels(int level, const std::string& up, const std::string& up2, const std::string& mon,
-                           const std::string& at) {
-    EXPECT_EQ(vars().level, level) << at;
-    EXPECT_EQ(c("up").caption, up) << at;
-    EXPECT_EQ(c("up2").caption, up2) << at;
-    EXPECT_EQ(c("mon").caption, mon) << at;
-    EXPECT_EQ(c("dan").caption, level_caption(level)) << at;
+  // The level, the level buttons and labels after the step `s`.
+  void expect_level_labels(const LevelStep& s) {
+    EXPECT_EQ(vars().level, s.level) << s.name();
+    EXPECT_EQ(c("up").caption, s.up) << s.name();
+    EXPECT_EQ(c("up2").caption, s.up2) << s.name();
+    EXPECT_EQ(c("mon").caption, s.mon) << s.name();
+    EXPECT_EQ(c("dan").caption, level_caption(s.level)) << s.name();
   }
   // メニュ－ unloads the drill and shows the start menu again.
   void expect_menu_after_m() {

@@ -70,9 +70,7 @@ TEST_F(NiiTest, EveryClockSecondAndLevelGivesValidProblemsInTheirKindsAndRanges)
   const double expected[] = {119.0 / 648, 409.0 / 2268, 1 - 119.0 / 648 - 409.0 / 2268};
   int all_counts[3] = {0, 0, 0}, all = 0;
   for (int level = 1; level <= 3; ++level) {
-    if (level == 2) press(U'u');
-    if (level == 3) press(U't');
-    ASSERT_EQ(vars().level, level);
+    raise_to(level);
     std::set<int> leading;
     int counts[3] = {0, 0, 0}, n = 0;
     for (int second = 0; second < 60; ++second) {
@@ -291,7 +289,7 @@ TEST_F(NiiTest, AfterADifferenceOfSquaresTheNextProblemShowsItsXTermAgain) {
 TEST_F(NiiTest, SyutudaiResetsTheAnswerFormSignsBoxesAndCheckRow) {
   for (int level = 1; level <= 2; ++level) {
     open();
-    if (level == 2) press(U'u');
+    raise_to(level);
     rig.term.enter(c("d", 1), "5");
     rig.term.enter(c("d", 3), "2");
     rig.term.click(c("FUGOU1"));

@@ -15,14 +15,7 @@ int count_of(const std::string& s, const std::string& part) {
 
 TEST_F(NiiTest, LevelTransitionsCaptionsVisibilityAndCounters) {
   open();
-  struct Step {
-    char32_t key;
-    int level;
-    std::string up, up2, mon;
-    bool aone;  // visible
-    bool new_problem;
-  };
-  const std::vector<Step> steps = {
+  const std::vector<drilltest::LevelStep> steps = {
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true, true},
       {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false, true},
       {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true, true},
@@ -33,11 +26,11 @@ TEST_F(NiiTest, LevelTransitionsCaptionsVisibilityAndCounters) {
       {U'u', 3, "レベルアップ2(&U)", "元のレベルへ(&D)", "第２問", true, false},  // nor here
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true, true},
   };
-  for (const Step& s : steps) {
+  for (const drilltest::LevelStep& s : steps) {
     std::size_t seeds = rig.random.seeds.size();
     press(s.key);
-    std::string at = "after Alt+" + rt::utf8_encode(s.key) + " to level " + std::to_string(s.level);
-    expect_level_labels(s.level, s.up, s.up2, s.mon, at);
+    std::string at = s.name();
+    expect_level_labels(s);
     EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     EXPECT_EQ(c("aone").visible, s.aone) << at;
     for (int i : {0, 2}) {
@@ -84,8 +77,7 @@ TEST_F(NiiTest, NijyouTwiceRestoresTheOrdinaryFormWithTheBoxesUntouched) {
   for (int level = 1; level <= 3; ++level) {
     open();
     EXPECT_EQ(c("NIJYOU").caption, " ２乗型(&P)");  // as the template has it, until the first 出題
-    if (level == 2) press(U'u');
-    if (level == 3) press(U't');
+    raise_to(level);
     std::string at = "level " + std::to_string(level);
     if (level >= 2) {
       rig.term.enter(c("d", 0), "2");
