@@ -22,11 +22,8 @@ TEST_F(Case1Test, LevelTransitionsCaptionsVisibilityAndCounters) {
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
   };
   for (const drilltest::LevelStep& s : steps) {
-    std::size_t seeds = rig.random.seeds.size();
-    press(s.key);
+    press_level_step(s);
     std::string at = s.name();
-    expect_level_labels(s);
-    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     for (const std::string& n : kLevel2Extra) {
       bool expect = n == "aone" ? s.aone : s.level >= 2;
       EXPECT_EQ(named(n).visible, expect) << at << " " << n;

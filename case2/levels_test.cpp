@@ -23,12 +23,9 @@ TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
   };
   bool was_at_3 = false, left_3 = false;
   for (const drilltest::LevelStep& s : steps) {
-    std::size_t seeds = rig.random.seeds.size();
     auto before = problem();
-    press(s.key);
+    press_level_step(s);
     std::string at = s.name();
-    expect_level_labels(s);
-    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     if (!s.new_problem) {
       EXPECT_EQ(problem(), before) << at;
     }

@@ -221,8 +221,12 @@ class DrillTest : public ::testing::Test {
   static std::string level_caption(int level) {
     return std::string("レベル") + (level == 1 ? "１" : level == 2 ? "２" : "３");
   }
-  // The level, the level buttons and labels after the step `s`.
-  void expect_level_labels(const LevelStep& s) {
+  // Presses the button of the step `s`: the level, the level buttons and
+  // labels must then be as it says, and a problem drawn exactly when it says.
+  void press_level_step(const LevelStep& s) {
+    std::size_t seeds = rig.random.seeds.size();
+    press(s.key);
+    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << s.name();
     EXPECT_EQ(vars().level, s.level) << s.name();
     EXPECT_EQ(c("up").caption, s.up) << s.name();
     EXPECT_EQ(c("up2").caption, s.up2) << s.name();

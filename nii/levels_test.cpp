@@ -27,11 +27,8 @@ TEST_F(NiiTest, LevelTransitionsCaptionsVisibilityAndCounters) {
       {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true, true},
   };
   for (const drilltest::LevelStep& s : steps) {
-    std::size_t seeds = rig.random.seeds.size();
-    press(s.key);
+    press_level_step(s);
     std::string at = s.name();
-    expect_level_labels(s);
-    EXPECT_EQ(rig.random.seeds.size(), seeds + (s.new_problem ? 1 : 0)) << at;
     EXPECT_EQ(c("aone").visible, s.aone) << at;
     for (int i : {0, 2}) {
       EXPECT_EQ(c("d", i).visible, s.level >= 2) << at << " d" << i;
