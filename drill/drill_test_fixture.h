@@ -26,11 +26,7 @@ constexpr int kGreen = 2, kRed = 12;
 inline const std::vector<std::string> kCheckRow = {"kekka1", "kekka2", "kekka3", "xxx",
                                                    "xx",     "tasi",   "tase",   "na"};
 
-// A control by name and, in a control array, index.
-struct Ref {
-  const char* name;
-  int index = -1;
-};
+using Ref = drill::ControlRef;
 // A box of the answer row and the text that goes into it.
 struct Typed {
   Ref box;
