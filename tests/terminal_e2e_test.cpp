@@ -10,25 +10,26 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/drill_steps.h"
+#include "tests/support/exit_checks.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {
 
+using e2e::expect_clean_exit;
+using e2e::expect_restored;
+using e2e::kExitTimeout;
+using e2e::kStartTimeout;
 using ptytest::CellInfo;
-using ptytest::ExitStatus;
 using ptytest::PtyTerminal;
 using std::chrono::milliseconds;
-
-constexpr milliseconds kStartTimeout{5000};
-constexpr milliseconds kExitTimeout{5000};
 
 // Texts that find each start-menu button, top to bottom.
 const std::vector<std::string> kButtons = {"（ｘ＋ａ）（ｘ＋ｂ）", "（ｘ＋ａ）²", "（ｘ＋ａ）（ｘ－ａ）",
                                            "混合問題", "終   了"};
 
 void start_menu(PtyTerminal& term) {
-  term.start({SOLNIKA_BINARY});
-  ASSERT_TRUE(term.wait_for_text("終   了", kStartTimeout)) << term.screen_text();
+  ASSERT_TRUE(e2e::start_at_menu(term));
   term.wait_quiet(milliseconds(100), milliseconds(2000));
 }
 
@@ -69,26 +70,6 @@ std::string escaped(const std::string& s) {
   std::string out;
   for (char ch : s) out += ch == '\x1b' ? std::string("\\e") : std::string(1, ch);
   return out;
-}
-
-// The text of `count` cells from `col`.
-std::string cells_text(const PtyTerminal& term, int row, int col, int count) {
-  std::string out;
-  for (int c = col; c < col + count; ++c) out += term.cell(row, c).text;
-  return out;
-}
-
-void expect_restored(const PtyTerminal& term) {
-  EXPECT_FALSE(term.alt_screen()) << "alternate screen still on";
-  EXPECT_TRUE(term.cursor_visible()) << "cursor left hidden";
-  EXPECT_EQ(term.mouse_mode(), 0) << "mouse reporting left on";
-}
-
-void expect_clean_exit(PtyTerminal& term) {
-  std::optional<ExitStatus> status = term.wait_exit(kExitTimeout);
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
-  EXPECT_EQ(status->code, 0);
 }
 
 TEST(TerminalE2E, MenuAppearsWithTitleAndButtons) {
@@ -290,14 +271,14 @@ TEST(TerminalE2E, LargerTerminalShowsScreenCentred) {
   ASSERT_TRUE(at80);
   EXPECT_EQ(at->first, at80->first + 7);
   EXPECT_EQ(at->second, at80->second + 10);
-  for (int r = 0; r < 25; ++r) EXPECT_EQ(cells_text(term, r + 7, 10, 80), cells_text(plain, r, 0, 80)) << r;
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(term.cells_text(r + 7, 10, 80), plain.cells_text(r, 0, 80)) << r;
   // Around it the terminal stays blank.
   std::string blank(100, ' ');
   for (int r = 0; r < 7; ++r) EXPECT_EQ(term.row_text(r), blank) << r;
   for (int r = 32; r < 40; ++r) EXPECT_EQ(term.row_text(r), blank) << r;
   for (int r = 7; r < 32; ++r) {
-    EXPECT_EQ(cells_text(term, r, 0, 10), std::string(10, ' ')) << r;
-    EXPECT_EQ(cells_text(term, r, 90, 10), std::string(10, ' ')) << r;
+    EXPECT_EQ(term.cells_text(r, 0, 10), std::string(10, ' ')) << r;
+    EXPECT_EQ(term.cells_text(r, 90, 10), std::string(10, ' ')) << r;
   }
 }
 

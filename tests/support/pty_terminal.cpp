@@ -279,6 +279,12 @@ std::string PtyTerminal::row_text(int row) const {
   return out;
 }
 
+std::string PtyTerminal::cells_text(int row, int col, int count) const {
+  std::string out;
+  for (int c = col; c < col + count; ++c) out += cell(row, c).text;
+  return out;
+}
+
 std::string PtyTerminal::screen_text() const {
   std::string out;
   for (int r = 0; r < rows_; ++r) out += row_text(r) + "\n";

@@ -66,6 +66,8 @@ class PtyTerminal {
   int cols() const { return cols_; }
   std::string row_text(int row) const;  // as shown, trailing blanks included
   std::string screen_text() const;      // all rows, each followed by '\n'
+  // The text of `count` cells from `col`; a wide character's right half adds nothing.
+  std::string cells_text(int row, int col, int count) const;
   // Row and column (in cells) where `text` starts, if on screen.
   std::optional<std::pair<int, int>> find_text(std::string_view text) const;
   CellInfo cell(int row, int col) const;
