@@ -1,0 +1,216 @@
+// Ways out of the real program at awkward moments, in a pseudo-terminal: a
+// message box open while the rising scale still sounds, and a storm of
+// window-size changes in the middle of a drill.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/screen.h"
+#include "tests/support/drill_keys.h"
+#include "tests/support/drill_screen.h"
+#include "tests/support/drill_steps.h"
+#include "tests/support/exit_checks.h"
+#include "tests/support/pty_terminal.h"
+
+namespace {
+
+using e2e::milliseconds;
+using ptytest::PtyTerminal;
+
+constexpr char kNotice[] = "広げてください";
+
+// A file for SDL's disk driver, which writes the sound stream into it at the
+// pace it would play.
+class SoundFile {
+ public:
+  SoundFile() {
+    char pattern[] = "/tmp/solnika-ways-out-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0) ::close(fd);
+    path_ = pattern;
+  }
+  ~SoundFile() { std::remove(path_.c_str()); }
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+
+  std::vector<std::pair<std::string, std::string>> env() const {
+    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path_}};
+  }
+  // Samples (16-bit, mono) written so far that are not silence.
+  long sounding_samples() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    long count = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      std::int16_t v;
+      std::memcpy(&v, bytes.data() + i, sizeof v);
+      if (std::abs(v) > 1000) ++count;
+    }
+    return count;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Opens the (x＋a)(x＋b) drill and answers its problem right, read off the
+// screen; returns once the message box is open.
+void answer_first_problem_right(PtyTerminal& term) {
+  ASSERT_TRUE(e2e::open_drill(term, 'a'));
+  std::optional<e2e::Quadratic> p = e2e::read_problem(term);
+  ASSERT_TRUE(p) << term.screen_text();
+  std::optional<std::pair<int, int>> r = e2e::factor_constants(p->b, p->c);
+  ASSERT_TRUE(r) << term.row_text(e2e::kProblemRow);
+  term.send(
+      e2e::AnswerKeys().sign(r->first).number(r->first).sign(r->second).number(r->second).then_expand());
+  ASSERT_TRUE(term.wait_for_text("正解です。", e2e::kStepTimeout)) << term.screen_text();
+}
+
+struct BoxCase {
+  const char* what;
+  std::function<void(PtyTerminal&)> act;
+  bool ends;  // the program ends; otherwise the box closes and the drill goes on
+};
+
+class MessageBoxWhileTheScalePlays : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(MessageBoxWhileTheScalePlays, EndsCleanlyOrGoesOn) {
+  SoundFile sound;
+  PtyTerminal term;
+  ASSERT_TRUE(e2e::start_at_menu(term, sound.env()));
+  ASSERT_NO_FATAL_FAILURE(answer_first_problem_right(term));
+  // The scale (21 notes, over two seconds) is still being written out with
+  // the box open.
+  long at_open = sound.sounding_samples();
+  ASSERT_TRUE(term.wait_until([&] { return sound.sounding_samples() > at_open + 2400; }, e2e::kStepTimeout))
+      << "no sound written while the box is open (" << at_open << " samples before)";
+  ASSERT_TRUE(term.find_text("正解です。")) << term.screen_text();
+
+  GetParam().act(term);
+  if (GetParam().ends) {
+    e2e::expect_clean_exit(term);
+    e2e::expect_restored(term);
+    // Back on the shell's screen, with nothing written over it.
+    std::string shell = term.screen_text();
+    EXPECT_EQ(shell.find_first_not_of(" \n"), std::string::npos) << shell;
+    return;
+  }
+  ASSERT_TRUE(term.wait_until([&] { return !term.find_text("正解です。"); }, e2e::kStepTimeout))
+      << term.screen_text();
+  EXPECT_TRUE(term.find_text("検算")) << term.screen_text();
+  EXPECT_FALSE(term.wait_exit(milliseconds(100))) << "ended after the box";
+  // The focus is on 出題: Enter asks the next question.
+  term.send("\r");
+  EXPECT_TRUE(term.wait_for_text(e2e::question_label(2), e2e::kStepTimeout)) << term.screen_text();
+  e2e::quit_with_owari(term);
+  e2e::expect_restored(term);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, MessageBoxWhileTheScalePlays,
+    ::testing::Values(BoxCase{"Enter", [](PtyTerminal& t) { t.send("\r"); }, false},
+                      BoxCase{"CtrlC", [](PtyTerminal& t) { t.send("\x03"); }, true},
+                      BoxCase{"Sigint", [](PtyTerminal& t) { t.send_signal(SIGINT); }, true},
+                      BoxCase{"Sigterm", [](PtyTerminal& t) { t.send_signal(SIGTERM); }, true},
+                      BoxCase{"Sighup", [](PtyTerminal& t) { t.send_signal(SIGHUP); }, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The 80×25 screen as it stands from (top, left), a string a row.
+std::vector<std::string> drill_rows(const PtyTerminal& term, int top, int left) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < rt::kRows; ++r) rows.push_back(term.cells_text(top + r, left, rt::kCols));
+  return rows;
+}
+
+// Whether every cell of the terminal outside the 80×25 screen at (top, left)
+// is blank: nothing left over from an earlier size.
+bool blank_around(const PtyTerminal& term, int top, int left) {
+  for (int r = 0; r < term.rows(); ++r) {
+    bool inside = r >= top && r < top + rt::kRows;
+    std::string blank_left(inside ? left : term.cols(), ' ');
+    if (term.cells_text(r, 0, static_cast<int>(blank_left.size())) != blank_left) return false;
+    int right = left + rt::kCols;
+    if (inside && term.cells_text(r, right, term.cols() - right) != std::string(term.cols() - right, ' '))
+      return false;
+  }
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+// Window sizes as a pupil dragging the corner passes through, by turns one
+// that holds 80×25 and one that does not (down to a single cell).
+std::vector<std::pair<int, int>> storm_sizes() {
+  std::vector<std::pair<int, int>> sizes;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 2 == 0)
+      sizes.emplace_back(rt::kRows + (i * 3) % 20, rt::kCols + (i * 7) % 50);
+    else
+      sizes.emplace_back(1 + (i * 5) % 30, 1 + (i * 11) % rt::kCols);
+  }
+  return sizes;
+}
+
+TEST(WaysOut, ResizeStormAndShrinkBelow80x25AndBack) {
+  PtyTerminal term;
+  ASSERT_TRUE(e2e::start_at_menu(term));
+  ASSERT_TRUE(e2e::open_drill(term, 'a'));
+  // Something typed: FUGOU1 turned to －, 12 in the box after it.
+  term.send(e2e::AnswerKeys().sign(-1).number(12).keys());
+  ASSERT_TRUE(term.wait_for_text("│ － ││12", e2e::kStepTimeout)) << term.screen_text();
+  term.wait_quiet(milliseconds(100), milliseconds(2000));
+  const std::vector<std::string> before = drill_rows(term, 0, 0);
+  const std::pair<int, int> cursor = term.cursor();
+
+  for (auto [rows, cols] : storm_sizes()) {
+    term.resize(rows, cols);
+    term.pump(milliseconds(1));
+  }
+
+  term.resize(20, 60);
+  ASSERT_TRUE(term.wait_until(
+      [&] { return term.find_text(kNotice) && !term.find_text(e2e::question_label(1)); }, e2e::kStepTimeout))
+      << term.screen_text();
+  ASSERT_FALSE(term.wait_exit(milliseconds(0))) << "ended in the storm";
+
+  term.resize(rt::kRows, rt::kCols);
+  EXPECT_TRUE(term.wait_until([&] { return drill_rows(term, 0, 0) == before && term.cursor() == cursor; },
+                              e2e::kStepTimeout))
+      << "before:\n"
+      << joined(before) << "now:\n"
+      << term.screen_text();
+  EXPECT_TRUE(term.cursor_visible());
+
+  // Larger: the same drill, centred.
+  term.resize(31, 96);
+  std::pair<int, int> moved{cursor.first + 3, cursor.second + 8};
+  EXPECT_TRUE(term.wait_until([&] { return drill_rows(term, 3, 8) == before && term.cursor() == moved; },
+                              e2e::kStepTimeout))
+      << term.screen_text();
+  EXPECT_TRUE(blank_around(term, 3, 8)) << term.screen_text();
+
+  // Keys still reach the box.
+  term.send("3");
+  EXPECT_TRUE(term.wait_for_text("123", e2e::kStepTimeout)) << term.screen_text();
+  e2e::quit_with_owari(term);
+  e2e::expect_restored(term);
+}
+
+}  // namespace
