@@ -8,8 +8,8 @@ namespace rt {
 
 enum class Key : std::uint8_t {
   None,
-  Char,       // a printable character in `ch` (ASCII, full-width, katakana, ...)
-  Paste,      // bracketed paste: printable text in `text`, never acted on as keys
+  Char,   // a printable character in `ch` (ASCII, full-width, katakana, ...)
+  Paste,  // bracketed paste: printable text in `text`, never acted on as keys
   Tab,
   BackTab,    // Shift-Tab
   Enter,      // CR or LF
@@ -21,22 +21,22 @@ enum class Key : std::uint8_t {
   Down,
   Home,
   End,
-  Escape,     // a lone ESC (after the escape delay)
-  Alt,        // Alt+character (ESC then the character): `ch` holds it
-  Mouse,      // a mouse report: `row`, `col` (0-based), `button`, `press`
-  Interrupt,  // Ctrl+C
-  Resize,     // the terminal changed size
-  EndOfInput, // the input is closed, or the program is told to stop
+  Escape,      // a lone ESC (after the escape delay)
+  Alt,         // Alt+character (ESC then the character): `ch` holds it
+  Mouse,       // a mouse report: `row`, `col` (0-based), `button`, `press`
+  Interrupt,   // Ctrl+C
+  Resize,      // the terminal changed size
+  EndOfInput,  // the input is closed, or the program is told to stop
 };
 
 struct InputEvent {
   Key key = Key::None;
-  char32_t ch = 0;    // Char, Alt
-  std::string text;   // Paste (UTF-8)
-  int row = 0;        // Mouse: screen cell, 0-based
+  char32_t ch = 0;   // Char, Alt
+  std::string text;  // Paste (UTF-8)
+  int row = 0;       // Mouse: screen cell, 0-based
   int col = 0;
-  int button = 0;     // Mouse: 0 left, 1 middle, 2 right, 64/65 wheel
-  bool press = false; // Mouse: true on press, false on release
+  int button = 0;      // Mouse: 0 left, 1 middle, 2 right, 64/65 wheel
+  bool press = false;  // Mouse: true on press, false on release
 
   static InputEvent of(Key k) {
     InputEvent e;
