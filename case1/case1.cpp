@@ -7,13 +7,8 @@
 namespace case1 {
 
 Case1::Case1(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_load([this] { load(); });
-  on_click("syutudai", [this] { syutudai(); });
-  on_click("kenzan", [this] { kenzan(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  bind_navigation();
-  bind_entry_boxes_and_signs();
 }
 
 void register_case1(rt::Runtime& rt) {
@@ -22,10 +17,9 @@ void register_case1(rt::Runtime& rt) {
 
 Case1::Constants Case1::draw_constants(bool load_variant) {
   Constants r;
-  auto nearest = [this] { return static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8)); };
   do {
-    r.r1 = nearest();
-    r.r2 = nearest();
+    r.r1 = draw_constant();
+    r.r2 = draw_constant();
     if (load_variant) {
       if (std::abs(r.r1) == std::abs(r.r2)) ++r.r2;
       if (r.r2 == 0) r.r2 += 2;

@@ -25,9 +25,9 @@ class Case1 : public drill::DrillForm {
   std::int16_t draw_k1_level3(const Constants& r);
   void set_problem(std::int16_t g, std::int16_t k1, const Constants& r);
 
-  void load();
-  void syutudai();
-  void kenzan();
+  void load() override;
+  void syutudai() override;
+  void kenzan() override;
   void up();
   void up2();
   void show_level2_boxes(bool shown);

@@ -5,10 +5,6 @@
 namespace case1 {
 
 namespace {
-constexpr const char* kUp = "レベルアップ2(&U)";
-constexpr const char* kUp2 = "レベルアップ3(&T)";
-constexpr const char* kUpBack = "元のレベルへ(&B)";
-constexpr const char* kUp2Back = "元のレベルへ(&D)";
 
 // What the levels add to the screen: the x coefficient boxes from level 2,
 // the common factor box and the factor-out row at level 3.
@@ -42,12 +38,12 @@ void Case1::up() {
     show_level2_boxes(true);
     show_controls(kProblemX2, true, true);
     level = 2;
-    c("up").caption = kUpBack;
+    c("up").caption = drill::kLevelUp2Back;
   } else {
     show_level2_boxes(false);
     show_controls(kProblemX2, false, true);
     level = 1;
-    c("up").caption = kUp;
+    c("up").caption = drill::kLevelUp2;
   }
   show_level();
   syutudai();
@@ -59,13 +55,13 @@ void Case1::up2() {
     show_controls(kProblemX2, true, true);
     show_factor_out_row(true);
     level = 3;
-    c("up2").caption = kUp2Back;
+    c("up2").caption = drill::kLevelUp3Back;
   } else {
     show_factor_out_row(false);
     show_level2_boxes(false);
     level = 1;
-    c("up2").caption = kUp2;
-    c("up").caption = kUp;
+    c("up2").caption = drill::kLevelUp3;
+    c("up").caption = drill::kLevelUp2;
   }
   show_level();
   syutudai();

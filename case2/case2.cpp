@@ -5,13 +5,8 @@
 namespace case2 {
 
 Case2::Case2(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_load([this] { load(); });
-  on_click("syutudai", [this] { syutudai(); });
-  on_click("kenzan", [this] { kenzan(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  bind_navigation();
-  bind_entry_boxes_and_signs();
 }
 
 void register_case2(rt::Runtime& rt) {

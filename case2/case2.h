@@ -20,12 +20,11 @@ class Case2 : public drill::DrillForm {
   std::int16_t draw_k_level3();
   std::int16_t draw_m_level3(std::int16_t a);
 
-  void load();
-  void syutudai();
-  void kenzan();
+  void load() override;
+  void syutudai() override;
+  void kenzan() override;
   void up();
   void up2();
-  void clear_check_captions(bool all_colours);
   void show_factor_out_row(bool shown);
 };
 

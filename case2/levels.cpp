@@ -6,10 +6,6 @@
 namespace case2 {
 
 namespace {
-constexpr const char* kUp = "レベルアップ2(&U)";
-constexpr const char* kUp2 = "レベルアップ3(&T)";
-constexpr const char* kUpBack = "元のレベルへ(&B)";
-constexpr const char* kUp2Back = "元のレベルへ(&D)";
 constexpr const char* kPlus = "＋";
 
 // What the levels add to the screen: the x coefficient box and the x²
@@ -36,14 +32,6 @@ void Case2::show_factor_out_row(bool shown) {
   for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
 }
 
-// Going up resets the colours of kekka2 and kekka3 only; going back all three.
-void Case2::clear_check_captions(bool all_colours) {
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).caption.clear();
-  if (all_colours) c("kekka1").fore = 7;
-  c("kekka2").fore = 7;
-  c("kekka3").fore = 7;
-}
-
 void Case2::up() {
   if (level == 1) {
     show_controls(kLevel2Box, true, true);
@@ -52,7 +40,7 @@ void Case2::up() {
     c("d", 1).text.clear();
     clear_check_captions(false);
     show_level();
-    c("up").caption = kUpBack;
+    c("up").caption = drill::kLevelUp2Back;
     syutudai();
   } else if (level == 2) {
     c("kake").text.clear();
@@ -66,7 +54,7 @@ void Case2::up() {
     show_controls(kProblemX2, false, true);
     level = 1;
     show_level();
-    c("up").caption = kUp;
+    c("up").caption = drill::kLevelUp2;
     c("kekka1").visible = false;
     clear_check_captions(true);
     syutudai();
@@ -84,7 +72,7 @@ void Case2::up2() {
     clear_check_captions(false);
     show_level();
     show_factor_out_row(true);
-    c("up2").caption = kUp2Back;
+    c("up2").caption = drill::kLevelUp3Back;
   } else {
     show_controls(kCommonFactor, false, true);
     show_factor_out_row(false);
@@ -101,8 +89,8 @@ void Case2::up2() {
     c("seki").caption = kPlus;
     level = 1;
     show_level();
-    c("up2").caption = kUp2;
-    c("up").caption = kUp;
+    c("up2").caption = drill::kLevelUp3;
+    c("up").caption = drill::kLevelUp2;
     c("kekka1").visible = false;
     clear_check_captions(true);
   }

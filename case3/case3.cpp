@@ -5,12 +5,7 @@
 namespace case3 {
 
 Case3::Case3(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_load([this] { load(); });
-  on_click("syutudai", [this] { syutudai(); });
-  on_click("kenzan", [this] { kenzan(); });
   on_click("up2", [this] { up2(); });
-  bind_navigation();
-  bind_entry_boxes_and_signs();
 }
 
 void register_case3(rt::Runtime& rt) {
@@ -19,7 +14,7 @@ void register_case3(rt::Runtime& rt) {
 
 std::int16_t Case3::draw_r1() {
   // Rounded, not floored: -8 and 10 come up half as often, and 1 also stands in for 0.
-  auto r1 = static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8));
+  std::int16_t r1 = draw_constant();
   return r1 == 0 ? 1 : r1;
 }
 

@@ -21,9 +21,9 @@ class Case3 : public drill::DrillForm {
   std::int16_t draw_g_level2();
   std::int16_t draw_k1_level2(std::int16_t r1);
 
-  void load();
-  void syutudai();
-  void kenzan();
+  void load() override;
+  void syutudai() override;
+  void kenzan() override;
   void up2();
   void show_level2_rows(bool shown);
 };

@@ -4,6 +4,10 @@
 
 namespace drill {
 
+std::int16_t DrillForm::draw_constant() {
+  return static_cast<std::int16_t>(round_half_even(18 * draw() - 8));
+}
+
 std::int16_t DrillForm::draw_until(int span, int low, const std::function<bool(int)>& rejected) {
   std::int16_t v;
   do v = static_cast<std::int16_t>(int_floor(span * draw()) + low);

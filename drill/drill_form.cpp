@@ -25,7 +25,14 @@ Layout& Layout::show(std::span<const ControlRef> refs, bool shown_now) {
   return *this;
 }
 
-DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {}
+// The handlers call the form's own steps only once it is built.
+DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+  on_load([this] { load(); });
+  on_click("syutudai", [this] { syutudai(); });
+  on_click("kenzan", [this] { kenzan(); });
+  bind_navigation();
+  bind_entry_boxes_and_signs();
+}
 
 void DrillForm::show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled) {
   for (const ControlRef& r : refs) {
@@ -125,6 +132,13 @@ void DrillForm::hide_check_row() {
     c(name).caption.clear();
   }
   for (const char* name : {"xxx", "xx", "tasi", "tase", "na"}) c(name).visible = false;
+}
+
+void DrillForm::clear_check_captions(bool all_colours) {
+  for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).caption.clear();
+  if (all_colours) c("kekka1").fore = 7;
+  c("kekka2").fore = 7;
+  c("kekka3").fore = 7;
 }
 
 long long DrillForm::read_factor(std::string_view box, int index, bool dash_is_minus_one) {

@@ -18,6 +18,13 @@
 
 namespace drill {
 
+// The captions of the level buttons of a three-level drill: up goes to
+// level 2 and back, up2 to level 3 and back.
+inline constexpr const char* kLevelUp2 = "レベルアップ2(&U)";
+inline constexpr const char* kLevelUp3 = "レベルアップ3(&T)";
+inline constexpr const char* kLevelUp2Back = "元のレベルへ(&B)";
+inline constexpr const char* kLevelUp3Back = "元のレベルへ(&D)";
+
 // Question counters stop here instead of overflowing their 16 bits.
 constexpr std::int16_t kMaxQuestion = 32767;
 
@@ -41,6 +48,9 @@ struct Layout {
   Layout& hide(std::span<const ControlRef> refs) { return show(refs, false); }
 };
 
+// Binds what every drill has: Load, 出題 and 展開 to the form's own load,
+// syutudai and kenzan, メニュ－ and 終了, the entry boxes and sign buttons.
+// Each form binds its own level buttons.
 class DrillForm : public rt::FormModule {
  public:
   DrillForm(rt::Runtime& r, rt::Form& f);
@@ -59,10 +69,10 @@ class DrillForm : public rt::FormModule {
   virtual Layout layout() const = 0;
 
  protected:
-  // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
-  void bind_navigation();
-  // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
-  void bind_entry_boxes_and_signs();
+  virtual void load() = 0;
+  virtual void syutudai() = 0;
+  virtual void kenzan() = 0;
+
   void set_sign(std::string_view button, std::int16_t value);
   rt::Control& c(const ControlRef& ref) { return FormModule::c(ref.name, ref.index); }
   using FormModule::c;
@@ -74,6 +84,8 @@ class DrillForm : public rt::FormModule {
   void count_question();   // advances the current level's counter, then shows it
   void seed_from_clock();  // with the clock's seconds
   double draw() { return rt().rnd(); }
+  // The nearest integer of 18u - 8, halves to even: -8 to 10, the two ends half as likely.
+  std::int16_t draw_constant();
   // INT(span·u) + low, drawn again while `rejected` holds for it.
   std::int16_t draw_until(int span, int low, const std::function<bool(int)>& rejected);
   // INT(span·u) + low, drawn again while one of `primes` divides it and one of `constants`.
@@ -84,6 +96,10 @@ class DrillForm : public rt::FormModule {
   void show_problem_row(bool blank_unit_x = true);
   void clear_boxes();  // every entry box of the form
   void hide_check_row();
+  // Empties the check row's coefficients and gives kekka2 and kekka3 (and
+  // kekka1 when `all_colours`) their plain colour back; a level change going
+  // up leaves kekka1's colour, going back resets all three.
+  void clear_check_captions(bool all_colours);
 
   // Answer row readings: a common factor or x coefficient box reads 1 when
   // empty and -1 for "－" (and for "-" where `dash_is_minus_one`); a constant
@@ -102,6 +118,12 @@ class DrillForm : public rt::FormModule {
   void verdict(bool right);
   void play_fanfare();
   void wrong_tone();
+
+ private:
+  // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
+  void bind_navigation();
+  // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
+  void bind_entry_boxes_and_signs();
 };
 
 }  // namespace drill

@@ -6,10 +6,6 @@
 namespace nii {
 
 namespace {
-constexpr const char* kUp = "レベルアップ2(&U)";
-constexpr const char* kUp2 = "レベルアップ3(&T)";
-constexpr const char* kUpBack = "元のレベルへ(&B)";
-constexpr const char* kUp2Back = "元のレベルへ(&D)";
 // NIJYOU names the form a press switches to.
 constexpr const char* kToSquared = "２乗型(&P)";
 constexpr const char* kToOrdinary = "通常型(&P)";
@@ -108,10 +104,17 @@ void Nii::clear_for_level_change() {
   level = 1;
   show_level();
   c("kekka1").visible = false;
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) {
-    c(name).caption.clear();
-    c(name).fore = 7;
-  }
+  clear_check_captions(true);
+}
+
+// What both ways up do once the boxes are shown: the constants' boxes and
+// the check row emptied, the new level shown.
+void Nii::enter_higher_level(std::int16_t new_level) {
+  level = new_level;
+  c("d", 1).text.clear();
+  c("d", 3).text.clear();
+  clear_check_captions(false);
+  show_level();
 }
 
 // The flag keeps one press from raising the level and then, seeing the new
@@ -120,21 +123,15 @@ void Nii::up() {
   bool raised = false;
   if (level == 1) {
     show_x_boxes();
-    level = 2;
-    c("d", 1).text.clear();
-    c("d", 3).text.clear();
-    for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).caption.clear();
-    c("kekka2").fore = 7;
-    c("kekka3").fore = 7;
-    show_level();
+    enter_higher_level(2);
     raised = true;
-    c("up").caption = kUpBack;
+    c("up").caption = drill::kLevelUp2Back;
     syutudai();
   }
   if (level == 2 && !raised) {
     clear_for_level_change();
     show_controls(kProblemX2, false, true);
-    c("up").caption = kUp;
+    c("up").caption = drill::kLevelUp2;
     syutudai();
   }
 }
@@ -144,16 +141,10 @@ void Nii::up2() {
   if (level == 1 || level == 2) {
     show_x_boxes();
     show_controls(kCommonFactor, true, true);
-    level = 3;
-    c("d", 1).text.clear();
-    c("d", 3).text.clear();
-    for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).caption.clear();
-    c("kekka2").fore = 7;
-    c("kekka3").fore = 7;
-    show_level();
+    enter_higher_level(3);
     raised = true;
     show_factor_out_row(true);
-    c("up2").caption = kUp2Back;
+    c("up2").caption = drill::kLevelUp3Back;
     syutudai();
   }
   if (level == 3 && !raised) {
@@ -162,8 +153,8 @@ void Nii::up2() {
     clear_for_level_change();
     for (const char* name : {"kigou1", "kigou2"}) c(name).caption = "＋";
     c("aone").caption.clear();  // it stays visible
-    c("up2").caption = kUp2;
-    c("up").caption = kUp;
+    c("up2").caption = drill::kLevelUp3;
+    c("up").caption = drill::kLevelUp2;
     syutudai();
   }
 }

@@ -11,23 +11,13 @@ constexpr int kGreen = 2;
 }  // namespace
 
 Nii::Nii(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_load([this] { load(); });
-  on_click("syutudai", [this] { syutudai(); });
-  on_click("kenzan", [this] { kenzan(); });
   on_click("NIJYOU", [this] { nijyou(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
-  bind_navigation();
-  bind_entry_boxes_and_signs();
 }
 
 void register_nii(rt::Runtime& rt) {
   rt.register_form(nii_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Nii>(r, f); });
-}
-
-// Nearest integer of 18u - 8, halves to even: -8 to 10, the two ends half as likely.
-std::int16_t Nii::draw_constant() {
-  return static_cast<std::int16_t>(drill::round_half_even(18 * draw() - 8));
 }
 
 // The first problem of a visit is always an ordinary product with an x term:

@@ -25,7 +25,6 @@ class Nii : public drill::DrillForm {
   struct Constants {
     std::int16_t a, b;
   };
-  std::int16_t draw_constant();
   Constants draw_load_constants();
   Constants draw_syutudai_constants();
   std::int16_t draw_k_level2(const Constants& r);
@@ -34,9 +33,9 @@ class Nii : public drill::DrillForm {
   void set_problem(std::int16_t m, std::int16_t k, const Constants& r);
   void show_problem();
 
-  void load();
-  void syutudai();
-  void kenzan();
+  void load() override;
+  void syutudai() override;
+  void kenzan() override;
   void nijyou();
   void up();
   void up2();
@@ -44,6 +43,7 @@ class Nii : public drill::DrillForm {
   void show_squared_form();
   void show_factor_out_row(bool shown);
   void show_x_boxes();
+  void enter_higher_level(std::int16_t new_level);
   void clear_for_level_change();
 };
 
