@@ -88,12 +88,7 @@ void Case1::syutudai() {
 }
 
 void Case1::kenzan() {
-  long long m = read_factor("kake2");
-  long long p0 = read_factor("d", 0, true);
-  long long p2 = read_factor("d", 2, true);
-  long long p1 = read_constant("d", 1, sign1);
-  long long p3 = read_constant("d", 3, sign2);
-  drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
+  drill::Expansion e = read_answer_row().expand();
   write_check_row(e, level >= 2);
   colour_check_row(e);
   verdict(e.equals(pa, pb, pc));

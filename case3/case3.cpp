@@ -66,12 +66,7 @@ void Case3::syutudai() {
 }
 
 void Case3::kenzan() {
-  long long m = read_factor("kake2");
-  long long p0 = read_factor("d", 0, true);
-  long long p2 = read_factor("d", 2, true);
-  long long p1 = read_constant("d", 1, sign1);
-  long long p3 = read_constant("d", 3, sign2);
-  drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
+  drill::Expansion e = read_answer_row().expand();
   write_check_row(e, true);  // kekka1 at every level of this drill
   colour_check_row_from_captions(e);
   verdict(e.equals(pa, pb, pc));

@@ -141,6 +141,11 @@ void DrillForm::clear_check_captions(bool all_colours) {
   c("kekka3").fore = 7;
 }
 
+DrillForm::AnswerRow DrillForm::read_answer_row() {
+  return {read_factor("kake2"), read_factor("d", 0, true), read_constant("d", 1, sign1),
+          read_factor("d", 2, true), read_constant("d", 3, sign2)};
+}
+
 long long DrillForm::read_factor(std::string_view box, int index, bool dash_is_minus_one) {
   const std::string& t = c(box, index).text;
   if (t.empty()) return 1;

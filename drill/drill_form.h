@@ -106,6 +106,13 @@ class DrillForm : public rt::FormModule {
   // box reads its number times the sign, 0 when empty.
   long long read_factor(std::string_view box, int index = -1, bool dash_is_minus_one = false);
   long long read_constant(std::string_view box, int index, std::int16_t sign);
+  // The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3) read,
+  // the constants under sign1 and sign2.
+  struct AnswerRow {
+    long long m, p0, p1, p2, p3;
+    Expansion expand() const { return drill::expand(m, p0, p1, p2, p3); }
+  };
+  AnswerRow read_answer_row();
 
   // Shows the check row (kekka1 only when `with_x2`) and writes the expansion into it.
   void write_check_row(const Expansion& e, bool with_x2);

@@ -129,17 +129,13 @@ void Nii::syutudai() {
 }
 
 void Nii::kenzan() {
-  long long K = read_factor("kake2");
-  long long A = read_factor("d", 0, true);
-  long long C = read_factor("d", 2, true);
-  long long B = read_constant("d", 1, sign1);
-  long long D = read_constant("d", 3, sign2);
+  AnswerRow a = read_answer_row();
   // The squared form has one bracket: the hidden second one is not read.
   if (ansform == -1) {
-    C = A;
-    D = B;
+    a.p2 = a.p0;
+    a.p3 = a.p1;
   }
-  drill::Expansion e = drill::expand(K, A, B, C, D);
+  drill::Expansion e = a.expand();
   write_check_row(e, level > 1);
   colour_check_row_from_captions(e);
   bool all_green = c("kekka1").fore == kGreen && c("kekka2").fore == kGreen && c("kekka3").fore == kGreen;
