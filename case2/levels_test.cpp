@@ -10,19 +10,8 @@ const std::vector<std::string> kFactorOutEnabled = {"kigou1", "kigou2", "a2", "a
 
 TEST_F(Case2Test, LevelTransitionsCaptionsVisibilityAndCounters) {
   open();
-  // Back at level 1 through up2, aone stays (empty) on screen.
-  const std::vector<drilltest::LevelStep> steps = {
-      {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true},
-      {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false},
-      {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true},
-      {U't', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true},
-      {U'b', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true, false},  // up does nothing at level 3
-      {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第３問", true},
-      {U't', 3, "レベルアップ2(&U)", "元のレベルへ(&D)", "第２問", true},
-      {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
-  };
   bool was_at_3 = false, left_3 = false;
-  for (const drilltest::LevelStep& s : steps) {
+  for (const drilltest::LevelStep& s : drilltest::kThreeLevelWalk) {
     auto before = problem();
     press_level_step(s);
     std::string at = s.name();

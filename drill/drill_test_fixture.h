@@ -90,6 +90,19 @@ struct LevelStep {
   }
 };
 
+// A walk through the levels of a drill with three levels, and what each press
+// must leave. Back at level 1 through up2, aone stays (empty) on screen.
+inline const std::vector<LevelStep> kThreeLevelWalk = {
+    {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第１問", true},
+    {U'b', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第２問", false},
+    {U'u', 2, "元のレベルへ(&B)", "レベルアップ3(&T)", "第２問", true},
+    {U't', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true},
+    {U'b', 3, "元のレベルへ(&B)", "元のレベルへ(&D)", "第１問", true, false},  // up does nothing at level 3
+    {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第３問", true},
+    {U't', 3, "レベルアップ2(&U)", "元のレベルへ(&D)", "第２問", true},
+    {U'd', 1, "レベルアップ2(&U)", "レベルアップ3(&T)", "第４問", true},
+};
+
 // `Module` is the form's module: drill::DrillForm, or a form's own class
 // where its tests read variables of its own.
 template <typename Module = drill::DrillForm>
