@@ -190,13 +190,14 @@ TEST(WaysOut, ResizeStormAndShrinkBelow80x25AndBack) {
       << term.screen_text();
   ASSERT_FALSE(term.wait_exit(milliseconds(0))) << "ended in the storm";
 
+  // The cursor may come back in a write after the screen's.
   term.resize(rt::kRows, rt::kCols);
-  EXPECT_TRUE(term.wait_until([&] { return drill_rows(term, 0, 0) == before && term.cursor() == cursor; },
-                              e2e::kStepTimeout))
+  EXPECT_TRUE(term.wait_until(
+      [&] { return drill_rows(term, 0, 0) == before && term.cursor() == cursor && term.cursor_visible(); },
+      e2e::kStepTimeout))
       << "before:\n"
       << joined(before) << "now:\n"
-      << term.screen_text();
-  EXPECT_TRUE(term.cursor_visible());
+      << term.screen_text() << "cursor " << (term.cursor_visible() ? "shown" : "hidden");
 
   // Larger: the same drill, centred.
   term.resize(31, 96);
