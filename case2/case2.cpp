@@ -84,7 +84,7 @@ void Case2::kenzan() {
   // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
   drill::Expansion e = drill::expand(k, p, q, p, q);
   write_check_row(e, level > 1);
-  colour_check_row_from_captions(e);
+  colour_check_row_from_captions();
   verdict(e.equals(pa, pb, pc));
 }
 

@@ -68,7 +68,7 @@ void Case3::syutudai() {
 void Case3::kenzan() {
   drill::Expansion e = read_answer_row().expand();
   write_check_row(e, true);  // kekka1 at every level of this drill
-  colour_check_row_from_captions(e);
+  colour_check_row_from_captions();
   verdict(e.equals(pa, pb, pc));
 }
 

@@ -3,6 +3,7 @@
 
 #include "drill/drill_form.h"
 #include "drill/number_text.h"
+#include "runtime/text.h"
 
 namespace drill {
 
@@ -30,6 +31,19 @@ std::string magnitude_caption(const Coefficient& c, bool one_is_empty) {
   return m <= 9999 ? numtext(m) : signed_form(m);
 }
 
+// The caption as the label can show it: a large number drops the blank
+// before its digits when they need the room, and one that still does not
+// fit is shown as the overflow mark, never cut into another number. Such a
+// number is beyond any problem's coefficient, so it is always marked wrong.
+std::string fitted(const rt::Control& label, std::string caption) {
+  const int room = label.border != 0 ? label.width - 2 : label.width;
+  if (rt::text_width(caption) > room && !caption.empty() && caption.front() == ' ') caption.erase(0, 1);
+  return rt::text_width(caption) <= room ? caption : kOutOfRange;
+}
+
+// Whether a result label shows a number (not the overflow mark).
+bool shows_number(const rt::Control& label) { return label.caption != kOutOfRange; }
+
 }  // namespace
 
 void DrillForm::write_check_row(const Expansion& e, bool with_x2) {
@@ -39,9 +53,9 @@ void DrillForm::write_check_row(const Expansion& e, bool with_x2) {
   for (const char* name : {"xxx", "xx", "tasi", "tase"}) c(name).visible = true;
   c("tasi").caption = e.b.value >= 0 ? "＋" : "－";
   c("tase").caption = e.c.value >= 0 ? "＋" : "－";
-  c("kekka1").caption = x2_caption(e.a);
-  c("kekka2").caption = magnitude_caption(e.b, true);
-  c("kekka3").caption = magnitude_caption(e.c, false);
+  c("kekka1").caption = fitted(c("kekka1"), x2_caption(e.a));
+  c("kekka2").caption = fitted(c("kekka2"), magnitude_caption(e.b, true));
+  c("kekka3").caption = fitted(c("kekka3"), magnitude_caption(e.c, false));
 }
 
 void DrillForm::colour_check_row(const Expansion& e) {
@@ -50,7 +64,7 @@ void DrillForm::colour_check_row(const Expansion& e) {
   c("kekka3").fore = e.c == pc ? kGreen : kLightRed;
 }
 
-void DrillForm::colour_check_row_from_captions(const Expansion& e) {
+void DrillForm::colour_check_row_from_captions() {
   const std::string& k1 = c("kekka1").caption;
   const std::string& k2 = c("kekka2").caption;
   const std::string& k3 = c("kekka3").caption;
@@ -58,9 +72,9 @@ void DrillForm::colour_check_row_from_captions(const Expansion& e) {
   long long s1 = c("tasi").caption == "＋" ? 1 : -1;
   long long v = k2.empty() ? 1 : round_half_even(numval(k2));
   long long s0 = c("tase").caption == "＋" ? 1 : -1;
-  c("kekka1").fore = e.a.in_range && x2 ? kGreen : kLightRed;
-  c("kekka2").fore = e.b.in_range && s1 * v == pb ? kGreen : kLightRed;
-  c("kekka3").fore = e.c.in_range && numval(k3) * s0 == pc ? kGreen : kLightRed;
+  c("kekka1").fore = shows_number(c("kekka1")) && x2 ? kGreen : kLightRed;
+  c("kekka2").fore = shows_number(c("kekka2")) && s1 * v == pb ? kGreen : kLightRed;
+  c("kekka3").fore = shows_number(c("kekka3")) && numval(k3) * s0 == pc ? kGreen : kLightRed;
 }
 
 void DrillForm::play_fanfare() {

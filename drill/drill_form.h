@@ -120,7 +120,7 @@ class DrillForm : public rt::FormModule {
   void colour_check_row(const Expansion& e);
   // The same colours, decided from the captions as written (a coefficient out
   // of range is always light red).
-  void colour_check_row_from_captions(const Expansion& e);
+  void colour_check_row_from_captions();
   // Shows 検算, then the scale and "正解です。" or the low tone; the focus goes to 出題.
   void verdict(bool right);
   void play_fanfare();

@@ -86,7 +86,9 @@ std::string zenkaku(std::string_view text) {
       continue;
     }
     last_from_half_kana = false;
-    if (c == U' ') {
+    if (c == kMinusSign) {
+      out.push_back(kFullMinus);
+    } else if (c == U' ') {
       out.push_back(kFullBlank);
     } else if (c > 0x20 && c < 0x7F) {
       out.push_back(c - 0x21 + 0xFF01);

@@ -9,7 +9,7 @@
 
 namespace drill {
 
-// Half-width to full-width: digits to ０-９, "-" to "－", the blank to the
+// Half-width to full-width: digits to ０-９, "-" and the minus sign "−" to "－", the blank to the
 // full-width blank, other printable ASCII to U+FF01..U+FF5E, half-width
 // katakana to full-width katakana (a following ﾞ or ﾟ is merged into ガ, パ
 // and the like where such a character exists). Full-width characters and the

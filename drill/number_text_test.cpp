@@ -35,7 +35,10 @@ TEST(NumberTextZenkaku, Table) {
       {"１２－＋　", "１２－＋　"},
       {rt::utf8_encode(rt::kGlyphX) + rt::utf8_encode(rt::kGlyphSq),
        rt::utf8_encode(rt::kGlyphX) + rt::utf8_encode(rt::kGlyphSq)},
-      {"漢字é−", "漢字é−"},
+      {"漢字é", "漢字é"},
+      // The minus sign some input methods give for "－" becomes "－" too.
+      {"−", "－"},
+      {"−3", "－３"},
       // Half-width katakana and punctuation.
       {"｡｢｣､･ｰ", "。「」、・ー"},
       {"ｱｲｳｴｵ", "アイウエオ"},
@@ -278,7 +281,8 @@ TEST(NumberTextNormalizeA, Table) {
       {"a3", "-1", "－１"},    {"a3", "-5", "－５"}, {"a3", "123", "123"}, {"a4", "1", "１"},
       {"a4", "-1", "－１"},    {"a4", "12", "１２"}, {"a4", "", ""},       {"kake", "1", ""},
       {"kake", "-1", "－"},    {"kake", "7", "７"},  {"kake2", "1", ""},   {"kake2", "-1", "－"},
-      {"kake2", "24", "２４"},
+      {"kake2", "24", "２４"}, {"kake2", "−", "－"}, {"a2", "−", "－"},    {"a2", "−5", "－５"},
+      {"a4", "−3", "－３"},
   };
   for (const auto& c : cases) {
     const BoxRule r = box_rule(c.box);
@@ -289,11 +293,33 @@ TEST(NumberTextNormalizeA, Table) {
 
 TEST(NumberTextNormalizeD, Table) {
   const std::vector<std::pair<int, TextCase>> cases = {
-      {0, {"2", "２"}},    {0, {"1", ""}},      {0, {"-1", "－"}},   {0, {"-2", "-2"}}, {0, {"", ""}},
-      {0, {"12", "12"}},   {0, {"１", ""}},     {0, {"－１", "－"}}, {0, {"-", "－"}},  {2, {"3", "３"}},
-      {2, {"1", ""}},      {2, {"-1", "－"}},   {2, {"-2", "-2"}},   {1, {"1", "１"}},  {1, {"-3", "－３"}},
-      {1, {"-1", "－１"}}, {1, {"12", "１２"}}, {1, {"123", "123"}}, {1, {"", ""}},     {3, {"-3", "－３"}},
-      {3, {"1", "１"}},    {3, {"-12", "-12"}},
+      {0, {"2", "２"}},
+      {0, {"1", ""}},
+      {0, {"-1", "－"}},
+      {0, {"-2", "-2"}},
+      {0, {"", ""}},
+      {0, {"12", "12"}},
+      {0, {"１", ""}},
+      {0, {"－１", "－"}},
+      {0, {"-", "－"}},
+      {2, {"3", "３"}},
+      {2, {"1", ""}},
+      {2, {"-1", "－"}},
+      {2, {"-2", "-2"}},
+      {1, {"1", "１"}},
+      {1, {"-3", "－３"}},
+      {1, {"-1", "－１"}},
+      {1, {"12", "１２"}},
+      {1, {"123", "123"}},
+      {1, {"", ""}},
+      {3, {"-3", "－３"}},
+      {3, {"1", "１"}},
+      {3, {"-12", "-12"}},
+      // A lone minus sign "−" is tidied like "-" and "－".
+      {0, {"−", "－"}},
+      {2, {"−", "－"}},
+      {0, {"−2", "−2"}},
+      {1, {"−3", "－３"}},
   };
   for (const auto& [i, c] : cases) EXPECT_EQ(normalize_d(c.in, i), c.want) << "d(" << i << ") " << c.in;
 }
@@ -301,8 +327,8 @@ TEST(NumberTextNormalizeD, Table) {
 // Every text of up to three characters from an alphabet of what a pupil
 // might type, for the properties below.
 std::vector<std::string> typed_texts() {
-  const std::vector<std::string> alphabet = {"1",  "2",  "-",  "+",  " ",  ".", "a",
-                                             "\t", "１", "－", "　", "＋", "ｶ", "ﾞ"};
+  const std::vector<std::string> alphabet = {"1",  "2",  "-",  "+",  " ", ".", "a", "\t",
+                                             "１", "－", "　", "＋", "ｶ", "ﾞ", "−"};
   std::vector<std::string> out = {""};
   size_t begin = 0;
   for (int len = 1; len <= 3; ++len) {

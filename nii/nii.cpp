@@ -137,7 +137,7 @@ void Nii::kenzan() {
   }
   drill::Expansion e = a.expand();
   write_check_row(e, level > 1);
-  colour_check_row_from_captions(e);
+  colour_check_row_from_captions();
   bool all_green = c("kekka1").fore == kGreen && c("kekka2").fore == kGreen && c("kekka3").fore == kGreen;
   if (sqprob == 1 && sqans == 0 && all_green) {
     // Right, but a perfect square is to be answered in the squared form.

@@ -20,9 +20,8 @@ struct Control {
   int tab_index = 0;
   bool tab_stop = false;
 
-  // Editing state of a text box, in characters.
+  // Where a text box's cursor stands, in characters.
   std::size_t cursor = 0;
-  std::size_t scroll = 0;
 
   bool is(std::string_view n, int i = -1) const { return name == n && index == i; }
   bool can_focus() const { return tab_stop && visible && enabled; }

@@ -26,6 +26,7 @@ enum class Key : std::uint8_t {
   Mouse,       // a mouse report: `row`, `col` (0-based), `button`, `press`
   Interrupt,   // Ctrl+C
   Resize,      // the terminal changed size
+  Redraw,      // Ctrl+L: the whole screen is to be painted again
   EndOfInput,  // the input is closed, or the program is told to stop
 };
 

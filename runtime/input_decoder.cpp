@@ -174,6 +174,9 @@ InputDecoder::Step InputDecoder::step(std::string_view s) {
       case 3:
         key(InputEvent::of(Key::Interrupt));
         break;
+      case 12:
+        key(InputEvent::of(Key::Redraw));
+        break;
       default:
         break;
     }

@@ -50,6 +50,8 @@ const char* key_name(Key k) {
       return "Interrupt";
     case Key::Resize:
       return "Resize";
+    case Key::Redraw:
+      return "Redraw";
     case Key::EndOfInput:
       return "EndOfInput";
   }
@@ -173,6 +175,7 @@ TEST(InputDecoderTest, Keys) {
       {"cr x lf", "\rx\n", {k(Key::Enter), ch('x'), k(Key::Enter)}},
       {"backspaces", "\b\x7f", {k(Key::Backspace), k(Key::Backspace)}},
       {"ctrl c", "\x03", {k(Key::Interrupt)}},
+      {"ctrl l", "\x0c", {k(Key::Redraw)}},
       {"other controls dropped", std::string("\x01\x02\x04\x1a\x1c\x00q", 7), {ch('q')}},
       {"csi arrows",
        E + "[A" + E + "[B" + E + "[C" + E + "[D",

@@ -84,6 +84,17 @@ void draw_label(ScreenBuffer& out, const Control& c, int top, int left) {
   aligned(out, top + c.height / 2, left + 1, c.width - 2, s, c.align, fg, bg);
 }
 
+// Where a text box's shown text starts. A box without the focus shows its
+// text from the start, so a pupil sees what was typed; the focused one
+// scrolls only as far as it must for the text before the cursor to fit, and
+// so scrolls back as soon as the text gets shorter.
+std::size_t text_scroll(std::u32string_view s, std::size_t cursor, int inner_w, bool focused) {
+  if (!focused) return 0;
+  std::size_t scroll = 0;
+  while (scroll < cursor && width_of(s.substr(scroll, cursor - scroll)) > inner_w) ++scroll;
+  return scroll;
+}
+
 CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool focused) {
   std::uint8_t fg = c.enabled ? col8(c.fore) : kDisabledFore, bg = col8(c.back);
   int inner_left = left, inner_w = c.width, row = top;
@@ -96,14 +107,9 @@ CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool fo
   out.fill(row, inner_left, inner_w, fg, bg);
   std::u32string s = utf8_decode(c.text);
   c.cursor = std::min(c.cursor, s.size());
-  c.scroll = std::min(c.scroll, c.cursor);
-  // Scroll so that the cursor stays inside the box, with room for a wide character.
-  while (c.scroll < c.cursor &&
-         width_of(std::u32string_view(s).substr(c.scroll, c.cursor - c.scroll)) > inner_w - 2)
-    ++c.scroll;
   int col = inner_left;
   CursorPos cur{row, inner_left};
-  for (std::size_t i = c.scroll; i <= s.size(); ++i) {
+  for (std::size_t i = text_scroll(s, c.cursor, inner_w, focused); i <= s.size(); ++i) {
     if (i == c.cursor) cur = CursorPos{row, col};
     if (i == s.size()) break;
     int cw = char_width(s[i]);

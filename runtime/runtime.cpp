@@ -154,13 +154,14 @@ void Runtime::key_in_textbox(Form& form, Control& box, const InputEvent& e) {
   auto insert = [&](std::u32string_view chars) {
     for (char32_t ch : chars) {
       if (s.size() >= kMaxTextChars) break;
-      if (!is_printable(ch)) continue;
+      if (!fits_text_box(ch)) continue;
       s.insert(s.begin() + static_cast<std::ptrdiff_t>(box.cursor), ch);
       ++box.cursor;
     }
   };
   switch (e.key) {
     case Key::Char: {
+      if (!fits_text_box(e.ch)) return;  // dropped before any handler sees it
       EventArgs args;
       args.key_ascii = static_cast<int>(e.ch);
       raise(form, &box, Event::KeyPress, args);

@@ -202,6 +202,71 @@ TEST_F(RuntimeTest, TextBoxEditing) {
   EXPECT_LE(rt::utf8_decode(box.text).size(), 255u);
 }
 
+// What a text box shows of its text, and where the cursor stands, as the
+// pupil sees them: d(0) is 4 columns wide inside its border.
+TEST_F(RuntimeTest, TextBoxShowsItsTextFromTheStartAndScrollsOnlyWhenItMust) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<Key> keys;  // after typing
+    bool leave;             // Tab to d(1) at the end
+    std::string shown;      // the box's four columns
+    int cursor_col;         // on screen, when it keeps the focus
+  };
+  constexpr int kRow = 8, kLeft = 4;  // the box's inside on screen
+  const std::vector<Case> cases = {
+      {"fits", "12", {}, false, "12  ", kLeft + 2},
+      {"fills it: the cursor stays on the last column", "１２", {}, false, "１２", kLeft + 3},
+      {"too long: scrolled to keep the cursor", "12345", {}, false, "2345", kLeft + 3},
+      {"too long, left: shown from the start", "12345", {}, true, "1234", -1},
+      {"a wide character shown whole once left", "-１２", {}, true, "-１ ", -1},
+      {"cursor moved back: scrolled back", "12345", {Key::Left, Key::Left}, false, "1234", kLeft + 3},
+      {"Home", "123456", {Key::Home}, false, "1234", kLeft},
+      {"shorter again: scrolled back", "１２３", {Key::Backspace}, false, "１２", kLeft + 3},
+      {"emptied",
+       "12345",
+       {Key::Backspace, Key::Backspace, Key::Backspace, Key::Backspace, Key::Backspace},
+       false,
+       "    ",
+       kLeft},
+  };
+  for (const Case& t : cases) {
+    rig.rt.set_focus(form()("go"));
+    rig.term.click(form()("d", 0));
+    form()("d", 0).text.clear();
+    rig.term.type(t.typed);
+    for (Key k : t.keys) rig.term.key(k);
+    if (t.leave) rig.term.key(Key::Tab);
+    const rt::ScreenBuffer& s = rig.rt.screen();
+    std::string shown;
+    for (int col = kLeft; col < kLeft + 4; ++col)
+      if (s.at(kRow, col).ch != rt::kWideTail) shown += rt::utf8_encode(s.at(kRow, col).ch);
+    EXPECT_EQ(shown, t.shown) << t.what;
+    if (t.leave)
+      EXPECT_EQ(rig.rt.cursor().row, 8) << t.what << ": the cursor went to d(1) on the same row";
+    else
+      EXPECT_EQ(rig.rt.cursor().col, t.cursor_col) << t.what;
+  }
+}
+
+// Only characters whose width every common terminal agrees on go into a box.
+TEST_F(RuntimeTest, TextBoxDropsCharactersOfUncertainWidth) {
+  rt::Control& box = form()("d", 0);
+  const std::vector<std::string> dropped = {
+      "☔", "⌚", "🚀", "\uFE0F", "\u0301", "\u200D", "\U000E0041", "é", "\u00B2", "\uE0AE",
+  };
+  for (const std::string& ch : dropped) {
+    box.text.clear();
+    rig.term.type("1" + ch + "2");
+    rig.term.send({rt::InputEvent::paste("3" + ch)});
+    EXPECT_EQ(box.text, "123") << "U+" << std::hex << static_cast<unsigned>(rt::utf8_decode(ch).front());
+  }
+  box.text.clear();
+  const std::string kept = "-+1０－＋ｱア漢　−";
+  rig.term.type(kept);
+  EXPECT_EQ(box.text, kept);
+}
+
 TEST_F(RuntimeTest, MessageBoxIsModalAndTheHandlerResumesAfterIt) {
   rig.rt.set_focus(form()("msg"));
   // While the box is up, Tab and access keys do nothing; Space dismisses it.

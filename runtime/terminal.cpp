@@ -4,12 +4,16 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <term.h>
+#undef bell  // term.h names every capability; this one is a method here
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -91,16 +95,68 @@ void at_exit_restore() {
   if (g_live) g_live->shutdown();
 }
 
+// A terminfo string for the signal path, which cannot go through curses:
+// its padding ("$<5>") is a delay for old hardware, never text to print.
 void append_cap(std::string& out, const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
-  if (s && s != reinterpret_cast<char*>(-1)) out += s;
+  if (!s || s == reinterpret_cast<char*>(-1)) return;
+  std::string_view cap(s);
+  while (!cap.empty()) {
+    std::size_t pad = cap.find("$<");
+    std::size_t end = pad == std::string_view::npos ? pad : cap.find('>', pad);
+    if (end == std::string_view::npos) {
+      out += cap;
+      return;
+    }
+    out += cap.substr(0, pad);
+    cap.remove_prefix(end + 1);
+  }
 }
 
-// Characters whose width on a terminal is not certain: "²" is ambiguous, and
+// Writes a terminfo string as tputs spells it out (padding as delay
+// characters, never as its "$<5>" text), after what curses has flushed.
+std::string* g_tputs_sink = nullptr;
+int tputs_to_sink(int ch) {
+  g_tputs_sink->push_back(static_cast<char>(ch));
+  return ch;
+}
+void write_terminfo(const char* cap) {
+  std::string out;
+  g_tputs_sink = &out;
+  tputs(cap, 1, tputs_to_sink);
+  g_tputs_sink = nullptr;
+  write_all(STDOUT_FILENO, out.data(), out.size());
+}
+
+// The screen is written in UTF-8, as the terminal's input is read, whatever
+// the locale says: under "C" or a locale missing from the machine, curses
+// would otherwise print no Japanese at all.
+void use_utf8_ctype() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (std::setlocale(LC_CTYPE, name)) return;
+}
+
+// Whether terminfo knows `term` and it can place the cursor; asked before
+// curses starts, so that a refusal writes nothing to the terminal.
+bool can_address_cursor(const char* term) {
+  TERMINAL* before = cur_term;
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) return true;  // newterm reports it
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  bool ok = cup && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  set_curterm(before);
+  return ok;
+}
+
+// Characters whose width on a terminal is not certain: "²" and the minus
+// sign are ambiguous (wide where the terminal is set for CJK), and
 // where the buffer's width and the C library's disagree the terminal cannot
 // be trusted either. They are written alone and the cursor re-placed after.
 bool uncertain_width(char32_t ch, bool wide_in_buffer) {
-  if (ch == kGlyphSq || ch == U'\u00B2') return true;
+  if (ch == kGlyphSq || ch == U'\u00B2' || ch == U'\u2212') return true;
   int w = ::wcwidth(static_cast<wchar_t>(ch));
   return w != (wide_in_buffer ? 2 : 1);
 }
@@ -127,6 +183,10 @@ TerminalBackend::TerminalBackend() {
 
   const char* term = std::getenv("TERM");
   if (!term || !*term) throw std::runtime_error("TERM is not set; cannot drive the terminal");
+  use_utf8_ctype();
+  if (!can_address_cursor(term))
+    throw std::runtime_error(std::string("terminal type '") + term +
+                             "' cannot place the cursor; a full-screen terminal is needed");
   SCREEN* scr = newterm(nullptr, stdout, stdin);
   if (!scr)
     throw std::runtime_error(std::string("cannot use terminal type '") + term +
@@ -422,8 +482,7 @@ void TerminalBackend::draw(bool everything) {
       // Wherever the terminal left its cursor, put it where curses believes it is.
       int y = top_ + u.row, x = left_ + u.col + 1;
       if (x < cols_ && cup_) {
-        const char* move = tiparm(cup_, y, x);
-        if (move) write_all(STDOUT_FILENO, move, std::strlen(move));
+        if (const char* move = tiparm(cup_, y, x)) write_terminfo(move);
       }
     }
   }
@@ -470,8 +529,13 @@ InputEvent TerminalBackend::wait_event() {
   char buf[4096];
   for (;;) {
     InputEvent ev;
-    while (decoder_.next(ev))
+    while (decoder_.next(ev)) {
+      if (ev.key == Key::Redraw) {
+        handle_resize();  // everything painted again, as after a change of size
+        continue;
+      }
       if (translate(ev)) return ev;
+    }
     if (ended_) return InputEvent::of(Key::EndOfInput);
 
     struct pollfd fds[2] = {{g_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

@@ -21,6 +21,12 @@ std::string utf8_encode(char32_t c);
 int char_width(char32_t c);
 int text_width(std::string_view utf8);
 bool is_printable(char32_t c);
+// Whether a typed character may go into a text box: one whose width the
+// program and every common terminal agree on (ASCII, the minus sign, kana,
+// CJK ideographs and punctuation, full-width forms, half-width katakana).
+// Emoji, variation selectors, combining marks, tags and the like are not:
+// a terminal may draw them a column wider or narrower than the box counts.
+bool fits_text_box(char32_t c);
 
 // Replaces the markup <EBAE>, <EBA0>, <EBE9>, <EBEA> in a template caption
 // by the glyphs' code points.
