@@ -12,7 +12,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: run test test-sanitize test-fuzz build deps clean
+.PHONY: run test test-sanitize test-fuzz build deps clean golden
 
 deps:
 	@sh tools/deps.sh
@@ -27,6 +27,12 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize test-fuzz
+
+# Rewrites the golden screens of tests/golden/ from the program as it draws
+# now; review them with git diff before committing.
+golden: build
+	@SOLNIKA_UPDATE_GOLDEN=1 $(BUILD)/solnika_tests --gtest_filter='GoldenScreens.*' >/dev/null
+	@git status --short tests/golden
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_SANITIZE=ON >/dev/null
