@@ -157,7 +157,12 @@ void PtyTerminal::start(const std::vector<std::string>& argv,
                         const std::vector<std::pair<std::string, std::string>>& env,
                         const std::vector<int>& ignored) {
   start_child([&] {
-    for (auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    for (auto& [name, value] : env) {
+      if (value == kUnset)
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
     for (int sig : ignored) signal(sig, SIG_IGN);
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

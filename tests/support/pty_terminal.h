@@ -20,6 +20,9 @@ namespace ptytest {
 
 using std::chrono::milliseconds;
 
+// An environment value that removes the variable instead.
+inline const std::string kUnset = "\x7f(unset)";
+
 struct CellInfo {
   std::string text;  // UTF-8; " " for an empty cell
   int width = 1;     // 2 for a wide character; its right cell reads as "", width 0, same colours
@@ -44,8 +47,8 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Starts argv in the terminal with TERM=xterm-256color, LANG=LC_ALL=C.UTF-8,
-  // SDL_AUDIODRIVER=dummy, plus `env` (name, value); `ignored` signals start
-  // out ignored, as under nohup.
+  // SDL_AUDIODRIVER=dummy, plus `env` (name, value; kUnset removes the
+  // variable); `ignored` signals start out ignored, as under nohup.
   void start(const std::vector<std::string>& argv,
              const std::vector<std::pair<std::string, std::string>>& env = {},
              const std::vector<int>& ignored = {});
