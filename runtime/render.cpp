@@ -107,6 +107,9 @@ CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool fo
   out.fill(row, inner_left, inner_w, fg, bg);
   std::u32string s = utf8_decode(c.text);
   c.cursor = std::min(c.cursor, s.size());
+  // A left box too narrow for its full-width text shows it in half width,
+  // so that "－１２" in a three-column box still reads as the number it is.
+  if (!focused && width_of(s) > inner_w) s = narrowed(s);
   int col = inner_left;
   CursorPos cur{row, inner_left};
   for (std::size_t i = text_scroll(s, c.cursor, inner_w, focused); i <= s.size(); ++i) {

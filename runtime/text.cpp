@@ -111,6 +111,15 @@ int text_width(std::string_view utf8) {
   return w;
 }
 
+std::u32string narrowed(std::u32string_view s) {
+  std::u32string out(s);
+  for (char32_t& c : out) {
+    if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+    if (c == 0x3000) c = U' ';
+  }
+  return out;
+}
+
 std::string expand_glyphs(std::string_view caption) {
   static constexpr std::pair<std::string_view, char32_t> kMarkup[] = {
       {"<EBAE>", kGlyphX}, {"<EBA0>", kGlyphSq}, {"<EBE9>", kGlyphA}, {"<EBEA>", kGlyphB}};

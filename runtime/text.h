@@ -28,6 +28,10 @@ bool is_printable(char32_t c);
 // a terminal may draw them a column wider or narrower than the box counts.
 bool fits_text_box(char32_t c);
 
+// Full-width ASCII forms (U+FF01..U+FF5E) and the full-width blank as their
+// half-width counterparts: "－１２" becomes "-12".
+std::u32string narrowed(std::u32string_view s);
+
 // Replaces the markup <EBAE>, <EBA0>, <EBE9>, <EBEA> in a template caption
 // by the glyphs' code points.
 std::string expand_glyphs(std::string_view caption);
