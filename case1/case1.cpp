@@ -11,9 +11,7 @@ Case1::Case1(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("up2", [this] { up2(); });
 }
 
-void register_case1(rt::Runtime& rt) {
-  rt.register_form(case1_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Case1>(r, f); });
-}
+void register_case1(rt::Runtime& rt) { drill::DrillForm::register_form<Case1>(rt, case1_spec()); }
 
 Case1::Constants Case1::draw_constants(bool load_variant) {
   Constants r;
@@ -69,7 +67,7 @@ void Case1::load() {
 void Case1::syutudai() {
   hide_check_row();
   clear_boxes();
-  for (const char* button : {"FUGOU1", "FUGOU2", "kigou1", "kigou2"}) set_sign(button, 1);
+  reset_signs();
   seed_from_clock();
   Constants r = draw_constants(false);
   count_question();
@@ -90,8 +88,8 @@ void Case1::syutudai() {
 void Case1::kenzan() {
   drill::Expansion e = read_answer_row().expand();
   write_check_row(e, level >= 2);
-  colour_check_row(e);
-  verdict(e.equals(pa, pb, pc));
+  colour_check_row(judge(e));
+  announce(*last_verdict());
 }
 
 }  // namespace case1

@@ -1,76 +1,76 @@
 // The form case1 as its template: every control with its initial properties.
 #include "case1/case1.h"
+#include "drill/palette.h"
 
 namespace case1 {
 
-namespace {
-constexpr auto Label = rt::ControlKind::Label;
-constexpr auto Box = rt::ControlKind::TextBox;
-constexpr auto Button = rt::ControlKind::CommandButton;
-}  // namespace
-
 const rt::FormSpec& case1_spec() {
   static const rt::FormSpec spec{
-      "case1",
-      "因数分解",
-      0,
-      0,
-      25,
-      78,
-      7,
-      0,
-      4,
-      {
-          // name, kind, top, left, height, width, caption, fore, back, border, align, visible, enabled,
-          // TabIndex
-          {"Label1(0)", Label, 1, 9, 2, 4, "<EBAE><EBA0>", 7, 0, 0, 0, true, true, 3},
-          {"Label5(0)", Label, 1, 21, 2, 3, "<EBAE>", 7, 0, 0, 0, true, true, 7},
-          {"Label8(0)", Label, 7, 1, 2, 2, "＝", 7, 0, 0, 0, true, true, 10},
-          {"Label8(1)", Label, 7, 33, 2, 2, "（", 7, 0, 0, 0, true, true, 16},
-          {"Label4(0)", Label, 7, 9, 2, 2, "（", 7, 0, 0, 0, true, true, 33},
-          {"kako1", Label, 4, 9, 2, 2, "（", 7, 0, 0, 0, false, true, 36},
-          {"equ", Label, 4, 1, 2, 2, "＝", 7, 0, 0, 0, false, true, 39},
-          {"kake", Box, 3, 3, 3, 6, "", 7, 0, 1, 0, false, true, 35},
-          {"kake2", Box, 6, 3, 3, 6, "", 7, 0, 1, 0, false, true, 34},
-          {"wa", Label, 1, 13, 2, 2, "＋", 7, 0, 0, 0, true, true, 4},
-          {"seki", Label, 1, 23, 2, 3, "＋", 7, 0, 0, 0, true, true, 8},
-          {"kigou1", Button, 3, 21, 3, 6, "＋", 7, 0, 0, 0, false, true, 40},
-          {"x3", Label, 4, 17, 2, 4, "<EBAE><EBA0>", 7, 0, 0, 0, false, true, 38},
-          {"x", Label, 4, 33, 2, 3, "<EBAE>", 7, 0, 0, 0, false, true, 42},
-          {"kigou2", Button, 3, 36, 3, 6, "＋", 7, 0, 0, 0, false, true, 43},
-          {"kako2", Label, 4, 50, 2, 3, "）", 7, 0, 0, 0, false, true, 45},
-          {"a4", Box, 3, 42, 3, 8, "", 7, 0, 1, 0, false, true, 44},
-          {"a2", Box, 3, 11, 3, 6, "", 7, 0, 1, 0, false, true, 37},
-          {"a3", Box, 3, 27, 3, 6, "", 7, 0, 1, 0, false, true, 41},
-          {"xxx", Label, 14, 11, 2, 4, "<EBAE><EBA0>", 7, 0, 0, 0, false, true, 24},
-          {"tasi", Label, 14, 15, 2, 2, "＋", 7, 0, 0, 0, false, true, 25},
-          {"xx", Label, 14, 28, 2, 3, "<EBAE>", 7, 0, 0, 0, false, true, 26},
-          {"tase", Label, 14, 30, 2, 2, "＋", 7, 0, 0, 0, false, true, 28},
-          {"kekka2", Label, 13, 17, 3, 11, "", 7, 0, 1, 2, false, true, 27},
-          {"Label9(1)", Label, 7, 41, 2, 3, "<EBAE>", 7, 0, 0, 0, true, true, 18},
-          {"Label9(0)", Label, 7, 16, 2, 2, "<EBAE>", 7, 0, 0, 0, true, true, 12},
-          {"d(0)", Box, 6, 11, 3, 5, "", 7, 0, 1, 0, false, false, 11},
-          {"d(2)", Box, 6, 36, 3, 5, "", 7, 0, 1, 0, false, false, 17},
-          {"d(1)", Box, 6, 24, 3, 7, "", 7, 0, 1, 0, true, true, 15},
-          {"d(3)", Box, 6, 49, 3, 7, "", 7, 0, 1, 0, true, true, 20},
-          {"FUGOU1", Button, 6, 18, 3, 6, "＋", 7, 0, 0, 0, true, true, 14},
-          {"Label10(0)", Label, 7, 31, 2, 2, "）", 7, 0, 0, 0, true, true, 13},
-          {"Label10(1)", Label, 7, 56, 2, 2, "）", 7, 0, 0, 0, true, true, 21},
-          {"FUGOU2", Button, 6, 43, 3, 6, "＋", 7, 0, 0, 0, true, true, 19},
-          {"b1", Label, 1, 15, 2, 6, "", 7, 0, 0, 2, true, true, 5},
-          {"c1", Label, 1, 25, 2, 8, "", 7, 0, 0, 0, true, true, 9},
-          {"aone", Label, 1, 0, 2, 8, "", 7, 0, 0, 1, true, true, 6},
-          {"na", Label, 10, 0, 3, 8, "検算", 3, 6, 2, 2, false, true, 30},
-          {"kekka3", Label, 13, 32, 3, 11, "", 7, 0, 1, 0, false, true, 29},
-          {"up2", Button, 17, 53, 3, 18, "レベルアップ3(&T)", 7, 0, 0, 0, true, true, 32},
-          {"up", Button, 17, 32, 3, 18, "レベルアップ2(&U)", 7, 0, 0, 0, true, true, 31},
-          {"mon", Label, 0, 59, 3, 13, "", 2, 6, 2, 2, true, true, 46},
-          {"dan", Label, 0, 47, 3, 12, "", 6, 3, 2, 2, true, true, 47},
-          {"MAE", Button, 20, 2, 3, 13, "メニュ－(&M)", 7, 0, 0, 0, true, true, 22},
-          {"syutudai", Button, 17, 2, 3, 13, "  出  題(&A)", 7, 0, 0, 0, true, true, 0},
-          {"OWARI", Button, 20, 16, 3, 14, " 終  了(&X)", 7, 0, 0, 0, true, true, 2},
-          {"kenzan", Button, 17, 16, 3, 14, " 展  開(&C)", 7, 0, 0, 0, true, true, 1},
-          {"kekka1", Label, 13, 0, 3, 11, "", 7, 0, 1, 1, false, true, 23},
+      .name = "case1",
+      .caption = "因数分解",
+      .frame = rt::Frame::Single,
+      .controls = {
+          rt::label("Label1(0)", 1, 9, 2, 4, "<EBAE><EBA0>").tab(3),
+          rt::label("Label5(0)", 1, 21, 2, 3, "<EBAE>").tab(7),
+          rt::label("Label8(0)", 7, 1, 2, 2, "＝").tab(10),
+          rt::label("Label8(1)", 7, 33, 2, 2, "（").tab(16),
+          rt::label("Label4(0)", 7, 9, 2, 2, "（").tab(33),
+          rt::label("kako1", 4, 9, 2, 2, "（").hidden().tab(36),
+          rt::label("equ", 4, 1, 2, 2, "＝").hidden().tab(39),
+          rt::text_box("kake", 3, 3, 3, 6).framed().hidden().tab(35),
+          rt::text_box("kake2", 6, 3, 3, 6).framed().hidden().tab(34),
+          rt::label("wa", 1, 13, 2, 2, "＋").tab(4),
+          rt::label("seki", 1, 23, 2, 3, "＋").tab(8),
+          rt::button("kigou1", 3, 21, 3, 6, "＋").hidden().tab(40),
+          rt::label("x3", 4, 17, 2, 4, "<EBAE><EBA0>").hidden().tab(38),
+          rt::label("x", 4, 33, 2, 3, "<EBAE>").hidden().tab(42),
+          rt::button("kigou2", 3, 36, 3, 6, "＋").hidden().tab(43),
+          rt::label("kako2", 4, 50, 2, 3, "）").hidden().tab(45),
+          rt::text_box("a4", 3, 42, 3, 8).framed().hidden().tab(44),
+          rt::text_box("a2", 3, 11, 3, 6).framed().hidden().tab(37),
+          rt::text_box("a3", 3, 27, 3, 6).framed().hidden().tab(41),
+          rt::label("xxx", 14, 11, 2, 4, "<EBAE><EBA0>").hidden().tab(24),
+          rt::label("tasi", 14, 15, 2, 2, "＋").hidden().tab(25),
+          rt::label("xx", 14, 28, 2, 3, "<EBAE>").hidden().tab(26),
+          rt::label("tase", 14, 30, 2, 2, "＋").hidden().tab(28),
+          rt::label("kekka2", 13, 17, 3, 11).framed().aligned(rt::Align::Centre).hidden().tab(27),
+          rt::label("Label9(1)", 7, 41, 2, 3, "<EBAE>").tab(18),
+          rt::label("Label9(0)", 7, 16, 2, 2, "<EBAE>").tab(12),
+          rt::text_box("d(0)", 6, 11, 3, 5).framed().hidden().disabled().tab(11),
+          rt::text_box("d(2)", 6, 36, 3, 5).framed().hidden().disabled().tab(17),
+          rt::text_box("d(1)", 6, 24, 3, 7).framed().tab(15),
+          rt::text_box("d(3)", 6, 49, 3, 7).framed().tab(20),
+          rt::button("FUGOU1", 6, 18, 3, 6, "＋").tab(14),
+          rt::label("Label10(0)", 7, 31, 2, 2, "）").tab(13),
+          rt::label("Label10(1)", 7, 56, 2, 2, "）").tab(21),
+          rt::button("FUGOU2", 6, 43, 3, 6, "＋").tab(19),
+          rt::label("b1", 1, 15, 2, 6).aligned(rt::Align::Centre).tab(5),
+          rt::label("c1", 1, 25, 2, 8).tab(9),
+          rt::label("aone", 1, 0, 2, 8).aligned(rt::Align::Right).tab(6),
+          rt::label("na", 10, 0, 3, 8, "検算")
+              .colours(drill::palette::kCheckTitleText, drill::palette::kCheckTitleBack)
+              .framed(rt::Border::Double)
+              .aligned(rt::Align::Centre)
+              .hidden()
+              .tab(30),
+          rt::label("kekka3", 13, 32, 3, 11).framed().hidden().tab(29),
+          rt::button("up2", 17, 53, 3, 18, "レベルアップ3(&T)").tab(32),
+          rt::button("up", 17, 32, 3, 18, "レベルアップ2(&U)").tab(31),
+          rt::label("mon", 0, 59, 3, 13)
+              .colours(drill::palette::kQuestionText, drill::palette::kQuestionBack)
+              .framed(rt::Border::Double)
+              .aligned(rt::Align::Centre)
+              .tab(46),
+          rt::label("dan", 0, 47, 3, 12)
+              .colours(drill::palette::kLevelText, drill::palette::kLevelBack)
+              .framed(rt::Border::Double)
+              .aligned(rt::Align::Centre)
+              .tab(47),
+          rt::button("MAE", 20, 2, 3, 13, "メニュ－(&M)").tab(22),
+          rt::button("syutudai", 17, 2, 3, 13, "  出  題(&A)").tab(0),
+          rt::button("OWARI", 20, 16, 3, 14, " 終  了(&X)").tab(2),
+          rt::button("kenzan", 17, 16, 3, 14, " 展  開(&C)").tab(1),
+          rt::label("kekka1", 13, 0, 3, 11).framed().aligned(rt::Align::Right).hidden().tab(23),
       }};
   return spec;
 }

@@ -9,9 +9,7 @@ Case2::Case2(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("up2", [this] { up2(); });
 }
 
-void register_case2(rt::Runtime& rt) {
-  rt.register_form(case2_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Case2>(r, f); });
-}
+void register_case2(rt::Runtime& rt) { drill::DrillForm::register_form<Case2>(rt, case2_spec()); }
 
 // a = INT(18r) - 8: the floor, so each of -8..9 but 0 is equally likely.
 std::int16_t Case2::draw_a() {
@@ -51,7 +49,7 @@ void Case2::load() {
 void Case2::syutudai() {
   hide_check_row();
   clear_boxes();
-  for (const char* button : {"FUGOU1", "kigou1", "kigou2"}) set_sign(button, 1);
+  reset_signs();
   seed_from_clock();
   // The draws come in the order a, k, m.
   std::int16_t a = draw_a();
@@ -78,14 +76,14 @@ void Case2::syutudai() {
 }
 
 void Case2::kenzan() {
-  long long k = read_factor("kake2");
-  long long p = read_factor("d", 0, true);
-  long long q = read_constant("d", 1, sign1);
+  long long k = read_factor(ui.kake2);
+  long long p = read_factor(*ui.d[0], true);
+  long long q = read_constant(*ui.d[1], sign1);
   // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
   drill::Expansion e = drill::expand(k, p, q, p, q);
   write_check_row(e, level > 1);
-  colour_check_row_from_captions();
-  verdict(e.equals(pa, pb, pc));
+  colour_check_row(judge_captions(e));
+  announce(*last_verdict());
 }
 
 }  // namespace case2

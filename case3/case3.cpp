@@ -8,9 +8,7 @@ Case3::Case3(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("up2", [this] { up2(); });
 }
 
-void register_case3(rt::Runtime& rt) {
-  rt.register_form(case3_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Case3>(r, f); });
-}
+void register_case3(rt::Runtime& rt) { drill::DrillForm::register_form<Case3>(rt, case3_spec()); }
 
 std::int16_t Case3::draw_r1() {
   // Rounded, not floored: -8 and 10 come up half as often, and 1 also stands in for 0.
@@ -41,9 +39,9 @@ void Case3::syutudai() {
   std::int16_t g = 1;
   clear_boxes();
   // A new answer row starts as (x＋ )(x－ ).
-  set_sign("FUGOU1", 1);
-  set_sign("FUGOU2", -1);
-  set_sign("kigou2", -1);
+  set_sign(*ui.fugou1, 1);
+  set_sign(*ui.fugou2, -1);
+  set_sign(*ui.kigou2, -1);
   seed_from_clock();
   std::int16_t r1 = draw_r1();
   auto r2 = static_cast<std::int16_t>(-r1);
@@ -68,8 +66,8 @@ void Case3::syutudai() {
 void Case3::kenzan() {
   drill::Expansion e = read_answer_row().expand();
   write_check_row(e, true);  // kekka1 at every level of this drill
-  colour_check_row_from_captions();
-  verdict(e.equals(pa, pb, pc));
+  colour_check_row(judge_captions(e));
+  announce(*last_verdict());
 }
 
 }  // namespace case3

@@ -9,9 +9,8 @@ namespace drill {
 
 namespace {
 
-constexpr int kGreen = 2;
-constexpr int kLightRed = 12;
-// Shown for a coefficient beyond the 32-bit range of the drills' arithmetic.
+// Shown for a coefficient beyond the 32-bit range of the drills' arithmetic,
+// or too long for its label.
 constexpr const char* kOutOfRange = "桁あふれ";
 
 long long magnitude(const Coefficient& c) { return c.value < 0 ? -c.value : c.value; }
@@ -36,45 +35,54 @@ std::string magnitude_caption(const Coefficient& c, bool one_is_empty) {
 // fit is shown as the overflow mark, never cut into another number. Such a
 // number is beyond any problem's coefficient, so it is always marked wrong.
 std::string fitted(const rt::Control& label, std::string caption) {
-  const int room = label.border != 0 ? label.width - 2 : label.width;
+  const int room = label.border != rt::Border::None ? label.width - 2 : label.width;
   if (rt::text_width(caption) > room && !caption.empty() && caption.front() == ' ') caption.erase(0, 1);
   return rt::text_width(caption) <= room ? caption : kOutOfRange;
 }
 
-// Whether a result label shows a number (not the overflow mark).
-bool shows_number(const rt::Control& label) { return label.caption != kOutOfRange; }
+Mark mark(bool right) { return right ? Mark::Right : Mark::Wrong; }
+
+// A result label's mark from its caption: the overflow mark is never right.
+Mark mark_of_caption(const rt::Control& label, bool right) {
+  return label.caption == kOutOfRange ? Mark::Overflow : mark(right);
+}
 
 }  // namespace
 
 void DrillForm::write_check_row(const Expansion& e, bool with_x2) {
-  if (with_x2) c("kekka1").visible = true;
-  for (const char* name : {"kekka2", "kekka3"}) c(name).visible = true;
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).enabled = true;
-  for (const char* name : {"xxx", "xx", "tasi", "tase"}) c(name).visible = true;
-  c("tasi").caption = e.b.value >= 0 ? "＋" : "－";
-  c("tase").caption = e.c.value >= 0 ? "＋" : "－";
-  c("kekka1").caption = fitted(c("kekka1"), x2_caption(e.a));
-  c("kekka2").caption = fitted(c("kekka2"), magnitude_caption(e.b, true));
-  c("kekka3").caption = fitted(c("kekka3"), magnitude_caption(e.c, false));
+  if (with_x2) ui.kekka1.visible = true;
+  for (rt::Control* k : {&ui.kekka2, &ui.kekka3}) k->visible = true;
+  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) k->enabled = true;
+  for (rt::Control* k : {&ui.xxx, &ui.xx, &ui.tasi, &ui.tase}) k->visible = true;
+  ui.tasi.caption = e.b.value >= 0 ? "＋" : "－";
+  ui.tase.caption = e.c.value >= 0 ? "＋" : "－";
+  ui.kekka1.caption = fitted(ui.kekka1, x2_caption(e.a));
+  ui.kekka2.caption = fitted(ui.kekka2, magnitude_caption(e.b, true));
+  ui.kekka3.caption = fitted(ui.kekka3, magnitude_caption(e.c, false));
 }
 
-void DrillForm::colour_check_row(const Expansion& e) {
-  c("kekka1").fore = e.a == pa ? kGreen : kLightRed;
-  c("kekka2").fore = e.b == pb ? kGreen : kLightRed;
-  c("kekka3").fore = e.c == pc ? kGreen : kLightRed;
+Verdict DrillForm::judge(const Expansion& e) const {
+  return {mark_of_caption(ui.kekka1, e.a == pa), mark_of_caption(ui.kekka2, e.b == pb),
+          mark_of_caption(ui.kekka3, e.c == pc), e.equals(pa, pb, pc)};
 }
 
-void DrillForm::colour_check_row_from_captions() {
-  const std::string& k1 = c("kekka1").caption;
-  const std::string& k2 = c("kekka2").caption;
-  const std::string& k3 = c("kekka3").caption;
+Verdict DrillForm::judge_captions(const Expansion& e) const {
+  const std::string& k1 = ui.kekka1.caption;
+  const std::string& k2 = ui.kekka2.caption;
+  const std::string& k3 = ui.kekka3.caption;
   bool x2 = numval(k1) == pa || (pa == 1 && k1.empty()) || (pa == -1 && k1 == "－");
-  long long s1 = c("tasi").caption == "＋" ? 1 : -1;
+  long long s1 = ui.tasi.caption == "＋" ? 1 : -1;
   long long v = k2.empty() ? 1 : round_half_even(numval(k2));
-  long long s0 = c("tase").caption == "＋" ? 1 : -1;
-  c("kekka1").fore = shows_number(c("kekka1")) && x2 ? kGreen : kLightRed;
-  c("kekka2").fore = shows_number(c("kekka2")) && s1 * v == pb ? kGreen : kLightRed;
-  c("kekka3").fore = shows_number(c("kekka3")) && numval(k3) * s0 == pc ? kGreen : kLightRed;
+  long long s0 = ui.tase.caption == "＋" ? 1 : -1;
+  return {mark_of_caption(ui.kekka1, x2), mark_of_caption(ui.kekka2, s1 * v == pb),
+          mark_of_caption(ui.kekka3, numval(k3) * s0 == pc), e.equals(pa, pb, pc)};
+}
+
+void DrillForm::colour_check_row(const Verdict& v) {
+  ui.kekka1.fore = colour_of(v.x2);
+  ui.kekka2.fore = colour_of(v.x);
+  ui.kekka3.fore = colour_of(v.constant);
+  verdict_ = v;
 }
 
 void DrillForm::play_fanfare() {
@@ -88,15 +96,15 @@ void DrillForm::play_fanfare() {
 
 void DrillForm::wrong_tone() { rt().tone(220, 5); }
 
-void DrillForm::verdict(bool right) {
-  c("na").visible = true;
-  if (right) {
+void DrillForm::announce(const Verdict& v) {
+  ui.na.visible = true;
+  if (v.right) {
     play_fanfare();
     rt().msgbox("正解です。");
   } else {
     wrong_tone();
   }
-  rt().set_focus(c("syutudai"));
+  rt().set_focus(ui.syutudai);
 }
 
 }  // namespace drill

@@ -1,8 +1,10 @@
 #include "drill/drill_form.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "drill/number_text.h"
+#include "drill/palette.h"
 #include "runtime/text.h"
 
 namespace drill {
@@ -25,8 +27,72 @@ Layout& Layout::show(std::span<const ControlRef> refs, bool shown_now) {
   return *this;
 }
 
+namespace {
+
+rt::Control& need(rt::Form& f, std::string_view name, int index = -1) {
+  if (rt::Control* c = f.find(name, index)) return *c;
+  throw std::invalid_argument("form '" + f.name() + "' has no control '" + std::string(name) +
+                              (index < 0 ? "" : "(" + std::to_string(index) + ")") +
+                              "', which every drill needs");
+}
+
+// What every drill's template must hold; the rest of DrillControls is optional.
+constexpr const char* kRequired[] = {"syutudai", "kenzan", "MAE",  "OWARI",  "dan",    "mon",
+                                     "c1",       "seki",   "na",   "kekka1", "kekka2", "kekka3",
+                                     "xxx",      "xx",     "tasi", "tase",   "kake2",  "d(0)",
+                                     "d(1)",     "FUGOU1", "kake", "a2",     "a4",     "kigou2"};
+
+}  // namespace
+
+void check_drill_template(const rt::FormSpec& spec) {
+  for (const char* name : kRequired) {
+    bool found = false;
+    for (const rt::ControlSpec& c : spec.controls) found = found || c.name == name;
+    if (!found)
+      throw std::invalid_argument("form '" + spec.name + "' has no control '" + name +
+                                  "', which every drill needs");
+  }
+}
+
+DrillControls::DrillControls(rt::Form& f)
+    : syutudai(need(f, "syutudai")),
+      kenzan(need(f, "kenzan")),
+      menu(need(f, "MAE")),
+      owari(need(f, "OWARI")),
+      dan(need(f, "dan")),
+      mon(need(f, "mon")),
+      b1(f.find("b1")),
+      wa(f.find("wa")),
+      c1(need(f, "c1")),
+      seki(need(f, "seki")),
+      na(need(f, "na")),
+      kekka1(need(f, "kekka1")),
+      kekka2(need(f, "kekka2")),
+      kekka3(need(f, "kekka3")),
+      xxx(need(f, "xxx")),
+      xx(need(f, "xx")),
+      tasi(need(f, "tasi")),
+      tase(need(f, "tase")),
+      kake2(need(f, "kake2")),
+      d{&need(f, "d", 0), &need(f, "d", 1), f.find("d", 2), f.find("d", 3)},
+      kake(&need(f, "kake")),
+      a2(&need(f, "a2")),
+      a3(f.find("a3")),
+      a4(&need(f, "a4")),
+      fugou1(&need(f, "FUGOU1")),
+      fugou2(f.find("FUGOU2")),
+      kigou1(f.find("kigou1")),
+      kigou2(&need(f, "kigou2")) {}
+
+std::vector<rt::Control*> DrillControls::boxes() const {
+  std::vector<rt::Control*> out;
+  for (rt::Control* box : {kake, a2, a3, a4, &kake2, d[0], d[1], d[2], d[3]})
+    if (box) out.push_back(box);
+  return out;
+}
+
 // The handlers call the form's own steps only once it is built.
-DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f), ui(f) {
   on_load([this] { load(); });
   on_click("syutudai", [this] { syutudai(); });
   on_click("kenzan", [this] { kenzan(); });
@@ -50,53 +116,56 @@ std::int16_t& DrillForm::sign_of(std::string_view button) {
 
 std::int16_t DrillForm::question_count() const { return level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3; }
 
+// Entering a box empties it for typing; Enter or leaving it tidies what was typed.
+void DrillForm::begin_typing(rt::Control& box) {
+  box.text.clear();
+  box.fore = palette::kTyping;
+}
+
+void DrillForm::tidy(rt::Control& box) {
+  box.text = box.index < 0 ? normalize_a(box.text, box_rule(box.name)) : normalize_d(box.text, box.index);
+}
+
+void DrillForm::end_typing(rt::Control& box) {
+  tidy(box);
+  box.fore = palette::kNormal;
+}
+
 void DrillForm::bind_entry_boxes_and_signs() {
-  for (const char* name : {"kake", "a2", "a3", "a4", "kake2"}) {
-    if (!form().find(name)) continue;
-    std::string box = name;
-    BoxRule rule = box_rule(box);
-    auto normalise = [this, box, rule] { c(box).text = normalize_a(c(box).text, rule); };
-    on(box, rt::Event::GotFocus, [this, box](rt::EventArgs&) {
-      c(box).text.clear();
-      c(box).fore = 6;
+  for (rt::Control* box : {ui.kake, ui.a2, ui.a3, ui.a4, &ui.kake2}) {
+    if (!box) continue;
+    on(box->name, rt::Event::GotFocus, [this, box](rt::EventArgs&) { begin_typing(*box); });
+    on(box->name, rt::Event::KeyPress, [this, box](rt::EventArgs& a) {
+      if (a.key_ascii == 13) tidy(*box);
     });
-    on(box, rt::Event::KeyPress, [normalise](rt::EventArgs& a) {
-      if (a.key_ascii == 13) normalise();
-    });
-    on(box, rt::Event::LostFocus, [this, box, normalise](rt::EventArgs&) {
-      normalise();
-      c(box).fore = 7;
-    });
+    on(box->name, rt::Event::LostFocus, [this, box](rt::EventArgs&) { end_typing(*box); });
   }
-  if (form().find("d", 0)) {
-    auto normalise = [this](int i) { c("d", i).text = normalize_d(c("d", i).text, i); };
-    on("d", rt::Event::GotFocus, [this](rt::EventArgs& a) {
-      c("d", a.index).text.clear();
-      c("d", a.index).fore = 6;
-    });
-    on("d", rt::Event::KeyPress, [normalise](rt::EventArgs& a) {
-      if (a.key_ascii == 13) normalise(a.index);
-    });
-    on("d", rt::Event::LostFocus, [this, normalise](rt::EventArgs& a) {
-      normalise(a.index);
-      c("d", a.index).fore = 7;
-    });
-  }
-  for (const char* name : {"FUGOU1", "FUGOU2", "kigou1", "kigou2"}) {
-    if (!form().find(name)) continue;
-    std::string button = name;
-    on_click(button, [this, button] { set_sign(button, static_cast<std::int16_t>(-sign_of(button))); });
-  }
+  on("d", rt::Event::GotFocus, [this](rt::EventArgs& a) { begin_typing(c("d", a.index)); });
+  on("d", rt::Event::KeyPress, [this](rt::EventArgs& a) {
+    if (a.key_ascii == 13) tidy(c("d", a.index));
+  });
+  on("d", rt::Event::LostFocus, [this](rt::EventArgs& a) { end_typing(c("d", a.index)); });
+  for (rt::Control* button : {ui.fugou1, ui.fugou2, ui.kigou1, ui.kigou2})
+    if (button) on_click(button->name, [this, button] { flip_sign(*button); });
 }
 
-void DrillForm::set_sign(std::string_view button, std::int16_t value) {
-  sign_of(button) = value;
-  c(button).caption = value == 1 ? kPlus : kMinus;
+void DrillForm::flip_sign(rt::Control& button) {
+  set_sign(button, static_cast<std::int16_t>(-sign_of(button.name)));
 }
 
-void DrillForm::show_level() { c("dan").caption = "レベル" + numtext(level); }
+void DrillForm::set_sign(rt::Control& button, std::int16_t value) {
+  sign_of(button.name) = value;
+  button.caption = value == 1 ? kPlus : kMinus;
+}
 
-void DrillForm::show_question() { c("mon").caption = question_text(question_count()); }
+void DrillForm::reset_signs() {
+  for (rt::Control* button : {ui.fugou1, ui.fugou2, ui.kigou1, ui.kigou2})
+    if (button) set_sign(*button, 1);
+}
+
+void DrillForm::show_level() { ui.dan.caption = "レベル" + numtext(level); }
+
+void DrillForm::show_question() { ui.mon.caption = question_text(question_count()); }
 
 void DrillForm::count_question() {
   std::int16_t& counter = level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3;
@@ -111,50 +180,56 @@ void DrillForm::seed_from_clock() {
 }
 
 void DrillForm::show_problem_row(bool blank_unit_x) {
-  if (form().find("b1")) {
-    c("b1").caption = numtext(std::abs(pb));
-    c("wa").caption = pb < 0 ? kMinus : kPlus;
-    if (blank_unit_x && numval(c("b1").caption) == 1) c("b1").caption.clear();
+  if (ui.b1) {
+    ui.b1->caption = numtext(std::abs(pb));
+    ui.wa->caption = pb < 0 ? kMinus : kPlus;
+    if (blank_unit_x && numval(ui.b1->caption) == 1) ui.b1->caption.clear();
   }
-  c("c1").caption = numtext(std::abs(pc));
-  c("seki").caption = pc < 0 ? kMinus : kPlus;
+  ui.c1.caption = numtext(std::abs(pc));
+  ui.seki.caption = pc < 0 ? kMinus : kPlus;
 }
 
 void DrillForm::clear_boxes() {
-  for (rt::Control& ctl : form().controls)
-    if (ctl.kind == rt::ControlKind::TextBox) ctl.text.clear();
+  for (rt::Control* box : ui.boxes()) box->text.clear();
 }
 
 void DrillForm::hide_check_row() {
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) {
-    c(name).visible = false;
-    c(name).enabled = false;
-    c(name).caption.clear();
+  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) {
+    k->visible = false;
+    k->enabled = false;
+    k->caption.clear();
   }
-  for (const char* name : {"xxx", "xx", "tasi", "tase", "na"}) c(name).visible = false;
+  for (rt::Control* k : {&ui.xxx, &ui.xx, &ui.tasi, &ui.tase, &ui.na}) k->visible = false;
+  verdict_.reset();
 }
 
 void DrillForm::clear_check_captions(bool all_colours) {
-  for (const char* name : {"kekka1", "kekka2", "kekka3"}) c(name).caption.clear();
-  if (all_colours) c("kekka1").fore = 7;
-  c("kekka2").fore = 7;
-  c("kekka3").fore = 7;
+  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) k->caption.clear();
+  if (all_colours) ui.kekka1.fore = palette::kNormal;
+  ui.kekka2.fore = palette::kNormal;
+  ui.kekka3.fore = palette::kNormal;
+  verdict_.reset();
 }
 
 DrillForm::AnswerRow DrillForm::read_answer_row() {
-  return {read_factor("kake2"), read_factor("d", 0, true), read_constant("d", 1, sign1),
-          read_factor("d", 2, true), read_constant("d", 3, sign2)};
+  // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
+  auto factor = [](const rt::Control* box) { return box ? read_factor(*box, true) : 1; };
+  auto constant = [](const rt::Control* box, std::int16_t sign) {
+    return box ? read_constant(*box, sign) : 0;
+  };
+  return {read_factor(ui.kake2), read_factor(*ui.d[0], true), read_constant(*ui.d[1], sign1), factor(ui.d[2]),
+          constant(ui.d[3], sign2)};
 }
 
-long long DrillForm::read_factor(std::string_view box, int index, bool dash_is_minus_one) {
-  const std::string& t = c(box, index).text;
+long long DrillForm::read_factor(const rt::Control& box, bool dash_is_minus_one) {
+  const std::string& t = box.text;
   if (t.empty()) return 1;
   if (t == kMinus || (dash_is_minus_one && t == "-")) return -1;
   return round_half_even(numval(t));
 }
 
-long long DrillForm::read_constant(std::string_view box, int index, std::int16_t sign) {
-  return round_half_even(numval(c(box, index).text) * sign);
+long long DrillForm::read_constant(const rt::Control& box, std::int16_t sign) {
+  return round_half_even(numval(box.text) * sign);
 }
 
 }  // namespace drill

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drill/expansion.h"
+#include "drill/verdict.h"
 #include "runtime/runtime.h"
 
 namespace drill {
@@ -48,12 +51,43 @@ struct Layout {
   Layout& hide(std::span<const ControlRef> refs) { return show(refs, false); }
 };
 
+// The controls of a drill that the shared steps use, found once when the
+// form is made; those only some drills have are null where absent.
+struct DrillControls {
+  explicit DrillControls(rt::Form& f);
+  rt::Control &syutudai, &kenzan, &menu, &owari;
+  rt::Control &dan, &mon;                 // the level and the question count
+  rt::Control *b1, *wa;                   // the problem's x term; case3 has none
+  rt::Control &c1, &seki;                 // the problem's constant
+  rt::Control& na;                        // 検算
+  rt::Control &kekka1, &kekka2, &kekka3;  // the check row's coefficients
+  rt::Control &xxx, &xx, &tasi, &tase;    // and what stands between them
+  rt::Control& kake2;                     // the answer's common factor
+  rt::Control* d[4];                      // its brackets: x coefficient, constant; the second may be absent
+  rt::Control *kake, *a2, *a3, *a4;       // the factor-out row; case3 has no a3
+  rt::Control *fugou1, *fugou2, *kigou1, *kigou2;  // the sign buttons a form has
+
+  // Every entry box of the form.
+  std::vector<rt::Control*> boxes() const;
+};
+
+// Throws std::invalid_argument naming the form and the control when a
+// template lacks one that every drill needs.
+void check_drill_template(const rt::FormSpec& spec);
+
 // Binds what every drill has: Load, 出題 and 展開 to the form's own load,
 // syutudai and kenzan, メニュ－ and 終了, the entry boxes and sign buttons.
 // Each form binds its own level buttons.
 class DrillForm : public rt::FormModule {
  public:
   DrillForm(rt::Runtime& r, rt::Form& f);
+
+  // Registers a drill form, checking its template first.
+  template <typename Form>
+  static void register_form(rt::Runtime& rt, const rt::FormSpec& spec) {
+    check_drill_template(spec);
+    rt.register_form(spec, [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f); });
+  }
 
   // Read by tests and the stress driver.
   std::int16_t level = 1;
@@ -67,13 +101,17 @@ class DrillForm : public rt::FormModule {
   // The layout the level buttons arrange for the current level; each form
   // builds it from the same lists of controls its level buttons show and hide.
   virtual Layout layout() const = 0;
+  // What the last 展開 found; empty once a new problem or level clears the check row.
+  const std::optional<Verdict>& last_verdict() const { return verdict_; }
 
  protected:
   virtual void load() = 0;
   virtual void syutudai() = 0;
   virtual void kenzan() = 0;
 
-  void set_sign(std::string_view button, std::int16_t value);
+  void set_sign(rt::Control& button, std::int16_t value);
+  // Every sign button the form has to "＋".
+  void reset_signs();
   rt::Control& c(const ControlRef& ref) { return FormModule::c(ref.name, ref.index); }
   using FormModule::c;
   // Visible, and enabled too when `with_enabled`, for each of `refs`.
@@ -104,8 +142,8 @@ class DrillForm : public rt::FormModule {
   // Answer row readings: a common factor or x coefficient box reads 1 when
   // empty and -1 for "－" (and for "-" where `dash_is_minus_one`); a constant
   // box reads its number times the sign, 0 when empty.
-  long long read_factor(std::string_view box, int index = -1, bool dash_is_minus_one = false);
-  long long read_constant(std::string_view box, int index, std::int16_t sign);
+  static long long read_factor(const rt::Control& box, bool dash_is_minus_one = false);
+  static long long read_constant(const rt::Control& box, std::int16_t sign);
   // The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3) read,
   // the constants under sign1 and sign2.
   struct AnswerRow {
@@ -116,21 +154,31 @@ class DrillForm : public rt::FormModule {
 
   // Shows the check row (kekka1 only when `with_x2`) and writes the expansion into it.
   void write_check_row(const Expansion& e, bool with_x2);
-  // Colours each coefficient green when it equals the problem's, else light red.
-  void colour_check_row(const Expansion& e);
-  // The same colours, decided from the captions as written (a coefficient out
-  // of range is always light red).
-  void colour_check_row_from_captions();
+  // Marks each coefficient right when it equals the problem's; the answer is
+  // right when the expansion is the problem.
+  Verdict judge(const Expansion& e) const;
+  // The same, each coefficient judged from its caption as written (one too
+  // long to show is an overflow, never right).
+  Verdict judge_captions(const Expansion& e) const;
+  // Colours the check row by the verdict and keeps it.
+  void colour_check_row(const Verdict& v);
   // Shows 検算, then the scale and "正解です。" or the low tone; the focus goes to 出題.
-  void verdict(bool right);
+  void announce(const Verdict& v);
   void play_fanfare();
   void wrong_tone();
 
+  DrillControls ui;
+
  private:
+  std::optional<Verdict> verdict_;
   // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
   void bind_navigation();
   // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
   void bind_entry_boxes_and_signs();
+  void begin_typing(rt::Control& box);  // GotFocus: emptied, in the typing colour
+  void tidy(rt::Control& box);          // Enter: the box's own tidying of its text
+  void end_typing(rt::Control& box);    // LostFocus: tidied, in the plain colour
+  void flip_sign(rt::Control& button);  // a sign button's Click
 };
 
 }  // namespace drill

@@ -4,8 +4,7 @@ namespace menu {
 
 namespace {
 
-using rt::ControlKind;
-constexpr auto Button = ControlKind::CommandButton;
+constexpr int kMenuColour = 3;  // cyan: the frame and the title
 
 class Kaisi : public rt::FormModule {
  public:
@@ -30,26 +29,16 @@ class Kaisi : public rt::FormModule {
 
 const rt::FormSpec& kaisi_spec() {
   static const rt::FormSpec spec{
-      "Kaisi",
-      "ソルニカ",
-      0,
-      0,
-      25,
-      78,
-      3,
-      0,
-      3,
-      {
-          // name, kind, top, left, height, width, caption, fore, back, border, align, visible, enabled,
-          // TabIndex
-          {"Command1", Button, 2, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>＋<EBEA>）型(&A)", 7, 0, 0, 0, true,
-           true, 0},
-          {"Command3", Button, 10, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>－<EBE9>）型(&C)", 7, 0, 0, 0, true,
-           true, 2},
-          {"Command2", Button, 6, 24, 3, 28, "     （<EBAE>＋<EBE9>）<EBA0>型   (&B)", 7, 0, 0, 0, true, true,
-           1},
-          {"NII2", Button, 15, 24, 3, 28, "        混合問題       (&D)", 7, 0, 0, 0, true, true, 3},
-          {"OWARI", Button, 19, 24, 3, 28, "         終   了       (&X)", 7, 0, 0, 0, true, true, 4},
+      .name = "Kaisi",
+      .caption = "ソルニカ",
+      .fore = kMenuColour,
+      .frame = rt::Frame::Double,
+      .controls = {
+          rt::button("Command1", 2, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>＋<EBEA>）型(&A)").tab(0),
+          rt::button("Command3", 10, 24, 3, 28, "（<EBAE>＋<EBE9>）（<EBAE>－<EBE9>）型(&C)").tab(2),
+          rt::button("Command2", 6, 24, 3, 28, "     （<EBAE>＋<EBE9>）<EBA0>型   (&B)").tab(1),
+          rt::button("NII2", 15, 24, 3, 28, "        混合問題       (&D)").tab(3),
+          rt::button("OWARI", 19, 24, 3, 28, "         終   了       (&X)").tab(4),
       }};
   return spec;
 }

@@ -6,19 +6,13 @@
 
 namespace nii {
 
-namespace {
-constexpr int kGreen = 2;
-}  // namespace
-
 Nii::Nii(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
   on_click("NIJYOU", [this] { nijyou(); });
   on_click("up", [this] { up(); });
   on_click("up2", [this] { up2(); });
 }
 
-void register_nii(rt::Runtime& rt) {
-  rt.register_form(nii_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Nii>(r, f); });
-}
+void register_nii(rt::Runtime& rt) { drill::DrillForm::register_form<Nii>(rt, nii_spec()); }
 
 // The first problem of a visit is always an ordinary product with an x term:
 // both constants non-zero and of different size.
@@ -106,7 +100,7 @@ void Nii::syutudai() {
   hide_check_row();
   clear_boxes();
   c("kkkk").visible = true;
-  for (const char* button : {"FUGOU1", "FUGOU2", "kigou1", "kigou2"}) set_sign(button, 1);
+  reset_signs();
   seed_from_clock();
   Constants r = draw_syutudai_constants();
   std::int16_t m = 1, k = 1;
@@ -137,24 +131,21 @@ void Nii::kenzan() {
   }
   drill::Expansion e = a.expand();
   write_check_row(e, level > 1);
-  colour_check_row_from_captions();
-  bool all_green = c("kekka1").fore == kGreen && c("kekka2").fore == kGreen && c("kekka3").fore == kGreen;
-  if (sqprob == 1 && sqans == 0 && all_green) {
+  drill::Verdict v = judge_captions(e);
+  // Here the answer is right when every coefficient is, as its caption reads,
+  // and a perfect square is answered in the squared form.
+  const bool wrong_form = sqprob == 1 && sqans == 0;
+  v.right = v.every_mark_right() && !wrong_form;
+  colour_check_row(v);
+  if (v.every_mark_right() && wrong_form) {
     // Right, but a perfect square is to be answered in the squared form.
     wrong_tone();
     rt().msgbox("型が違います");
-    c("na").visible = true;
-    rt().set_focus(c("syutudai"));
+    ui.na.visible = true;
+    rt().set_focus(ui.syutudai);
     return;
   }
-  if (all_green) {
-    play_fanfare();
-    rt().msgbox("正解です。");
-  } else {
-    wrong_tone();
-  }
-  c("na").visible = true;
-  rt().set_focus(c("syutudai"));
+  announce(v);
 }
 
 }  // namespace nii

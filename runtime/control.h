@@ -15,7 +15,8 @@ struct Control {
   std::string caption;  // labels and buttons
   std::string text;     // text boxes
   int fore = 7, back = 0;
-  int border = 0, align = 0;
+  Border border = Border::None;
+  Align align = Align::Left;
   bool visible = true, enabled = true;
   int tab_index = 0;
   bool tab_stop = false;

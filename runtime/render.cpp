@@ -57,12 +57,12 @@ int width_of(std::u32string_view s) {
 }
 
 // Writes `s` aligned within [left, left + width) on `row`.
-void aligned(ScreenBuffer& out, int row, int left, int width, std::u32string_view s, int align,
+void aligned(ScreenBuffer& out, int row, int left, int width, std::u32string_view s, Align align,
              std::uint8_t fg, std::uint8_t bg, std::size_t key_at = std::u32string::npos,
              std::uint8_t attr = kAttrNone) {
   int w = width_of(s);
   int col = left;
-  if (w < width) col += align == 1 ? width - w : align == 2 ? (width - w) / 2 : 0;
+  if (w < width) col += align == Align::Right ? width - w : align == Align::Centre ? (width - w) / 2 : 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     int cw = char_width(s[i]);
     if (cw == 0) continue;
@@ -75,12 +75,12 @@ void aligned(ScreenBuffer& out, int row, int left, int width, std::u32string_vie
 void draw_label(ScreenBuffer& out, const Control& c, int top, int left) {
   std::uint8_t fg = c.enabled ? col8(c.fore) : kDisabledFore, bg = col8(c.back);
   std::u32string s = utf8_decode(c.caption);
-  if (c.border == 0) {
+  if (c.border == Border::None) {
     aligned(out, top, left, c.width, s, c.align, fg, bg);
     return;
   }
   for (int r = top; r < top + c.height; ++r) out.fill(r, left, c.width, fg, bg);
-  box(out, top, left, c.height, c.width, c.border == 2 ? kDouble : kSingle, fg, bg);
+  box(out, top, left, c.height, c.width, c.border == Border::Double ? kDouble : kSingle, fg, bg);
   aligned(out, top + c.height / 2, left + 1, c.width - 2, s, c.align, fg, bg);
 }
 
@@ -98,8 +98,8 @@ std::size_t text_scroll(std::u32string_view s, std::size_t cursor, int inner_w, 
 CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool focused) {
   std::uint8_t fg = c.enabled ? col8(c.fore) : kDisabledFore, bg = col8(c.back);
   int inner_left = left, inner_w = c.width, row = top;
-  if (c.border != 0 && c.height >= 3) {
-    box(out, top, left, c.height, c.width, c.border == 2 ? kDouble : kSingle, fg, bg);
+  if (c.border != Border::None && c.height >= 3) {
+    box(out, top, left, c.height, c.width, c.border == Border::Double ? kDouble : kSingle, fg, bg);
     inner_left = left + 1;
     inner_w = c.width - 2;
     row = top + c.height / 2;
@@ -134,9 +134,9 @@ void draw_button(ScreenBuffer& out, const Control& c, int top, int left, bool fo
     box(out, top, left, c.height, c.width, focused ? kDouble : kSingle, fg, bg);
     int row = top + c.height / 2;
     if (focused) out.fill(row, left + 1, c.width - 2, bg, fg);
-    aligned(out, row, left + 1, c.width - 2, s, 2, focused ? bg : fg, focused ? fg : bg, key_at);
+    aligned(out, row, left + 1, c.width - 2, s, Align::Centre, focused ? bg : fg, focused ? fg : bg, key_at);
   } else {
-    aligned(out, top, left, c.width, s, 2, fg, bg, key_at, focused ? kAttrReverse : kAttrNone);
+    aligned(out, top, left, c.width, s, Align::Centre, fg, bg, key_at, focused ? kAttrReverse : kAttrNone);
   }
 }
 
@@ -162,9 +162,9 @@ void draw_msgbox(ScreenBuffer& out, const std::string& text) {
   constexpr std::uint8_t fg = 0, bg = 7;
   for (int r = g.top; r < g.top + g.height; ++r) out.fill(r, g.left, g.width, fg, bg);
   box(out, g.top, g.left, g.height, g.width, kDouble, fg, bg);
-  aligned(out, g.top + 2, g.left + 1, g.width - 2, utf8_decode(text), 2, fg, bg);
+  aligned(out, g.top + 2, g.left + 1, g.width - 2, utf8_decode(text), Align::Centre, fg, bg);
   out.fill(g.ok_row, g.ok_left, g.ok_width, bg, fg);
-  aligned(out, g.ok_row, g.ok_left, g.ok_width, U"OK", 2, bg, fg, 0);
+  aligned(out, g.ok_row, g.ok_left, g.ok_width, U"OK", Align::Centre, bg, fg, 0);
 }
 
 }  // namespace
@@ -183,9 +183,9 @@ CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out) {
     out.clear(fg, bg);
     int top = spec.top, left = spec.left;
     int h = std::min(spec.height, kRows - top), w = std::min(spec.width + 2, kCols - left);
-    box(out, top, left, h, w, spec.frame == 3 ? kDouble : kSingle, fg, bg);
+    box(out, top, left, h, w, spec.frame == Frame::Double ? kDouble : kSingle, fg, bg);
     std::u32string title = U" " + utf8_decode(form->caption) + U" ";
-    aligned(out, top, left + 1, w - 2, title, 2, fg, bg);
+    aligned(out, top, left + 1, w - 2, title, Align::Centre, fg, bg);
     Control* focused = form->focused();
     for (Control& c : form->controls) {
       if (!c.visible) continue;

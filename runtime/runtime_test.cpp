@@ -9,37 +9,29 @@ namespace {
 using rt::ControlKind;
 using rt::Event;
 using rt::Key;
-constexpr auto Label = ControlKind::Label;
-constexpr auto Box = ControlKind::TextBox;
-constexpr auto Button = ControlKind::CommandButton;
 
 const rt::FormSpec& test_spec() {
-  static const rt::FormSpec spec{"test",
-                                 "テスト",
-                                 0,
-                                 0,
-                                 25,
-                                 78,
-                                 7,
-                                 0,
-                                 4,
-                                 {
-                                     {"title", Label, 0, 0, 1, 10, "ラベル", 7, 0, 0, 0, true, true, 0},
-                                     {"go", Button, 2, 2, 3, 12, "実行(&G)", 7, 0, 0, 0, true, true, 3},
-                                     {"d(0)", Box, 6, 2, 3, 6, "", 7, 0, 1, 0, true, true, 1},
-                                     {"d(1)", Box, 6, 10, 3, 6, "", 7, 0, 1, 0, true, true, 2},
-                                     {"hidden", Button, 10, 2, 3, 12, "隠(&H)", 7, 0, 0, 0, false, true, 4},
-                                     {"off", Button, 10, 20, 3, 12, "無効(&O)", 7, 0, 0, 0, true, false, 5},
-                                     {"msg", Button, 14, 2, 3, 12, "通知(&M)", 7, 0, 0, 0, true, true, 6},
-                                     {"away", Button, 14, 20, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 7},
+  static const rt::FormSpec spec{.name = "test",
+                                 .caption = "テスト",
+                                 .frame = rt::Frame::Single,
+                                 .controls = {
+                                     rt::label("title", 0, 0, 1, 10, "ラベル").tab(0),
+                                     rt::button("go", 2, 2, 3, 12, "実行(&G)").tab(3),
+                                     rt::text_box("d(0)", 6, 2, 3, 6).framed().tab(1),
+                                     rt::text_box("d(1)", 6, 10, 3, 6).framed().tab(2),
+                                     rt::button("hidden", 10, 2, 3, 12, "隠(&H)").hidden().tab(4),
+                                     rt::button("off", 10, 20, 3, 12, "無効(&O)").disabled().tab(5),
+                                     rt::button("msg", 14, 2, 3, 12, "通知(&M)").tab(6),
+                                     rt::button("away", 14, 20, 3, 12, "戻る(&B)").tab(7),
                                  }};
   return spec;
 }
 
 const rt::FormSpec& other_spec() {
-  static const rt::FormSpec spec{
-      "other", "別", 0, 0, 25,
-      78,      7,    0, 4, {{"back", Button, 2, 2, 3, 12, "戻る(&B)", 7, 0, 0, 0, true, true, 0}}};
+  static const rt::FormSpec spec{.name = "other",
+                                 .caption = "別",
+                                 .frame = rt::Frame::Single,
+                                 .controls = {rt::button("back", 2, 2, 3, 12, "戻る(&B)").tab(0)}};
   return spec;
 }
 
