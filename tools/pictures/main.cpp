@@ -1,10 +1,12 @@
 // solnika_pictures DIR: writes the README's pictures of the program's
 // screens into DIR, one SVG each.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "tools/pictures/scenes.h"
+#include "tools/pictures/pictures.h"
 #include "tools/pictures/svg.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +15,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  for (const pictures::Picture& p : pictures::all_pictures()) {
+  std::vector<pictures::Picture> all;
+  try {
+    all = pictures::all_pictures();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "solnika_pictures: %s\n", e.what());
+    return 1;
+  }
+  for (const pictures::Picture& p : all) {
     const std::string path = dir + "/" + p.file;
     std::ofstream out(path, std::ios::binary);
     out << pictures::screen_svg(p.screen, p.title);

@@ -1,5 +1,5 @@
-// The screens the README shows: the start menu, and each drill with an
-// answer typed in and checked, played through the headless run time.
+// The README's pictures: the start menu, and a checked answer on each drill,
+// chosen from the program's played scenes.
 #pragma once
 
 #include <string>
