@@ -50,6 +50,7 @@ TEST(Pictures, SvgShowsTheCellsTheirColoursAndWideCharacters) {
   s.put(4, 1, U'─', 3, 0);
   s.put(5, 30, U'B', 7, 0, rt::kAttrUnderline);
   s.put(6, 0, U'R', 7, 1, rt::kAttrReverse);  // reverse: blue on grey
+  s.put(7, 40, U'了', 7, 0, rt::kAttrUnderline);
   const std::string svg = pictures::screen_svg(s, "a <test>");
 
   const std::vector<Expect> expects = {
@@ -72,6 +73,8 @@ TEST(Pictures, SvgShowsTheCellsTheirColoursAndWideCharacters) {
        "<rect x=\"0\" y=\"120\" width=\"10\" height=\"20\" fill=\"#aaaaaa\"/>"},
       {"reverse: the text takes the background colour",
        "<g fill=\"#0000aa\">\n<text x=\"0\" y=\"135\">R</text>"},
+      {"an underline under both cells of a wide character", "M400 158.5L420 158.5"},
+      {"and not again under its right cell", "M410 158.5", false},
       {"blanks are not written", "<text x=\"30\" y=\"15\">", false},
   };
   for (const Expect& e : expects)

@@ -129,7 +129,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       const rt::Cell& cell = screen.at(r, c);
       int fg = colours_of(cell).fg;
       if (const FrameChar* f = frame_of(cell.ch)) frame_path(lines[fg], *f, c * kCellWidth, r * kCellHeight);
-      if ((cell.attr & rt::kAttrUnderline) && cell.ch != U' ') {
+      if ((cell.attr & rt::kAttrUnderline) && cell.ch != U' ' && cell.ch != rt::kWideTail) {
         int y = r * kCellHeight + kCellHeight - 2;
         int width = c + 1 < rt::kCols && screen.at(r, c + 1).ch == rt::kWideTail ? 2 : 1;
         line(lines[fg], c * kCellWidth, y + 0.5, (c + width) * kCellWidth, y + 0.5);
