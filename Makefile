@@ -1,6 +1,8 @@
-# make run  - install what is missing, build and start solnika
-# make test - install what is missing, build and run every test, then the
-#             same tests under ASan+UBSan and a short run of each fuzz target
+# make run      - install what is missing, build and start solnika
+# make test     - install what is missing, build and run every test, then the
+#                 same tests under ASan+UBSan and a short run of each fuzz target
+# make package  - build the Debian package, $(BUILD)/solnika_<version>_<arch>.deb
+# make pictures - write the README's pictures of the screens into doc/pictures/
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -12,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: run test test-sanitize test-fuzz build deps clean golden
+.PHONY: run test test-sanitize test-fuzz build deps clean golden package pictures
 
 deps:
 	@sh tools/deps.sh
@@ -23,6 +25,12 @@ build: deps
 
 run: build
 	@$(BUILD)/solnika
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+pictures: build
+	@cmake --build $(BUILD) --target pictures
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -5,37 +5,30 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <string>
+#include <memory>
 
 #include "app/forms.h"
+#include "app/options.h"
 #include "runtime/clock_random.h"
 #include "runtime/runtime.h"
 #include "runtime/sdl_audio.h"
+#include "runtime/sound.h"
 #include "runtime/terminal.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: solnika [--help | --version]\n"
-    "A drill in factorising quadratic expressions, in the terminal.\n"
-    "Keys: Tab and Shift-Tab move between fields, Alt+letter presses a button,\n"
-    "Enter or Space presses the focused button; Alt+X ends the program.\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::string arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage, stdout);
+  const app::Options options = app::parse_options(argc, argv);
+  switch (options.action) {
+    case app::Options::Action::kHelp:
+      std::fputs(app::kUsage, stdout);
       return 0;
-    }
-    if (argc == 2 && arg == "--version") {
+    case app::Options::Action::kVersion:
       std::printf("solnika %s\n", SOLNIKA_VERSION);
       return 0;
-    }
-    std::fprintf(stderr, "solnika: unknown argument '%s'\n%s", argv[1], kUsage);
-    return 2;
+    case app::Options::Action::kError:
+      std::fprintf(stderr, "solnika: %s\n%s", options.error.c_str(), app::kUsage);
+      return 2;
+    case app::Options::Action::kRun:
+      break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("solnika: needs a terminal on standard input and output\n", stderr);
@@ -44,10 +37,15 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   try {
     rt::TerminalBackend terminal;
-    rt::SdlSound sound([&terminal] { terminal.bell(); });
+    // Muted, SDL is never loaded and the bell that stands in for it never rings.
+    std::unique_ptr<rt::SoundOut> sound;
+    if (options.mute)
+      sound = std::make_unique<rt::SilentSound>();
+    else
+      sound = std::make_unique<rt::SdlSound>([&terminal] { terminal.bell(); });
     rt::SeededRandom random;
     rt::SystemClock clock;
-    rt::Runtime runtime(terminal, sound, random, clock);
+    rt::Runtime runtime(terminal, *sound, random, clock);
     app::register_forms(runtime);
     runtime.show("Kaisi");
     runtime.run();

@@ -3,16 +3,8 @@
 // window-size changes in the middle of a drill.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +16,7 @@
 #include "tests/support/drill_steps.h"
 #include "tests/support/exit_checks.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/sound_file.h"
 
 namespace {
 
@@ -31,53 +24,6 @@ using e2e::milliseconds;
 using ptytest::PtyTerminal;
 
 constexpr char kNotice[] = "広げてください";
-
-// A file for SDL's disk driver, which writes the sound stream into it at the
-// pace it would play.
-class SoundFile {
- public:
-  SoundFile() {
-    char pattern[] = "/tmp/solnika-ways-out-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    path_ = pattern;
-  }
-  ~SoundFile() { std::remove(path_.c_str()); }
-  SoundFile(const SoundFile&) = delete;
-  SoundFile& operator=(const SoundFile&) = delete;
-
-  std::vector<std::pair<std::string, std::string>> env() const {
-    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path_}};
-  }
-  // Samples (16-bit, mono) written so far that are not silence.
-  long sounding_samples() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    long count = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      std::int16_t v;
-      std::memcpy(&v, bytes.data() + i, sizeof v);
-      if (std::abs(v) > 1000) ++count;
-    }
-    return count;
-  }
-
- private:
-  std::string path_;
-};
-
-// Opens the (x＋a)(x＋b) drill and answers its problem right, read off the
-// screen; returns once the message box is open.
-void answer_first_problem_right(PtyTerminal& term) {
-  ASSERT_TRUE(e2e::open_drill(term, 'a'));
-  std::optional<e2e::Quadratic> p = e2e::read_problem(term);
-  ASSERT_TRUE(p) << term.screen_text();
-  std::optional<std::pair<int, int>> r = e2e::factor_constants(p->b, p->c);
-  ASSERT_TRUE(r) << term.row_text(e2e::kProblemRow);
-  term.send(
-      e2e::AnswerKeys().sign(r->first).number(r->first).sign(r->second).number(r->second).then_expand());
-  ASSERT_TRUE(term.wait_for_text("正解です。", e2e::kStepTimeout)) << term.screen_text();
-}
 
 struct BoxCase {
   const char* what;
@@ -88,10 +34,10 @@ struct BoxCase {
 class MessageBoxWhileTheScalePlays : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageBoxWhileTheScalePlays, EndsCleanlyOrGoesOn) {
-  SoundFile sound;
+  e2e::SoundFile sound;
   PtyTerminal term;
   ASSERT_TRUE(e2e::start_at_menu(term, sound.env()));
-  ASSERT_NO_FATAL_FAILURE(answer_first_problem_right(term));
+  ASSERT_NO_FATAL_FAILURE(e2e::answer_first_problem_right(term));
   // The scale (21 notes, over two seconds) is still being written out with
   // the box open.
   long at_open = sound.sounding_samples();

@@ -1,0 +1,45 @@
+// Screens of the program played through the headless run time as a pupil
+// plays them: from the start menu, each drill at each level (the mixed drill
+// in both answer forms and with a problem without an x term) with an answer
+// typed into every box and 展開 pressed. The golden screens of the tests and
+// the README's pictures are made of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/backend.h"
+#include "runtime/screen.h"
+
+namespace app {
+
+struct Typed {
+  const char* box;  // "d(1)" or "kake2"
+  std::string text;
+};
+
+struct Scene {
+  std::string name;
+  char32_t menu_key;
+  std::vector<char32_t> keys;            // level buttons, the answer-form toggle
+  int seconds;                           // of the clock, which seeds the problem
+  std::vector<Typed> boxes;              // typed in this order, each ended with Enter
+  std::vector<const char*> minus_signs;  // sign buttons set to "－", the others left
+  bool right = false;                    // the answer is right: 正解です。
+};
+
+// The drill scenes the golden screens keep.
+const std::vector<Scene>& drill_scenes();
+
+struct Played {
+  rt::ScreenBuffer screen;
+  rt::CursorPos cursor;
+  std::vector<std::string> messages;  // the message boxes 展開 opened
+};
+
+// Each in a fresh run of the program: the generator's state after a reseed
+// depends on what it drew before, so no scene may follow another.
+Played play_start_menu();
+Played play(const Scene& scene);
+
+}  // namespace app

@@ -1,0 +1,126 @@
+// `cmake --install` into a scratch prefix: each file in its standard place,
+// the desktop entry and the metainfo valid for their validators, the man
+// pages rendering without a warning, and all of them naming the version the
+// binary reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/commands.h"
+
+namespace {
+
+using cmdtest::describe;
+using cmdtest::run;
+
+const std::string kAppId = SOLNIKA_APP_ID;
+const std::string kDesktop = "share/applications/" + kAppId + ".desktop";
+const std::string kMetainfo = "share/metainfo/" + kAppId + ".metainfo.xml";
+const std::string kIcon = "share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
+
+class Installed : public ::testing::Test {
+ protected:
+  // One installation for the whole suite.
+  static void SetUpTestSuite() {
+    root_ = std::make_unique<cmdtest::ScratchDir>();
+    prefix_ = root_->path() + "/usr";
+    std::vector<std::string> argv = {CMAKE_COMMAND, "--install", SOLNIKA_BUILD_DIR, "--prefix", prefix_};
+    cmdtest::Result r = run(argv);
+    install_log_ = describe(argv, r);
+    installed_ = r.status == 0;
+  }
+  static void TearDownTestSuite() { root_.reset(); }
+  void SetUp() override { ASSERT_TRUE(installed_) << install_log_; }
+
+  static std::string at(const std::string& relative) { return prefix_ + "/" + relative; }
+
+  static std::unique_ptr<cmdtest::ScratchDir> root_;
+  static std::string prefix_, install_log_;
+  static bool installed_;
+};
+std::unique_ptr<cmdtest::ScratchDir> Installed::root_;
+std::string Installed::prefix_, Installed::install_log_;
+bool Installed::installed_ = false;
+
+TEST_F(Installed, EachFileInItsStandardPlace) {
+  const std::vector<std::string> want = {"bin/solnika",
+                                         kDesktop,
+                                         kIcon,
+                                         kMetainfo,
+                                         "share/man/ja/man6/solnika.6.gz",
+                                         "share/man/man6/solnika.6.gz"};
+  std::vector<std::string> sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(cmdtest::files_under(prefix_), sorted);
+  EXPECT_TRUE(cmdtest::is_executable(at("bin/solnika")));
+
+  std::vector<std::string> argv = {at("bin/solnika"), "--version"};
+  cmdtest::Result r = run(argv);
+  EXPECT_EQ(r.out, std::string("solnika ") + SOLNIKA_VERSION + "\n") << describe(argv, r);
+}
+
+TEST_F(Installed, DesktopEntryIsValidAndRunsInATerminal) {
+  std::vector<std::string> argv = {"desktop-file-validate", at(kDesktop)};
+  cmdtest::Result r = run(argv);
+  EXPECT_EQ(r.status, 0) << describe(argv, r);
+  EXPECT_EQ(r.out + r.err, "") << describe(argv, r);
+
+  const std::string entry = cmdtest::read_file(at(kDesktop));
+  for (const std::string& line : std::vector<std::string>{"Type=Application", "Exec=solnika", "Terminal=true",
+                                                          "Categories=Education;Math;", "Name=Solnika",
+                                                          "Name[ja]=ソルニカ", "Icon=" + kAppId})
+    EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line << "\n" << entry;
+  for (const char* key : {"\nComment=", "\nComment[ja]="})
+    EXPECT_NE(entry.find(key), std::string::npos) << key << "\n" << entry;
+  EXPECT_TRUE(cmdtest::file_exists(at(kIcon)));
+}
+
+TEST_F(Installed, MetainfoIsValidAndNamesTheRelease) {
+  std::vector<std::string> argv = {"appstreamcli", "validate", "--no-net", "--pedantic", at(kMetainfo)};
+  cmdtest::Result r = run(argv);
+  EXPECT_EQ(r.status, 0) << describe(argv, r);
+  // Not even a hint: pedantic notes are printed as "P:", infos as "I:".
+  for (const char* mark : {"E:", "W:", "I:", "P:"})
+    EXPECT_EQ(r.out.find(mark), std::string::npos) << describe(argv, r);
+
+  const std::string xml = cmdtest::read_file(at(kMetainfo));
+  EXPECT_NE(xml.find("<id>" + kAppId + "</id>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find(std::string("<release version=\"") + SOLNIKA_VERSION + "\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<binary>solnika</binary>"), std::string::npos) << xml;
+}
+
+struct ManCase {
+  const char* page;
+  std::vector<std::string> says;  // besides the options, the keys, the version and SDL_AUDIODRIVER
+};
+
+// Rendered as man shows it at 80 columns, with every warning groff can give.
+TEST_F(Installed, ManPagesRenderWithoutWarnings) {
+  const std::vector<ManCase> pages = {
+      {"share/man/man6/solnika.6.gz", {"NAME", "SYNOPSIS", "KEYS", "SOUND", "TERMINAL", "no terminal bell"}},
+      {"share/man/ja/man6/solnika.6.gz", {"名前", "書式", "キー", "音", "端末", "ベル"}},
+  };
+  for (const ManCase& m : pages) {
+    const std::string page = at(m.page);
+    EXPECT_EQ(cmdtest::read_file(page).substr(0, 2), "\x1f\x8b") << m.page << " is not compressed with gzip";
+    std::vector<std::string> argv = {"man", "--warnings", "-l", page};
+    cmdtest::Result r = run(argv, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}});
+    EXPECT_EQ(r.status, 0) << describe(argv, r);
+    EXPECT_EQ(r.err, "") << describe(argv, r);
+    std::vector<std::string> says = m.says;
+    for (const char* s : {"SOLNIKA(6)", "--mute", "--help", "--version", "SDL_AUDIODRIVER", "Tab",
+                          "Shift-Tab", "Alt+X", "Enter", "Space", "Ctrl+L"})
+      says.push_back(s);
+    says.push_back(std::string("solnika ") + SOLNIKA_VERSION);
+    for (const std::string& s : says)
+      EXPECT_NE(r.out.find(s), std::string::npos) << m.page << ": " << s << "\n" << r.out;
+  }
+}
+
+}  // namespace
