@@ -31,7 +31,7 @@ class Case1 : public drill::DrillForm {
   void up();
   void up2();
   void show_level2_boxes(bool shown);
-  void show_factor_out_row(bool shown);
+  void show_level3_rows(bool shown);  // the common factor and the factor-out row
 };
 
 }  // namespace case1

@@ -9,16 +9,15 @@ namespace {
 // What the levels add to the screen: the x coefficient boxes from level 2,
 // the common factor box and the factor-out row at level 3.
 const drill::ControlRef kLevel2Boxes[] = {{"d", 0}, {"d", 2}};
-const drill::ControlRef kProblemX2[] = {{"aone"}};
-const drill::ControlRef kCommonFactor[] = {{"kake2"}};
-const drill::ControlRef kFactorOutRow[] = {{"equ"}, {"kake"}, {"kako1"},  {"a2"}, {"x3"},   {"kigou1"},
-                                           {"a3"},  {"x"},    {"kigou2"}, {"a4"}, {"kako2"}};
-const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
+using drill::kCommonFactor, drill::kFactorOutRow, drill::kFactorOutXTerm, drill::kProblemX2;
 }  // namespace
 
 drill::Layout Case1::layout() const {
   drill::Layout l;
-  l.show(kLevel2Boxes, level > 1).show(kCommonFactor, level == 3).show(kFactorOutRow, level == 3);
+  l.show(kLevel2Boxes, level > 1)
+      .show(kCommonFactor, level == 3)
+      .show(kFactorOutRow, level == 3)
+      .show(kFactorOutXTerm, level == 3);
   // Back from level 3 the empty x² coefficient stays on screen.
   if (level > 1) l.show(kProblemX2);
   return l;
@@ -26,9 +25,8 @@ drill::Layout Case1::layout() const {
 
 void Case1::show_level2_boxes(bool shown) { show_controls(kLevel2Boxes, shown, true); }
 
-void Case1::show_factor_out_row(bool shown) {
-  show_controls(kFactorOutRow, shown, false);
-  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+void Case1::show_level3_rows(bool shown) {
+  show_factor_out_row(shown, true);
   show_controls(kCommonFactor, shown, true);
 }
 
@@ -53,11 +51,11 @@ void Case1::up2() {
   if (level != 3) {
     show_level2_boxes(true);
     show_controls(kProblemX2, true, true);
-    show_factor_out_row(true);
+    show_level3_rows(true);
     level = 3;
     c("up2").caption = drill::kLevelUp3Back;
   } else {
-    show_factor_out_row(false);
+    show_level3_rows(false);
     show_level2_boxes(false);
     level = 1;
     c("up2").caption = drill::kLevelUp3;

@@ -25,7 +25,6 @@ class Case2 : public drill::DrillForm {
   void kenzan() override;
   void up();
   void up2();
-  void show_factor_out_row(bool shown);
 };
 
 }  // namespace case2

@@ -12,24 +12,19 @@ constexpr const char* kPlus = "＋";
 // coefficient of the problem from level 2, the common factor box and the
 // factor-out row at level 3.
 const drill::ControlRef kLevel2Box[] = {{"d", 0}};
-const drill::ControlRef kProblemX2[] = {{"aone"}};
-const drill::ControlRef kCommonFactor[] = {{"kake2"}};
-const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},     {"a3"}, {"a4"},
-                                           {"x3"},   {"x"},     {"kigou1"}, {"kigou2"}, {"equ"}};
-const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
 }  // namespace
+
+using drill::kCommonFactor, drill::kFactorOutRow, drill::kFactorOutXTerm, drill::kProblemX2;
 
 drill::Layout Case2::layout() const {
   drill::Layout l;
-  l.show(kLevel2Box, level > 1).show(kCommonFactor, level == 3).show(kFactorOutRow, level == 3);
+  l.show(kLevel2Box, level > 1)
+      .show(kCommonFactor, level == 3)
+      .show(kFactorOutRow, level == 3)
+      .show(kFactorOutXTerm, level == 3);
   // Back from level 3 the empty x² coefficient stays on screen.
   if (level > 1) l.show(kProblemX2);
   return l;
-}
-
-void Case2::show_factor_out_row(bool shown) {
-  show_controls(kFactorOutRow, shown, false);
-  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
 }
 
 void Case2::up() {
@@ -71,11 +66,11 @@ void Case2::up2() {
     c("d", 1).text.clear();
     clear_check_captions(false);
     show_level();
-    show_factor_out_row(true);
+    show_factor_out_row(true, true);
     c("up2").caption = drill::kLevelUp3Back;
   } else {
     show_controls(kCommonFactor, false, true);
-    show_factor_out_row(false);
+    show_factor_out_row(false, true);
     c("kake").text.clear();
     c("kake2").text.clear();
     c("b1").caption.clear();

@@ -8,13 +8,11 @@ namespace {
 constexpr const char* kUp = "レベルアップ2(&U)";
 constexpr const char* kBack = "元のレベルへ(&D)";
 
-// The controls shown exactly at level 2: the common factor box and the
-// factor-out row.
-const drill::ControlRef kCommonFactor[] = {{"kake2"}};
-const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},
-                                           {"a4"},   {"x3"},    {"kigou2"}, {"equ"}};
-const drill::ControlRef kFactorOutStops[] = {{"kigou2"}, {"a2"}, {"a4"}};
 }  // namespace
+
+// The controls shown exactly at level 2: the common factor box and the
+// factor-out row, which has no x term here.
+using drill::kCommonFactor, drill::kFactorOutRow;
 
 drill::Layout Case3::layout() const {
   drill::Layout l;
@@ -26,8 +24,7 @@ drill::Layout Case3::layout() const {
 // focus anyway.
 void Case3::show_level2_rows(bool shown) {
   show_controls(kCommonFactor, shown, true);
-  show_controls(kFactorOutRow, shown, false);
-  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+  show_factor_out_row(shown, false);
 }
 
 // One click switches once: the level-2 branch only runs when the click found

@@ -107,6 +107,14 @@ void DrillForm::show_controls(std::span<const ControlRef> refs, bool shown, bool
   }
 }
 
+void DrillForm::show_factor_out_row(bool shown, bool with_x_term) {
+  show_controls(kFactorOutRow, shown, false);
+  for (const ControlRef& r : kFactorOutStops) c(r).enabled = shown;
+  if (!with_x_term) return;
+  show_controls(kFactorOutXTerm, shown, false);
+  for (const ControlRef& r : kFactorOutXStops) c(r).enabled = shown;
+}
+
 std::int16_t& DrillForm::sign_of(std::string_view button) {
   if (button == "FUGOU1") return sign1;
   if (button == "FUGOU2") return sign2;

@@ -43,6 +43,18 @@ struct ControlRef {
   int index = -1;
 };
 
+// Controls the drills' levels show and hide alike: the problem's x²
+// coefficient, the answer's common factor, and the factor-out row (its x
+// term apart, which case3 lacks and the mixed drill hides without one), with
+// the boxes and buttons of the row that take the focus when shown.
+inline constexpr ControlRef kProblemX2[] = {{"aone"}};
+inline constexpr ControlRef kCommonFactor[] = {{"kake2"}};
+inline constexpr ControlRef kFactorOutRow[] = {{"equ"}, {"kake"}, {"kako1"},  {"a2"},
+                                               {"x3"},  {"a4"},   {"kigou2"}, {"kako2"}};
+inline constexpr ControlRef kFactorOutStops[] = {{"kigou2"}, {"a2"}, {"a4"}};
+inline constexpr ControlRef kFactorOutXTerm[] = {{"kigou1"}, {"a3"}, {"x"}};
+inline constexpr ControlRef kFactorOutXStops[] = {{"kigou1"}, {"a3"}};
+
 // What a form's level (and answer form) puts on screen: the controls that
 // must be shown and those that must be hidden; the rest may be either.
 struct Layout {
@@ -116,6 +128,9 @@ class DrillForm : public rt::FormModule {
   using FormModule::c;
   // Visible, and enabled too when `with_enabled`, for each of `refs`.
   void show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled);
+  // The factor-out row shown or hidden, its x term too when `with_x_term`;
+  // its stops enabled only while shown.
+  void show_factor_out_row(bool shown, bool with_x_term);
 
   void show_level();       // dan: レベルN
   void show_question();    // mon: 第N問 for the current level

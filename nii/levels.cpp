@@ -16,18 +16,14 @@ constexpr const char* kToOrdinary = "通常型(&P)";
 // the problem has one.
 const drill::ControlRef kFirstXBox[] = {{"d", 0}};
 const drill::ControlRef kSecondXBox[] = {{"d", 2}};
-const drill::ControlRef kProblemX2[] = {{"aone"}};
 const drill::ControlRef kProblemX[] = {{"kkkk"}};
-const drill::ControlRef kCommonFactor[] = {{"kake2"}};
-const drill::ControlRef kFactorOutRow[] = {{"kake"}, {"kako1"}, {"kako2"},  {"a2"},
-                                           {"a4"},   {"x3"},    {"kigou2"}, {"equ"}};
-const drill::ControlRef kFactorOutXTerm[] = {{"kigou1"}, {"a3"}, {"x"}};
-const drill::ControlRef kFactorOutStops[] = {{"kigou1"}, {"kigou2"}, {"a2"}, {"a3"}, {"a4"}};
 // The answer forms: the second bracket of two factors, or the ² of one.
 const drill::ControlRef kSecondBracket[] = {{"FR"}, {"XXXX"}, {"BK"}, {"d", 3}};
 const drill::ControlRef kSecondSign[] = {{"FUGOU2"}};
 const drill::ControlRef kSquare[] = {{"TWO"}};
 }  // namespace
+
+using drill::kCommonFactor, drill::kFactorOutRow, drill::kFactorOutXTerm, drill::kProblemX2;
 
 drill::Layout Nii::layout() const {
   const bool two_factors = ansform == 1;
@@ -73,12 +69,6 @@ void Nii::nijyou() {
     ansform = static_cast<std::int16_t>(-ansform);
     sqans = 0;
   }
-}
-
-void Nii::show_factor_out_row(bool shown) {
-  show_controls(kFactorOutRow, shown, false);
-  show_controls(kFactorOutXTerm, shown, false);
-  for (const drill::ControlRef& r : kFactorOutStops) c(r).enabled = shown;
 }
 
 // Going up: the x coefficient boxes, the second only with two factors, and
@@ -143,13 +133,13 @@ void Nii::up2() {
     show_controls(kCommonFactor, true, true);
     enter_higher_level(3);
     raised = true;
-    show_factor_out_row(true);
+    show_factor_out_row(true, true);
     c("up2").caption = drill::kLevelUp3Back;
     syutudai();
   }
   if (level == 3 && !raised) {
     show_controls(kCommonFactor, false, true);
-    show_factor_out_row(false);
+    show_factor_out_row(false, true);
     clear_for_level_change();
     for (const char* name : {"kigou1", "kigou2"}) c(name).caption = "＋";
     c("aone").caption.clear();  // it stays visible

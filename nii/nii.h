@@ -41,7 +41,6 @@ class Nii : public drill::DrillForm {
   void up2();
   void show_ordinary_form();
   void show_squared_form();
-  void show_factor_out_row(bool shown);
   void show_x_boxes();
   void enter_higher_level(std::int16_t new_level);
   void clear_for_level_change();
