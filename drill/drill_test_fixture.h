@@ -14,13 +14,14 @@
 
 #include "app/forms.h"
 #include "drill/drill_form.h"
+#include "drill/palette.h"
 #include "runtime/headless.h"
 #include "runtime/text.h"
 
 namespace drilltest {
 
 // The colours 展開 gives a coefficient of the check row: right, wrong.
-constexpr int kGreen = 2, kRed = 12;
+constexpr int kGreen = drill::palette::kRight, kRed = drill::palette::kWrong;
 
 // The labels of the check row, with the parts of the expansion around them.
 inline const std::vector<std::string> kCheckRow = {"kekka1", "kekka2", "kekka3", "xxx",

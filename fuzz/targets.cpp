@@ -251,14 +251,19 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
   rig.term.alt(U'c');
   require(!rig.rt.ended(), "still running");
   auto& vars = dynamic_cast<drill::DrillForm&>(*f->module());
-  for (const char* k : {"kekka1", "kekka2", "kekka3"}) {
-    const rt::Control& c = (*f)(k);
-    require(c.fore == 2 || c.fore == 12, "check row green or light red");
-    require(printable_text(c.caption) && rt::text_width(c.caption) <= c.width, "caption fits its label");
+  require(vars.last_verdict().has_value(), "展開 keeps a verdict");
+  const drill::Verdict& v = *vars.last_verdict();
+  const drill::Mark marks[] = {v.x2, v.x, v.constant};
+  const char* labels[] = {"kekka1", "kekka2", "kekka3"};
+  for (int i = 0; i < 3; ++i) {
+    const rt::Control& c = (*f)(labels[i]);
+    require(c.fore == drill::colour_of(marks[i]), "check row coloured by its mark");
+    require(printable_text(c.caption) && rt::text_width(c.caption) <= c.width - 2, "caption fits its label");
   }
-  bool all_green =
-      (*f)("kekka2").fore == 2 && (*f)("kekka3").fore == 2 && (vars.level == 1 || (*f)("kekka1").fore == 2);
-  require(all_green == !rig.sound.played.empty(), "the scale plays exactly when every coefficient is green");
+  bool all_right = v.x == drill::Mark::Right && v.constant == drill::Mark::Right &&
+                   (vars.level == 1 || v.x2 == drill::Mark::Right);
+  require(all_right == v.right, "the answer is right exactly when every shown coefficient is");
+  require(v.right == !rig.sound.played.empty(), "the scale plays exactly when the answer is right");
   for (const rt::Control& c : f->controls)
     if (c.kind == rt::ControlKind::TextBox) require(printable_text(c.text), "box text printable UTF-8");
 }

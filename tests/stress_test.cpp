@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kGreen = 2;
 const char* const kSignButtons[] = {"FUGOU1", "FUGOU2", "kigou1", "kigou2"};
 const char* const kCheckRow[] = {"kekka1", "kekka2", "kekka3"};
 
@@ -255,8 +255,11 @@ std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
     visit.q[i] = q[i];
   }
   if (verdict_now && f->find("kekka2") && (*f)("kekka2").visible) {
-    // The expansion of the answer row as its boxes read; a second bracket
-    // that is not there or not shown repeats the first, as in a square.
+    // The verdict 展開 kept, against the expansion of the answer row as its
+    // boxes read; a second bracket that is not there or not shown repeats
+    // the first, as in a square.
+    const std::optional<drill::Verdict>& v = drill->last_verdict();
+    if (!v) return "展開 showed the check row but kept no verdict";
     rt::Form& g = *f;
     long long m = factor(g("kake2")), p0 = factor(g("d", 0)), p1 = constant(g("d", 1), drill->sign1);
     long long p2 = p0, p3 = p1;
@@ -264,14 +267,18 @@ std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
     drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
     const drill::Coefficient* coef[] = {&e.a, &e.b, &e.c};
     const long long want[] = {drill->pa, drill->pb, drill->pc};
+    const drill::Mark marks[] = {v->x2, v->x, v->constant};
     for (int i = 0; i < 3; ++i) {
       const rt::Control& k = g(kCheckRow[i]);
+      if (k.fore != drill::colour_of(marks[i]))
+        return std::string(kCheckRow[i]) + " coloured against its mark";
       if (!k.visible) continue;
-      if ((k.fore == kGreen) != (*coef[i] == want[i]))
-        return std::string(kCheckRow[i]) + " is " + (k.fore == kGreen ? "green" : "not green") +
+      if ((marks[i] == drill::Mark::Right) != (*coef[i] == want[i]))
+        return std::string(kCheckRow[i]) + " is " + (marks[i] == drill::Mark::Right ? "right" : "not right") +
                " for an expansion coefficient " + std::to_string(coef[i]->value) + " against " +
                std::to_string(want[i]);
     }
+    if (v->right != !rig.sound.played.empty()) return "the scale does not follow the verdict";
   }
   return "";
 }
@@ -328,8 +335,8 @@ TEST(Stress, RandomEventsOverEveryFormKeepTheInvariants) {
     const bool verdict = after != sounds && events.size() == 1;
     verdicts += after != sounds;
     right += rig->sound.played.size() > 0 && after != sounds && rig->sound.tones.empty();
-    rig->sound.clear();
     std::string fault = check(*rig, visit, verdict);
+    rig->sound.clear();
     ASSERT_EQ(fault, "") << "event " << n << " of seed " << seed << " on " << f.name() << ": "
                          << describe(events) << "\n"
                          << rig->term.screen_text();
