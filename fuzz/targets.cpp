@@ -119,6 +119,18 @@ void input_decoder(const std::uint8_t* data, std::size_t size) {
   require(at_once.size() == in_pieces.size(), "same events however the bytes are split");
   for (std::size_t i = 0; i < at_once.size(); ++i)
     require(same_event(at_once[i], in_pieces[i]), "same events however the bytes are split");
+
+  // After the paste pause a key is a key again, whatever came before: a
+  // paste whose end never came included.
+  for (rt::InputDecoder* d : {&whole, &split}) {
+    d->quiet();
+    drain(*d);
+    require(!d->in_paste() && !d->pending(), "nothing open after the pause");
+    d->feed("\x1bx");
+    std::vector<rt::InputEvent> after = drain(*d);
+    require(after.size() == 1 && after[0].key == rt::Key::Alt && after[0].ch == U'x',
+            "keys read after the pause");
+  }
 }
 
 void music(const std::uint8_t* data, std::size_t size) {

@@ -13,6 +13,8 @@ constexpr unsigned char kBel = 0x07;
 // Longest escape sequence held whole while waiting for its final byte; real
 // key and mouse reports are far shorter, longer ones are swallowed in passing.
 constexpr std::size_t kMaxSequence = 128;
+// A paste longer than this is delivered at the limit; the rest of it, up to
+// its end marker or the paste pause, is dropped, never taken as keys.
 constexpr std::size_t kMaxPaste = 64 * 1024;
 // Events not yet taken; a caller that stops reading must not make us grow.
 constexpr std::size_t kMaxQueued = 4096;
@@ -123,6 +125,19 @@ bool InputDecoder::next(InputEvent& out) {
 bool InputDecoder::pending() const { return !buf_.empty() || skip_ != Skip::None; }
 
 void InputDecoder::flush() { decode(true); }
+
+void InputDecoder::quiet() {
+  decode(true);
+  if (!in_paste_) return;
+  buf_.clear();  // a piece of an end marker that will not come now
+  end_paste();
+}
+
+void InputDecoder::end_paste() {
+  in_paste_ = false;
+  if (!paste_full_) emit(InputEvent::paste(std::move(paste_)));
+  paste_.clear();
+}
 
 void InputDecoder::decode(bool final) {
   std::size_t pos = 0;
@@ -320,11 +335,7 @@ void InputDecoder::csi_key(std::string_view params, std::string_view inter, unsi
       }
       break;
     case 201:
-      if (in_paste_) {
-        in_paste_ = false;
-        emit(InputEvent::paste(std::move(paste_)));
-        paste_.clear();
-      }
+      if (in_paste_) end_paste();
       break;
     default:
       break;
@@ -454,6 +465,8 @@ void InputDecoder::key(InputEvent e) {
   if (paste_.size() > kMaxPaste) {
     paste_.resize(before);  // never half a character
     paste_full_ = true;
+    emit(InputEvent::paste(std::move(paste_)));
+    paste_.clear();
   }
 }
 

@@ -24,6 +24,13 @@ class InputDecoder {
   // sequence is dropped. Inside a paste a partial end marker is kept, so a
   // slow paste still ends where the terminal says it does.
   void flush();
+  // A bracketed paste is open: the caller waits the paste pause for more
+  // bytes (not the escape delay), then calls quiet().
+  bool in_paste() const { return in_paste_; }
+  // No byte came for the paste pause: a paste still open is over, since its
+  // end marker was lost or never sent. What it held is delivered as text, and
+  // what follows is read as keys again.
+  void quiet();
 
  private:
   // What the bytes at the front of the buffer came to: how many were used,
@@ -47,11 +54,12 @@ class InputDecoder {
   void mouse(int b, int x, int y, bool press, bool legacy);
   void key(InputEvent e);
   void emit(InputEvent e);
+  void end_paste();
 
   std::string buf_;
   std::deque<InputEvent> out_;
   bool in_paste_ = false;
-  bool paste_full_ = false;
+  bool paste_full_ = false;  // the text reached the limit and was delivered
   bool after_cr_ = false;
   Skip skip_ = Skip::None;
   std::string paste_;

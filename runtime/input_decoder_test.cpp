@@ -407,6 +407,89 @@ TEST(InputDecoderTest, PasteIsCappedAndStillEnds) {
   }
 }
 
+// A paste whose end marker never comes: the caller's paste pause ends it
+// (quiet()), and keys are keys again. Each row is fed whole and byte by byte.
+TEST(InputDecoderTest, PasteWithoutEndIsOverAfterThePause) {
+  const std::string start = E + "[200~", end = E + "[201~";
+  struct Row {
+    const char* name;
+    std::string held;  // fed before the pause
+    std::vector<InputEvent> on_pause;
+    std::string after;  // fed after it
+    std::vector<InputEvent> then;
+  };
+  const std::vector<Row> rows = {
+      {"text and no end", start + "x^2+5x+6", {paste("x^2+5x+6")}, E + "x", {alt('x')}},
+      {"keys inside stay out of it",
+       start + "a\x03" + E + "xb\r",
+       {paste("ab")},
+       "\x03",
+       {k(Key::Interrupt)}},
+      {"piece of an end marker", start + "ab" + E + "[20", {paste("ab")}, "1~q", {ch('1'), ch('~'), ch('q')}},
+      {"piece of a character",
+       start + "a\xe3\x81",
+       {paste("a")},
+       "\x82"
+       "b",
+       {ch('b')}},
+      {"lone esc", start + "a" + E, {paste("a")}, "q", {ch('q')}},
+      {"nothing pasted yet", start, {paste("")}, "\t", {k(Key::Tab)}},
+      {"a new paste after the pause",
+       start + "1",
+       {paste("1")},
+       start + "2" + end + "z",
+       {paste("2"), ch('z')}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (bool bytewise : {false, true}) {
+      SCOPED_TRACE(bytewise ? "byte by byte" : "whole");
+      InputDecoder d;
+      std::vector<InputEvent> before;
+      if (bytewise) {
+        for (char b : r.held) {
+          d.feed(std::string(1, b));
+          for (InputEvent& e : drain(d)) before.push_back(std::move(e));
+        }
+      } else {
+        d.feed(r.held);
+        before = drain(d);
+      }
+      EXPECT_TRUE(before.empty()) << describe_all(before).front();
+      EXPECT_TRUE(d.in_paste());
+      d.quiet();
+      EXPECT_FALSE(d.in_paste());
+      EXPECT_FALSE(d.pending());
+      EXPECT_EQ(describe_all(drain(d)), describe_all(r.on_pause));
+      d.feed(r.after);
+      EXPECT_EQ(describe_all(drain(d)), describe_all(r.then));
+    }
+  }
+}
+
+// An endless paste stops at the size limit: its text comes out there and
+// then, the rest of it is dropped (never keys) until the pause.
+TEST(InputDecoderTest, OverlongPasteStopsAtTheLimit) {
+  InputDecoder d;
+  d.feed(E + "[200~");
+  std::vector<InputEvent> got;
+  const std::string chunk(4093, 'a');
+  for (int i = 0; i < 100; ++i) {  // 400 KB, with "x" and Enter among it
+    d.feed(chunk + "x\r");
+    for (InputEvent& e : drain(d)) got.push_back(std::move(e));
+  }
+  ASSERT_EQ(got.size(), 1u) << "exactly the paste, nothing of the rest";
+  ASSERT_EQ(got[0].key, Key::Paste);
+  EXPECT_LE(got[0].text.size(), 64u * 1024);
+  EXPECT_GT(got[0].text.size(), 64u * 1024 - 4);
+  EXPECT_EQ(got[0].text.substr(0, 4094), chunk + "x");
+  EXPECT_TRUE(d.in_paste());
+  d.quiet();
+  EXPECT_TRUE(drain(d).empty()) << "the paste was delivered once, at the limit";
+  d.feed(E + "x");
+  EXPECT_EQ(describe_all(drain(d)), describe_all({alt('x')}));
+}
+
 // What the caller's escape delay sees: held bytes, and what a flush makes of them.
 TEST(InputDecoderTest, PendingAndFlush) {
   struct Row {
@@ -500,7 +583,8 @@ TEST(InputDecoderTest, EndlessSequencesDoNotLeak) {
     const std::string chunk(997, r.filler);
     for (int i = 0; i < 1000; ++i) {
       d.feed(chunk);
-      events += drain(d).size();
+      // A paste is delivered as text when it reaches its limit.
+      for (const InputEvent& e : drain(d)) events += e.key != Key::Paste;
     }
     EXPECT_EQ(events, 0u) << "nothing of the sequence may come out as keys";
     d.feed(r.tail + "z");

@@ -540,14 +540,18 @@ InputEvent TerminalBackend::wait_event() {
 
     struct pollfd fds[2] = {{g_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = input_closed_ ? 1 : 2;
-    int n = poll(fds, count, decoder_.pending() ? kEscapeDelayMs : -1);
+    int wait = decoder_.in_paste() ? kPastePauseMs : decoder_.pending() ? kEscapeDelayMs : -1;
+    int n = poll(fds, count, wait);
     if (n < 0) {
       if (errno == EINTR) continue;
       ended_ = true;
       continue;
     }
     if (n == 0) {
-      decoder_.flush();
+      if (decoder_.in_paste())
+        decoder_.quiet();
+      else
+        decoder_.flush();
       continue;
     }
     if (fds[0].revents & POLLIN) {

@@ -37,6 +37,8 @@ class TerminalBackend : public Backend {
     short pair;
   };
   static constexpr int kEscapeDelayMs = 25;
+  // A paste with no byte for this long is over, end marker or not.
+  static constexpr int kPastePauseMs = 500;
 
   void install_signals();
   void restore_signals();

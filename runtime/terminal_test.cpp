@@ -29,7 +29,8 @@ constexpr milliseconds kWait{3000};
 
 // A small program on the backend: row 0 says "ready", typed characters go
 // to row 5 from column 10 with the cursor after them, every event is named
-// on row 1, a click puts "M<row>,<col>" on row 2, Alt+G rings the bell.
+// on row 1, a click puts "M<row>,<col>" on row 2, a paste "P<text>" on row 3,
+// Alt+G rings the bell.
 // Ctrl+C ends it with 5, Alt+Q with 6, the end of input with 0.
 int echo_program() {
   std::setlocale(LC_ALL, "");
@@ -54,6 +55,10 @@ int echo_program() {
         if (ev.press)
           screen.text(2, 0, "M" + std::to_string(ev.row) + "," + std::to_string(ev.col) + "   ", 7, 0);
         name = "mouse";
+        break;
+      case Key::Paste:
+        screen.text(3, 0, "P" + ev.text, 7, 0);
+        name = "paste";
         break;
       case Key::Resize:
         name = "resize";
@@ -326,6 +331,18 @@ TEST(TerminalBackend, LoneEscapeIsDeliveredAfterTheDelay) {
   ASSERT_TRUE(term.wait_for_text("other 0", kWait)) << term.screen_text();
   term.send("\x1bq");
   EXPECT_EQ(exit_code(term), 6);
+}
+
+TEST(TerminalBackend, PasteWhoseEndNeverComesIsOverAfterAPause) {
+  PtyTerminal term;
+  start_echo(term);
+  // Alt+Q and Ctrl+C sent at once are part of the paste, not keys.
+  term.send("\x1b[200~x+1\x1bq\x03");
+  ASSERT_TRUE(term.wait_for_text("paste 0", kWait)) << term.screen_text();
+  EXPECT_TRUE(term.find_text("Px+1")) << term.screen_text();
+  term.send("\x1bq");
+  EXPECT_EQ(exit_code(term), 6);
+  expect_restored(term);
 }
 
 TEST(TerminalBackend, ClicksAreTranslatedIntoBufferCells) {
