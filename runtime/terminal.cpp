@@ -45,12 +45,41 @@ std::size_t g_reset_len = 0;
 struct termios g_shell_termios;
 bool g_have_termios = false;
 volatile sig_atomic_t g_restored = 1;
+volatile sig_atomic_t g_continued = 0;  // SIGCONTs seen, counted after their byte is in the pipe
 std::terminate_handler g_previous_terminate = nullptr;
 TerminalBackend* g_live = nullptr;
 alignas(16) char g_alt_stack[64 * 1024];
 
+// Signals that end the program cleanly, through the pipe.
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals of a crash: the terminal is restored in the handler, then the
+// signal ends the process as it would have.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// Every other signal whose default action ends the process: handled like a
+// crash, so that none of them leaves the terminal raw. One the program was
+// started with ignored or handled (nohup, a profiler) is left alone.
+std::vector<int> ending_signals() {
+  std::vector<int> sigs = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO};
+#ifdef SIGPWR
+  sigs.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  sigs.push_back(SIGSTKFLT);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+  return sigs;
+}
+
+// Every signal whose disposition is changed here, to be given back at the end.
+std::vector<int> handled_signals() {
+  std::vector<int> sigs = {SIGWINCH, SIGTSTP, SIGCONT};
+  sigs.insert(sigs.end(), std::begin(kStopSignals), std::end(kStopSignals));
+  sigs.insert(sigs.end(), std::begin(kFatalSignals), std::end(kFatalSignals));
+  for (int sig : ending_signals()) sigs.push_back(sig);
+  return sigs;
+}
 
 void write_all(int fd, const char* s, std::size_t n) {
   while (n > 0) {
@@ -84,10 +113,13 @@ void on_terminate() {
   std::abort();
 }
 
+// One byte per signal: 'W' resize, 'S' stop for job control, 'C' continued,
+// 'T' end.
 void on_signal_to_pipe(int sig) {
   int saved = errno;
-  char code = sig == SIGWINCH ? 'W' : 'T';
+  char code = sig == SIGWINCH ? 'W' : sig == SIGTSTP ? 'S' : sig == SIGCONT ? 'C' : 'T';
   if (g_pipe[1] >= 0) (void)::write(g_pipe[1], &code, 1);
+  if (sig == SIGCONT) g_continued = g_continued + 1;
   errno = saved;
 }
 
@@ -174,7 +206,7 @@ char32_t shown_char(char32_t ch) {
 TerminalBackend::TerminalBackend() {
   if (g_live) throw std::runtime_error("the terminal is already in use");
   // Dispositions as the program got them, to give back at the end.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+  for (int sig : handled_signals()) {
     SavedAction saved{sig, {}};
     sigaction(sig, nullptr, &saved.action);
     saved_actions_.push_back(saved);
@@ -258,13 +290,13 @@ void TerminalBackend::install_signals() {
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = on_signal_to_pipe;
   sigaction(SIGWINCH, &sa, nullptr);
-  for (int sig : kStopSignals) {
-    bool ignored = false;
-    for (auto& s : saved_actions_)
-      if (s.sig == sig && !(s.action.sa_flags & SA_SIGINFO) && s.action.sa_handler == SIG_IGN) ignored = true;
-    // A stop signal the caller chose to ignore (nohup) stays ignored.
-    if (!ignored) sigaction(sig, &sa, nullptr);
-  }
+  sigaction(SIGCONT, &sa, nullptr);
+  // A stop signal the caller chose to ignore (nohup) stays ignored, and so
+  // does SIGTSTP where there is no job control. Curses' own SIGTSTP handler
+  // is replaced: it knows nothing of the mouse modes.
+  for (int sig : kStopSignals)
+    if (!started_with(sig, SIG_IGN)) sigaction(sig, &sa, nullptr);
+  if (!started_with(SIGTSTP, SIG_IGN)) sigaction(SIGTSTP, &sa, nullptr);
 
   stack_t ss;
   std::memset(&ss, 0, sizeof ss);
@@ -277,7 +309,15 @@ void TerminalBackend::install_signals() {
   fatal.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
   fatal.sa_handler = on_fatal_signal;
   for (int sig : kFatalSignals) sigaction(sig, &fatal, nullptr);
+  for (int sig : ending_signals())
+    if (started_with(sig, SIG_DFL)) sigaction(sig, &fatal, nullptr);
   g_previous_terminate = std::set_terminate(on_terminate);
+}
+
+bool TerminalBackend::started_with(int sig, void (*disposition)(int)) const {
+  for (const SavedAction& s : saved_actions_)
+    if (s.sig == sig) return !(s.action.sa_flags & SA_SIGINFO) && s.action.sa_handler == disposition;
+  return false;
 }
 
 void TerminalBackend::restore_signals() {
@@ -291,7 +331,7 @@ void TerminalBackend::shutdown() {
   active_ = false;
   if (g_live == this) {
     write_all(STDOUT_FILENO, kModesOff, sizeof kModesOff - 1);
-    drain_input();  // still raw and silent: reports in flight are not echoed
+    drain_input(false);  // still raw and silent: reports in flight are not echoed
     curs_set(1);
     endwin();
     if (!input_closed_) tcflush(STDIN_FILENO, TCIFLUSH);
@@ -309,7 +349,7 @@ void TerminalBackend::shutdown() {
   }
 }
 
-void TerminalBackend::drain_input() {
+void TerminalBackend::drain_input(bool keep) {
   if (input_closed_) return;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   char buf[512];
@@ -320,9 +360,38 @@ void TerminalBackend::drain_input() {
     int n = poll(&p, 1, 50);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || !(p.revents & POLLIN)) return;
-    if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) return;
+    ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got <= 0) return;
+    if (keep) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
     if (std::chrono::steady_clock::now() > deadline) return;
   }
+}
+
+void TerminalBackend::suspend() {
+  write_all(STDOUT_FILENO, kModesOff, sizeof kModesOff - 1);
+  drain_input(true);  // mouse reports in flight must not reach the shell
+  endwin();           // the shell's modes and screen; the next update comes back
+  g_restored = 1;
+  sig_atomic_t continued = g_continued;
+  struct sigaction ours, stop;
+  std::memset(&stop, 0, sizeof stop);
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The SIGCONT that woke us has its byte in the pipe, and that resumes. In
+  // a process group without a shell to continue it the stop was discarded,
+  // and nothing will come.
+  if (g_continued == continued) resume();
+}
+
+void TerminalBackend::resume() {
+  reset_prog_mode();  // a job continued in the background stops here until brought back
+  g_restored = 0;
+  cursor_visible_ = -1;  // as the shell left it
+  handle_resize();       // the size may have changed meanwhile; all is drawn afresh
+  write_all(STDOUT_FILENO, kModesOn, sizeof kModesOn - 1);
 }
 
 void TerminalBackend::read_size() {
@@ -555,13 +624,37 @@ InputEvent TerminalBackend::wait_event() {
       continue;
     }
     if (fds[0].revents & POLLIN) {
-      bool resized = false, stop = false;
+      bool resized = false, stop = false, suspend_now = false, continued = false;
       ssize_t got;
       while ((got = ::read(g_pipe[0], buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < got; ++i) (buf[i] == 'W' ? resized : stop) = true;
+        for (ssize_t i = 0; i < got; ++i) {
+          switch (buf[i]) {
+            case 'W':
+              resized = true;
+              break;
+            case 'S':
+              suspend_now = true;
+              break;
+            case 'C':  // a stop already undone needs no stopping
+              continued = true;
+              suspend_now = false;
+              break;
+            default:
+              stop = true;
+              break;
+          }
+        }
       if (stop) {
         ended_ = true;
         return InputEvent::of(Key::EndOfInput);
+      }
+      if (suspend_now) {
+        suspend();
+        continue;
+      }
+      if (continued) {
+        resume();
+        return InputEvent::of(Key::Resize);
       }
       if (resized) {
         handle_resize();

@@ -42,6 +42,11 @@ class TerminalBackend : public Backend {
 
   void install_signals();
   void restore_signals();
+  // Whether `sig` had `disposition` (SIG_DFL, SIG_IGN) when the program began.
+  bool started_with(int sig, void (*disposition)(int)) const;
+  // Job control: the terminal as the shell had it, stopped, and back.
+  void suspend();
+  void resume();
   void read_size();
   void handle_resize();
   void draw_all();
@@ -51,7 +56,8 @@ class TerminalBackend : public Backend {
   Style style_of(const Cell& cell);
   short pair_for(short fg, short bg);
   void place_cursor();
-  void drain_input();
+  // Reads what is in flight for a moment; kept for later when `keep`.
+  void drain_input(bool keep);
   bool translate(InputEvent& ev);
 
   InputDecoder decoder_;

@@ -12,6 +12,12 @@ void expect_restored(const ptytest::PtyTerminal& term) {
   EXPECT_EQ(term.mouse_mode(), 0) << "mouse reporting left on";
 }
 
+void expect_shell_modes(const ptytest::PtyTerminal& term) {
+  expect_restored(term);
+  EXPECT_FALSE(term.paste_mode()) << "bracketed paste left on";
+  EXPECT_EQ(term.line_settings_changes(), "") << "the terminal's line settings are not the shell's";
+}
+
 void expect_clean_exit(ptytest::PtyTerminal& term) {
   std::optional<ptytest::ExitStatus> status = term.wait_exit(kExitTimeout);
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << term.screen_text();

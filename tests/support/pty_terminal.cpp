@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -138,6 +139,9 @@ void PtyTerminal::start_child(const std::function<void()>& in_child) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Programs killed by a signal on purpose leave no core files behind.
+    struct rlimit no_core {};
+    setrlimit(RLIMIT_CORE, &no_core);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGQUIT}) signal(sig, SIG_DFL);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
@@ -150,6 +154,8 @@ void PtyTerminal::start_child(const std::function<void()>& in_child) {
     _exit(127);
   }
   pid_ = pid;
+  // The child is still on its way to the program, which alone changes them.
+  tcgetattr(master_, &start_settings_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -324,6 +330,37 @@ void PtyTerminal::resize(int rows, int cols) {
 
 void PtyTerminal::send_signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+void PtyTerminal::signal_foreground(int sig) {
+  if (master_ < 0) return;
+  pid_t group = tcgetpgrp(master_);
+  if (group > 0) kill(-group, sig);
+}
+
+bool PtyTerminal::paste_mode() const {
+  std::size_t on = output_.rfind("\x1b[?2004h"), off = output_.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+std::string PtyTerminal::line_settings_changes() const {
+  struct termios now {};
+  if (master_ < 0 || tcgetattr(master_, &now) != 0) return "line settings unreadable";
+  std::string out;
+  auto flag = [&](const char* name, tcflag_t was, tcflag_t is) {
+    if (was == is) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s %#lx -> %#lx; ", name, static_cast<unsigned long>(was),
+                  static_cast<unsigned long>(is));
+    out += buf;
+  };
+  flag("iflag", start_settings_.c_iflag, now.c_iflag);
+  flag("oflag", start_settings_.c_oflag, now.c_oflag);
+  flag("cflag", start_settings_.c_cflag, now.c_cflag);
+  flag("lflag", start_settings_.c_lflag, now.c_lflag);
+  for (std::size_t i = 0; i < NCCS; ++i)
+    if (start_settings_.c_cc[i] != now.c_cc[i]) out += "c_cc[" + std::to_string(i) + "]; ";
+  return out;
 }
 
 void PtyTerminal::hangup() {

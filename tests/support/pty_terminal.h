@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -78,6 +79,9 @@ class PtyTerminal {
 
   void resize(int rows, int cols);
   void send_signal(int sig);
+  // To the terminal's foreground process group, as the terminal sends
+  // Ctrl+Z or Ctrl+\ (the program under a job-control shell, say).
+  void signal_foreground(int sig);
   void hangup();  // closes the master side
   std::optional<ExitStatus> wait_exit(milliseconds timeout);
   pid_t pid() const { return pid_; }
@@ -90,6 +94,11 @@ class PtyTerminal {
   bool cursor_visible() const { return cursor_visible_; }
   int mouse_mode() const { return mouse_; }  // 0: no mouse reports
   bool bell_rung() const { return bells_ > 0; }
+  // Bracketed paste asked for and not turned off since.
+  bool paste_mode() const;
+  // How the terminal's line settings (its termios) differ from what they were
+  // when the program started, in words; empty when they are the same.
+  std::string line_settings_changes() const;
 
  private:
   void start_child(const std::function<void()>& in_child);
@@ -99,6 +108,7 @@ class PtyTerminal {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
+  struct termios start_settings_ {};
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
