@@ -123,6 +123,24 @@ void on_signal_to_pipe(int sig) {
   errno = saved;
 }
 
+// LINES and COLUMNS, where set, stand for the terminal's size in curses; a
+// size no terminal has (99999999, -5) makes curses fail as if the terminal
+// type were unusable. Then both are ignored and the terminal's own size is
+// used, as read_size() reads it anyway.
+constexpr long kMaxSizeFromEnvironment = 1000;
+
+bool size_from_environment_usable() {
+  for (const char* name : {"LINES", "COLUMNS"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || n < 1 || n > kMaxSizeFromEnvironment) return false;
+  }
+  return true;
+}
+
 void at_exit_restore() {
   if (g_live) g_live->shutdown();
 }
@@ -216,6 +234,7 @@ TerminalBackend::TerminalBackend() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) throw std::runtime_error("TERM is not set; cannot drive the terminal");
   use_utf8_ctype();
+  use_env(size_from_environment_usable());
   if (!can_address_cursor(term))
     throw std::runtime_error(std::string("terminal type '") + term +
                              "' cannot place the cursor; a full-screen terminal is needed");

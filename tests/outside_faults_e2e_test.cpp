@@ -98,6 +98,36 @@ TEST(TerminalType, TerminalWithoutColoursShowsAUsableMenu) {
   EXPECT_EQ(status->code, 0);
 }
 
+TEST(TerminalSize, SizeFromTheEnvironmentNoTerminalHasIsIgnored) {
+  struct Case {
+    const char* lines;
+    const char* columns;
+  };
+  const Case cases[] = {{"99999999", "-5"},
+                        {"25", "99999999"},
+                        {"lots", "80"},
+                        {"-1", "0"},
+                        // Possible, but not this terminal's: its own size wins.
+                        {"24", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("LINES=") + c.lines + " COLUMNS=" + c.columns);
+    PtyTerminal term;
+    term.start({SOLNIKA_BINARY}, {{"LINES", c.lines}, {"COLUMNS", c.columns}});
+    ASSERT_TRUE(term.wait_for_text("終   了", kTimeout)) << term.screen_text();
+    // The whole 80×25 screen where it belongs: the menu's frame in both
+    // bottom corners.
+    term.wait_quiet(std::chrono::milliseconds(100), kTimeout);
+    EXPECT_EQ(term.find_text("ソルニカ")->first, 0) << term.screen_text();
+    EXPECT_NE(term.cell(24, 0).text, " ") << term.screen_text();
+    EXPECT_NE(term.cell(24, 77).text, " ") << term.screen_text();
+    EXPECT_FALSE(term.find_text("広げて")) << term.screen_text();
+    term.send("\x1bx");
+    auto status = term.wait_exit(kTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+  }
+}
+
 // Runs the binary with stdin and stdout redirected as given; the exit status
 // and what it wrote to stderr.
 std::pair<int, std::string> run_redirected(bool stdin_file, bool stdout_file) {
