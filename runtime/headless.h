@@ -29,13 +29,16 @@ class RecordedSound : public SoundOut {
     played.push_back({music, notes, background});
   }
   void tone(double hz, double ticks) override { tones.push_back({hz, ticks}); }
+  void stop() override { stops_at.push_back(played.size() + tones.size()); }
   void clear() {
     played.clear();
     tones.clear();
+    stops_at.clear();
   }
   std::vector<Note> all_notes() const;
   std::vector<Played> played;
   std::vector<Tone> tones;
+  std::vector<std::size_t> stops_at;  // for each stop, how many requests came before it
 };
 
 // Hands out scripted draws; when the script runs out it falls back to a

@@ -224,6 +224,7 @@ void Runtime::mouse(Form& form, const InputEvent& e) {
 
 void Runtime::dispatch(const InputEvent& e) {
   if (ended_) return;
+  sounded_in_event_ = false;
   if (e.key == Key::EndOfInput || e.key == Key::Interrupt) {
     ended_ = true;
     return;
@@ -300,7 +301,18 @@ void Runtime::msgbox(const std::string& text) {
   modal_.reset();
 }
 
+// Sound follows the pupil: the first sound of an event replaces whatever an
+// earlier event left sounding or queued, and the requests of one event (the
+// strings of a scale) follow one another. So the sound is never more than
+// one event's worth behind the screen, however fast the keys come.
+void Runtime::sound_request() {
+  if (sounded_in_event_) return;
+  sounded_in_event_ = true;
+  sound_.stop();
+}
+
 void Runtime::play(const std::string& music) {
+  sound_request();
   bool background = false;
   std::vector<Note> notes = music_.parse(music, background);
   sound_.play(music, notes, background);
@@ -308,7 +320,10 @@ void Runtime::play(const std::string& music) {
 
 std::string Runtime::varptr(const std::string& var) { return music_.ref(&var); }
 
-void Runtime::tone(double hz, double ticks) { sound_.tone(hz, ticks); }
+void Runtime::tone(double hz, double ticks) {
+  sound_request();
+  sound_.tone(hz, ticks);
+}
 
 const ScreenBuffer& Runtime::screen() {
   cursor_ = render(active_, modal_ ? &*modal_ : nullptr, screen_);

@@ -71,6 +71,7 @@ class Runtime {
   void mouse(Form& form, const InputEvent& event);
   void present();
   void end_of_event();
+  void sound_request();
 
   Backend& backend_;
   SoundOut& sound_;
@@ -83,6 +84,7 @@ class Runtime {
   Form* active_ = nullptr;
   std::optional<std::string> modal_;
   bool ended_ = false;
+  bool sounded_in_event_ = false;
   int depth_ = 0;
   ScreenBuffer screen_;
   CursorPos cursor_;

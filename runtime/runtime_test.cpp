@@ -35,6 +35,46 @@ const rt::FormSpec& other_spec() {
   return spec;
 }
 
+const rt::FormSpec& noisy_spec() {
+  static const rt::FormSpec spec{"noisy",
+                                 "音",
+                                 0,
+                                 0,
+                                 25,
+                                 78,
+                                 7,
+                                 0,
+                                 4,
+                                 {
+                                     {"beep", Button, 2, 2, 3, 12, "音(&P)", 7, 0, 0, 0, true, true, 0},
+                                     {"scale", Button, 6, 2, 3, 12, "音階(&S)", 7, 0, 0, 0, true, true, 1},
+                                     {"both", Button, 10, 2, 3, 12, "両方(&W)", 7, 0, 0, 0, true, true, 2},
+                                 }};
+  return spec;
+}
+
+// A tone, a scale in several strings, or both from one click.
+class NoisyModule : public rt::FormModule {
+ public:
+  NoisyModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+    on_click("beep", [this] { rt().tone(220, 5); });
+    on_click("scale", [this] { scale(); });
+    on_click("both", [this] {
+      rt().tone(220, 5);
+      scale();
+    });
+  }
+
+ private:
+  void scale() {
+    rt().play("L16");
+    for (const char* octave : {"MBO 0", "MBO 1"}) {
+      rt().play(octave);
+      rt().play("CDEFGAB");
+    }
+  }
+};
+
 // Records every event it gets, so tests can check their order.
 struct Log {
   std::vector<std::string> events;
@@ -292,6 +332,32 @@ TEST_F(RuntimeTest, HideKeepsStateUnloadLosesItAndShowLoadsAfresh) {
   rig.term.alt(U'b');
   EXPECT_EQ(log.loads, 2);
   EXPECT_EQ(form()("d", 0).text, "");
+}
+
+TEST(RuntimeSound, TheFirstSoundOfAnEventReplacesWhatEarlierOnesLeft) {
+  rt::HeadlessRig r;
+  r.rt.register_form(noisy_spec(),
+                     [](rt::Runtime& x, rt::Form& f) { return std::make_unique<NoisyModule>(x, f); });
+  r.rt.show("noisy");
+  using Stops = std::vector<std::size_t>;
+  struct Step {
+    rt::InputEvent event;
+    Stops stops_at;  // all of them so far, counted in requests before each
+  };
+  const std::vector<Step> steps = {
+      {rt::InputEvent::alt(U'p'), {0}},                 // the tone, after a stop of nothing
+      {rt::InputEvent::alt(U'p'), {0, 1}},              // a new tone replaces the first
+      {rt::InputEvent::alt(U's'), {0, 1, 2}},           // one stop for all five strings of the scale
+      {rt::InputEvent::of(Key::Tab), {0, 1, 2}},        // no sound, nothing stopped
+      {rt::InputEvent::character(U' '), {0, 1, 2, 7}},  // "both": a tone and the scale after it go together
+      {rt::InputEvent::alt(U'p'), {0, 1, 2, 7, 13}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    r.term.send({steps[i].event});
+    EXPECT_EQ(r.sound.stops_at, steps[i].stops_at) << "step " << i;
+  }
+  EXPECT_EQ(r.sound.tones.size(), 4u);
+  EXPECT_EQ(r.sound.played.size(), 10u);
 }
 
 TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {

@@ -92,6 +92,7 @@ struct SdlSound::Impl {
   ~Impl();
 
   void submit(const std::vector<Segment>& segments);
+  void cut();
   bool ensure_device();  // dev_mu held
   bool load();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
@@ -215,6 +216,22 @@ void SdlSound::Impl::submit(const std::vector<Segment>& segments) {
   // Opened paused so that the first buffer already holds the sound.
   if (!was_open) sdl.PauseAudioDevice(dev, 0);
   wake.notify_one();
+}
+
+void SdlSound::Impl::cut() {
+  std::lock_guard lk(mu);
+  if (queue.empty()) return;
+  if (done == 0) {
+    queue.clear();
+  } else {
+    // The note under way ends with its release ramp from where it is now.
+    Segment& s = queue.front();
+    s.sounding = std::min(s.sounding, done + static_cast<std::int64_t>(kReleaseSamples));
+    s.samples = std::max(done, s.sounding);
+    queue.erase(queue.begin() + 1, queue.end());
+  }
+  queued = queue.empty() ? 0 : queue.front().samples - done;
+  silent_since = Clock::now();  // the device is not idle: the next request follows
 }
 
 void SDLCALL SdlSound::Impl::callback(void* self, Uint8* stream, int len) {
@@ -343,6 +360,8 @@ void SdlSound::tone(double hz, double ticks) {
   }
   if (s.samples > 0) impl_->submit({s});
 }
+
+void SdlSound::stop() { impl_->cut(); }
 
 void SdlSound::drain() {
   std::unique_lock lk(impl_->mu);

@@ -36,6 +36,9 @@ class SdlSound : public SoundOut {
 
   void play(const std::string& music, const std::vector<Note>& notes, bool background) override;
   void tone(double hz, double ticks) override;
+  // Fades out the note under way over a few milliseconds and drops the rest.
+  // Without an open device there is nothing to stop: SDL is not loaded for it.
+  void stop() override;
 
   // Blocks until everything queued has gone to the device (or was dropped
   // because the device failed).

@@ -225,6 +225,55 @@ TEST(SdlSound, DiskDriverRecordsMusic) {
   }
 }
 
+// Frequency from the zero crossings of s[from, to), in samples.
+double hz_between(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  std::size_t first = 0, last = 0, count = 0;
+  int sign = 0;
+  for (std::size_t k = from; k < to && k < s.size(); ++k) {
+    int now = (s[k] > 0) - (s[k] < 0);
+    if (now != 0 && sign != 0 && now != sign) {
+      if (count++ == 0) first = k;
+      last = k;
+    }
+    if (now != 0) sign = now;
+  }
+  return count < 2 ? 0 : (count - 1) / 2.0 / ((last - first) / kRate);
+}
+
+TEST(SdlSound, StopEndsTheNoteUnderWaySoftlyAndTheNextSoundsAtOnce) {
+  TempFile file;
+  Env env;
+  env.set("SDL_AUDIODRIVER", "disk");
+  env.set("SDL_DISKAUDIOFILE", file.path());  // real-time pace
+  const double tone = 5 / 18.2;
+  {
+    SdlSound sound([] {});
+    for (int i = 0; i < 20; ++i) sound.tone(220, 5);  // over five seconds of them queued
+    std::this_thread::sleep_for(100ms);
+    sound.stop();
+    EXPECT_LE(sound.queued_seconds(), 0.006) << "more than the fade left";
+    sound.tone(440, 5);
+    sound.drain();
+  }
+  std::vector<std::int16_t> samples = read_samples(file.path());
+  std::vector<Burst> got = bursts(samples);
+  ASSERT_FALSE(got.empty());
+  const double first = got.front().start, last = got.back().start + got.back().seconds;
+  // About 100 ms of the first tone (SDL had taken a buffer or two of it
+  // already), then all of the second.
+  EXPECT_GT(last - first, tone + 0.05);
+  EXPECT_LT(last - first, tone + 0.2);
+  EXPECT_NEAR(hz_between(samples, first * kRate, (first + 0.04) * kRate), 220, 220 * 0.02);
+  EXPECT_NEAR(hz_between(samples, (last - 0.2) * kRate, last * kRate), 440, 440 * 0.02);
+  // No click where the first tone was cut: no sample jumps far from the last.
+  int peak = 0, jump = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    jump = std::max(jump, std::abs(samples[i] - samples[i - 1]));
+  }
+  EXPECT_LT(jump, peak / 4) << "a jump of " << jump << " with a peak of " << peak;
+}
+
 TEST(SdlSound, WithoutSoundEachRequestRingsTheBellOnce) {
   struct Case {
     const char* why;
@@ -352,6 +401,7 @@ TEST(SdlSound, LoadsSdlOnlyForTheFirstSound) {
         int bells = 0;
         SdlSound sound([&] { ++bells; });
         bool early = loaded();
+        sound.stop();        // nothing to stop
         sound.tone(440, 0);  // nothing to sound yet
         bool after_nothing = loaded();
         sound.tone(440, 1);

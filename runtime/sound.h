@@ -24,6 +24,9 @@ class SoundOut {
   virtual void play(const std::string& music, const std::vector<Note>& notes, bool background) = 0;
   // A tone of `hz` for `ticks` clock ticks (18.2 a second).
   virtual void tone(double hz, double ticks) = 0;
+  // Ends what is still sounding (with a short fade, not a click) and drops
+  // what is queued, so that the next request sounds at once.
+  virtual void stop() = 0;
 };
 
 // A sound output that makes no sound.
@@ -31,6 +34,7 @@ class SilentSound : public SoundOut {
  public:
   void play(const std::string&, const std::vector<Note>&, bool) override {}
   void tone(double, double) override {}
+  void stop() override {}
 };
 
 }  // namespace rt
