@@ -25,11 +25,17 @@ std::vector<std::pair<std::string, std::string>> SoundFile::env() const {
   return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path_}};
 }
 
-long SoundFile::sounding_samples() const {
+std::string SoundFile::read() const {
   std::ifstream in(path_, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::size_t SoundFile::samples() const { return read().size() / 2; }
+
+long SoundFile::sounding_samples(std::size_t from) const {
+  const std::string bytes = read();
   long count = 0;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+  for (std::size_t i = 2 * from; i + 1 < bytes.size(); i += 2) {
     std::int16_t v;
     std::memcpy(&v, bytes.data() + i, sizeof v);
     if (std::abs(v) > 1000) ++count;
