@@ -31,7 +31,7 @@ void DrillForm::bind_navigation() {
     rt().unload(self);
     rt().show("Kaisi");
   });
-  on_click("OWARI", [this] { rt().end(); });
+  on_click_end("OWARI");
 }
 
 }  // namespace drill

@@ -13,7 +13,7 @@ class Kaisi : public rt::FormModule {
     on_click("Command2", [this] { open("case2"); });
     on_click("Command3", [this] { open("case3"); });
     on_click("NII2", [this] { open("nii"); });
-    on_click("OWARI", [this] { rt().end(); });
+    on_click_end("OWARI");
   }
 
  private:

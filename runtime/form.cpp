@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/runtime.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -77,6 +78,12 @@ void FormModule::raise(const Control* control, Event event, EventArgs& args) {
   }
 }
 
+bool FormModule::click_ends_program(const Control& control) const {
+  for (const Binding& b : bindings_)
+    if (b.event == Event::Click && b.control == control.name) return b.ends_program;
+  return false;
+}
+
 Control& FormModule::c(std::string_view name, int index) { return form_(name, index); }
 
 void FormModule::on_load(std::function<void()> fn) {
@@ -89,6 +96,10 @@ void FormModule::on(std::string_view control, Event event, Handler fn) {
 
 void FormModule::on_click(std::string_view control, std::function<void()> fn) {
   on(control, Event::Click, [fn = std::move(fn)](EventArgs&) { fn(); });
+}
+
+void FormModule::on_click_end(std::string_view control) {
+  bindings_.push_back({std::string(control), Event::Click, [this](EventArgs&) { rt_.end(); }, true});
 }
 
 }  // namespace rt

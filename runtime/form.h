@@ -38,6 +38,8 @@ class FormModule {
 
   // Runs the handler bound to (control, event), if any.
   void raise(const Control* control, Event event, EventArgs& args);
+  // Whether a click on `control` ends the program (bound by on_click_end).
+  bool click_ends_program(const Control& control) const;
 
  protected:
   Control& c(std::string_view name, int index = -1);
@@ -47,12 +49,17 @@ class FormModule {
   // Binds a handler; for a control array it serves every member.
   void on(std::string_view control, Event event, Handler fn);
   void on_click(std::string_view control, std::function<void()> fn);
+  // Binds Click of `control` to ending the program. Such a button answers to
+  // its Alt key, a click, Enter and Space, never to its plain letter typed
+  // while a button has the focus: a stray letter must not end the program.
+  void on_click_end(std::string_view control);
 
  private:
   struct Binding {
     std::string control;
     Event event;
     Handler fn;
+    bool ends_program = false;
   };
   Runtime& rt_;
   Form& form_;

@@ -133,13 +133,14 @@ void Runtime::click(Form& form, Control& control) {
     raise(form, &control, Event::Click);
 }
 
-bool Runtime::access_key(Form& form, char32_t key) {
+bool Runtime::access_key(Form& form, char32_t key, bool plain) {
   if (key >= U'a' && key <= U'z') key -= 32;
   std::vector<int> candidates;
   for (int i = 0; i < static_cast<int>(form.controls.size()); ++i) {
     const Control& c = form.controls[i];
-    if (c.kind == ControlKind::CommandButton && c.can_click() && c.access_key() == key)
-      candidates.push_back(i);
+    if (c.kind != ControlKind::CommandButton || !c.can_click() || c.access_key() != key) continue;
+    if (plain && form.module() && form.module()->click_ends_program(c)) continue;
+    candidates.push_back(i);
   }
   if (candidates.empty()) return false;
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -251,7 +252,7 @@ void Runtime::dispatch(const InputEvent& e) {
           move_focus(*f, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
         break;
       case Key::Alt:
-        access_key(*f, e.ch);
+        access_key(*f, e.ch, false);
         break;
       case Key::Enter:
         if (on_button)
@@ -266,7 +267,7 @@ void Runtime::dispatch(const InputEvent& e) {
           if (e.ch == U' ')
             click(*f, *focus);
           else
-            access_key(*f, e.ch);
+            access_key(*f, e.ch, true);
         }
         break;
       case Key::Mouse:

@@ -67,7 +67,9 @@ class Runtime {
   void focus_first(Form& form);
   void fix_focus(Form& form);
   void key_in_textbox(Form& form, Control& box, const InputEvent& event);
-  bool access_key(Form& form, char32_t key);
+  // Presses the button whose access key is `key`; a `plain` letter (no Alt)
+  // never presses one that ends the program.
+  bool access_key(Form& form, char32_t key, bool plain);
   void mouse(Form& form, const InputEvent& event);
   void present();
   void end_of_event();

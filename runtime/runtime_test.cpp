@@ -53,6 +53,33 @@ const rt::FormSpec& noisy_spec() {
   return spec;
 }
 
+const rt::FormSpec& leave_spec() {
+  static const rt::FormSpec spec{"leave",
+                                 "終",
+                                 0,
+                                 0,
+                                 25,
+                                 78,
+                                 7,
+                                 0,
+                                 4,
+                                 {
+                                     {"stay", Button, 2, 2, 3, 12, "残る(&S)", 7, 0, 0, 0, true, true, 0},
+                                     {"quit", Button, 6, 2, 3, 12, "終了(&X)", 7, 0, 0, 0, true, true, 1},
+                                     {"name", Box, 10, 2, 3, 12, "", 7, 0, 1, 0, true, true, 2},
+                                 }};
+  return spec;
+}
+
+class LeaveModule : public rt::FormModule {
+ public:
+  LeaveModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+    on_click("stay", [this] { ++stays; });
+    on_click_end("quit");
+  }
+  int stays = 0;
+};
+
 // A tone, a scale in several strings, or both from one click.
 class NoisyModule : public rt::FormModule {
  public:
@@ -358,6 +385,47 @@ TEST(RuntimeSound, TheFirstSoundOfAnEventReplacesWhatEarlierOnesLeft) {
   }
   EXPECT_EQ(r.sound.tones.size(), 4u);
   EXPECT_EQ(r.sound.played.size(), 10u);
+}
+
+TEST(RuntimeEnd, AButtonThatEndsTheProgramIgnoresItsPlainLetter) {
+  struct Case {
+    const char* what;
+    const char* focus;
+    rt::InputEvent event;
+    bool ends;
+    int stays;  // clicks on the other button
+  };
+  const Case cases[] = {
+      {"plain x on another button", "stay", rt::InputEvent::character(U'x'), false, 0},
+      {"plain X on another button", "stay", rt::InputEvent::character(U'X'), false, 0},
+      {"plain x on the button itself", "quit", rt::InputEvent::character(U'x'), false, 0},
+      {"other plain letters still press", "quit", rt::InputEvent::character(U's'), false, 1},
+      {"x in a text box is text", "name", rt::InputEvent::character(U'x'), false, 0},
+      {"Alt+X", "stay", rt::InputEvent::alt(U'x'), true, 0},
+      {"Alt+X from a text box", "name", rt::InputEvent::alt(U'X'), true, 0},
+      {"Enter on it", "quit", rt::InputEvent::of(Key::Enter), true, 0},
+      {"Space on it", "quit", rt::InputEvent::character(U' '), true, 0},
+      {"a click", "stay", rt::InputEvent::click(8, 8), true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::HeadlessRig r;
+    LeaveModule* module = nullptr;
+    r.rt.register_form(leave_spec(), [&](rt::Runtime& x, rt::Form& f) {
+      auto m = std::make_unique<LeaveModule>(x, f);
+      module = m.get();
+      return m;
+    });
+    r.rt.show("leave");
+    rt::Form& form = *r.rt.form("leave");
+    r.rt.set_focus(form(c.focus));
+    r.term.send({c.event});
+    EXPECT_EQ(r.rt.ended(), c.ends);
+    EXPECT_EQ(module->stays, c.stays);
+    if (!c.ends && c.stays == 0) {
+      EXPECT_EQ(form.focused()->name, c.focus) << "the letter moved the focus";
+    }
+  }
 }
 
 TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {

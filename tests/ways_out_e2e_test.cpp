@@ -1,6 +1,7 @@
 // Ways out of the real program at awkward moments, in a pseudo-terminal: a
-// message box open while the rising scale still sounds, and a storm of
-// window-size changes in the middle of a drill.
+// message box open while the rising scale still sounds, a storm of
+// window-size changes in the middle of a drill, and a letter that must not be
+// one.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -73,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"Sigterm", [](PtyTerminal& t) { t.send_signal(SIGTERM); }, true},
                       BoxCase{"Sighup", [](PtyTerminal& t) { t.send_signal(SIGHUP); }, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(WaysOut, AStrayLetterIsNoWayOut) {
+  // "x", the letter of every problem, is also 終了's access key.
+  PtyTerminal term;
+  ASSERT_TRUE(e2e::start_at_menu(term));
+  term.send("x");  // the focus on the menu's first button
+  ASSERT_FALSE(term.wait_exit(milliseconds(300))) << "a plain x ended the program at the menu";
+  ASSERT_TRUE(e2e::open_drill(term, 'a'));
+  term.send(e2e::alt('c'));  // 展開 with empty boxes: the focus goes to 出題
+  ASSERT_TRUE(term.wait_for_text("検算", e2e::kStepTimeout)) << term.screen_text();
+  term.send("x");
+  ASSERT_FALSE(term.wait_exit(milliseconds(300))) << "a plain x after 展開 ended the program";
+  // The focus is still on 出題: Enter asks the next question.
+  term.send("\r");
+  EXPECT_TRUE(term.wait_for_text(e2e::question_label(2), e2e::kStepTimeout)) << term.screen_text();
+  e2e::quit_with_owari(term);
+  e2e::expect_restored(term);
+}
 
 // The 80×25 screen as it stands from (top, left), a string a row.
 std::vector<std::string> drill_rows(const PtyTerminal& term, int top, int left) {
