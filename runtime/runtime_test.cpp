@@ -35,9 +35,9 @@ const rt::FormSpec& other_spec() {
   return spec;
 }
 
-const rt::FormSpec& noisy_spec() {
-  static const rt::FormSpec spec{"noisy",
-                                 "音",
+const rt::FormSpec& buttons_spec() {
+  static const rt::FormSpec spec{"buttons",
+                                 "ボタン",
                                  0,
                                  0,
                                  25,
@@ -49,48 +49,28 @@ const rt::FormSpec& noisy_spec() {
                                      {"beep", Button, 2, 2, 3, 12, "音(&P)", 7, 0, 0, 0, true, true, 0},
                                      {"scale", Button, 6, 2, 3, 12, "音階(&S)", 7, 0, 0, 0, true, true, 1},
                                      {"both", Button, 10, 2, 3, 12, "両方(&W)", 7, 0, 0, 0, true, true, 2},
+                                     {"stay", Button, 2, 20, 3, 12, "残る(&R)", 7, 0, 0, 0, true, true, 3},
+                                     {"quit", Button, 6, 20, 3, 12, "終了(&X)", 7, 0, 0, 0, true, true, 4},
+                                     {"name", Box, 10, 20, 3, 12, "", 7, 0, 1, 0, true, true, 5},
                                  }};
   return spec;
 }
 
-const rt::FormSpec& leave_spec() {
-  static const rt::FormSpec spec{"leave",
-                                 "終",
-                                 0,
-                                 0,
-                                 25,
-                                 78,
-                                 7,
-                                 0,
-                                 4,
-                                 {
-                                     {"stay", Button, 2, 2, 3, 12, "残る(&S)", 7, 0, 0, 0, true, true, 0},
-                                     {"quit", Button, 6, 2, 3, 12, "終了(&X)", 7, 0, 0, 0, true, true, 1},
-                                     {"name", Box, 10, 2, 3, 12, "", 7, 0, 1, 0, true, true, 2},
-                                 }};
-  return spec;
-}
-
-class LeaveModule : public rt::FormModule {
+// Sounds: a tone, a scale in several strings, or both from one click. Ways
+// out: a button that ends the program and one that does not.
+class ButtonsModule : public rt::FormModule {
  public:
-  LeaveModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
-    on_click("stay", [this] { ++stays; });
-    on_click_end("quit");
-  }
-  int stays = 0;
-};
-
-// A tone, a scale in several strings, or both from one click.
-class NoisyModule : public rt::FormModule {
- public:
-  NoisyModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
+  ButtonsModule(rt::Runtime& r, rt::Form& f) : FormModule(r, f) {
     on_click("beep", [this] { rt().tone(220, 5); });
     on_click("scale", [this] { scale(); });
     on_click("both", [this] {
       rt().tone(220, 5);
       scale();
     });
+    on_click("stay", [this] { ++stays; });
+    on_click_end("quit");
   }
+  int stays = 0;
 
  private:
   void scale() {
@@ -100,6 +80,21 @@ class NoisyModule : public rt::FormModule {
       rt().play("CDEFGAB");
     }
   }
+};
+
+// A run time showing the form of ButtonsModule.
+struct ButtonsRig {
+  rt::HeadlessRig r;
+  ButtonsModule* module = nullptr;
+  ButtonsRig() {
+    r.rt.register_form(buttons_spec(), [this](rt::Runtime& x, rt::Form& f) {
+      auto m = std::make_unique<ButtonsModule>(x, f);
+      module = m.get();
+      return m;
+    });
+    r.rt.show("buttons");
+  }
+  rt::Form& form() { return *r.rt.form("buttons"); }
 };
 
 // Records every event it gets, so tests can check their order.
@@ -362,10 +357,8 @@ TEST_F(RuntimeTest, HideKeepsStateUnloadLosesItAndShowLoadsAfresh) {
 }
 
 TEST(RuntimeSound, TheFirstSoundOfAnEventReplacesWhatEarlierOnesLeft) {
-  rt::HeadlessRig r;
-  r.rt.register_form(noisy_spec(),
-                     [](rt::Runtime& x, rt::Form& f) { return std::make_unique<NoisyModule>(x, f); });
-  r.rt.show("noisy");
+  ButtonsRig b;
+  rt::HeadlessRig& r = b.r;
   using Stops = std::vector<std::size_t>;
   struct Step {
     rt::InputEvent event;
@@ -399,29 +392,22 @@ TEST(RuntimeEnd, AButtonThatEndsTheProgramIgnoresItsPlainLetter) {
       {"plain x on another button", "stay", rt::InputEvent::character(U'x'), false, 0},
       {"plain X on another button", "stay", rt::InputEvent::character(U'X'), false, 0},
       {"plain x on the button itself", "quit", rt::InputEvent::character(U'x'), false, 0},
-      {"other plain letters still press", "quit", rt::InputEvent::character(U's'), false, 1},
+      {"other plain letters still press", "quit", rt::InputEvent::character(U'r'), false, 1},
       {"x in a text box is text", "name", rt::InputEvent::character(U'x'), false, 0},
       {"Alt+X", "stay", rt::InputEvent::alt(U'x'), true, 0},
       {"Alt+X from a text box", "name", rt::InputEvent::alt(U'X'), true, 0},
       {"Enter on it", "quit", rt::InputEvent::of(Key::Enter), true, 0},
       {"Space on it", "quit", rt::InputEvent::character(U' '), true, 0},
-      {"a click", "stay", rt::InputEvent::click(8, 8), true, 0},
+      {"a click", "stay", rt::InputEvent::click(8, 25), true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::HeadlessRig r;
-    LeaveModule* module = nullptr;
-    r.rt.register_form(leave_spec(), [&](rt::Runtime& x, rt::Form& f) {
-      auto m = std::make_unique<LeaveModule>(x, f);
-      module = m.get();
-      return m;
-    });
-    r.rt.show("leave");
-    rt::Form& form = *r.rt.form("leave");
-    r.rt.set_focus(form(c.focus));
-    r.term.send({c.event});
-    EXPECT_EQ(r.rt.ended(), c.ends);
-    EXPECT_EQ(module->stays, c.stays);
+    ButtonsRig b;
+    rt::Form& form = b.form();
+    b.r.rt.set_focus(form(c.focus));
+    b.r.term.send({c.event});
+    EXPECT_EQ(b.r.rt.ended(), c.ends);
+    EXPECT_EQ(b.module->stays, c.stays);
     if (!c.ends && c.stays == 0) {
       EXPECT_EQ(form.focused()->name, c.focus) << "the letter moved the focus";
     }

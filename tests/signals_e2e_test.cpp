@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/drill_keys.h"
 #include "tests/support/drill_steps.h"
@@ -83,39 +84,44 @@ TEST(JobControl, StopGivesTheShellItsTerminalAndContinueTakesItBack) {
   e2e::expect_clean_exit(term);
 }
 
-TEST(JobControl, StopWithNoShellToContinueGoesOnAtOnce) {
-  // Started straight in the terminal, the program's process group has no
-  // shell to continue it: the system discards the stop, and the program must
-  // take the terminal back by itself.
+struct Outside {
+  const char* what;
+  std::vector<int> signals;
+};
+
+class SignalsFromOutside : public ::testing::TestWithParam<Outside> {};
+
+TEST_P(SignalsFromOutside, TakeTheTerminalBackAndRepaint) {
   PtyTerminal term;
   ASSERT_TRUE(e2e::start_at_menu(term));
   const std::string before = shown(term);
-  term.send_signal(SIGTSTP);
-  ASSERT_TRUE(
-      term.wait_until([&] { return term.output().rfind("\x1b[?1000h") > term.output().rfind("\x1b[?1000l"); },
-                      e2e::kStepTimeout))
-      << "the modes were not turned off and on again";
+  const std::size_t from = term.bytes_received();
+  for (int sig : GetParam().signals) term.send_signal(sig);
+  ASSERT_TRUE(term.wait_until(
+      [&] {
+        return term.output().find("\x1b[?1000h", from) != std::string::npos &&
+               term.bytes_received() > from + 1000;
+      },
+      e2e::kStepTimeout))
+      << "no repaint with the modes on";
   EXPECT_EQ(shown(term), before);
   EXPECT_TRUE(term.alt_screen());
   EXPECT_NE(term.mouse_mode(), 0);
+  EXPECT_TRUE(term.paste_mode());
   e2e::quit_with_owari(term);
   e2e::expect_shell_modes(term);
 }
 
-TEST(JobControl, ContinueAfterAStopFromOutsideRepaints) {
-  // SIGSTOP cannot be caught: the modes stay on while stopped, but SIGCONT
-  // draws the whole screen again over whatever the shell wrote meanwhile.
-  PtyTerminal term;
-  ASSERT_TRUE(e2e::start_at_menu(term));
-  const std::string before = shown(term);
-  term.send_signal(SIGSTOP);
-  std::size_t bytes = term.bytes_received();
-  term.send_signal(SIGCONT);
-  ASSERT_TRUE(term.wait_until([&] { return term.bytes_received() > bytes + 1000; }, e2e::kStepTimeout))
-      << "no repaint after SIGCONT";
-  EXPECT_EQ(shown(term), before);
-  e2e::quit_with_owari(term);
-  e2e::expect_shell_modes(term);
-}
+INSTANTIATE_TEST_SUITE_P(JobControl, SignalsFromOutside,
+                         ::testing::Values(
+                             // Started straight in the terminal, the program's process group has
+                             // no shell to continue it: the system discards the stop, and the
+                             // program must take the terminal back by itself.
+                             Outside{"StopWithNoShellToContinue", {SIGTSTP}},
+                             // SIGSTOP cannot be caught: the modes stay on while stopped, but
+                             // SIGCONT draws the whole screen again over whatever the shell wrote.
+                             Outside{"UncatchableStopThenContinue", {SIGSTOP, SIGCONT}},
+                             Outside{"ContinueWithoutStop", {SIGCONT}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
