@@ -36,22 +36,16 @@ const rt::FormSpec& other_spec() {
 }
 
 const rt::FormSpec& buttons_spec() {
-  static const rt::FormSpec spec{"buttons",
-                                 "ボタン",
-                                 0,
-                                 0,
-                                 25,
-                                 78,
-                                 7,
-                                 0,
-                                 4,
-                                 {
-                                     {"beep", Button, 2, 2, 3, 12, "音(&P)", 7, 0, 0, 0, true, true, 0},
-                                     {"scale", Button, 6, 2, 3, 12, "音階(&S)", 7, 0, 0, 0, true, true, 1},
-                                     {"both", Button, 10, 2, 3, 12, "両方(&W)", 7, 0, 0, 0, true, true, 2},
-                                     {"stay", Button, 2, 20, 3, 12, "残る(&R)", 7, 0, 0, 0, true, true, 3},
-                                     {"quit", Button, 6, 20, 3, 12, "終了(&X)", 7, 0, 0, 0, true, true, 4},
-                                     {"name", Box, 10, 20, 3, 12, "", 7, 0, 1, 0, true, true, 5},
+  static const rt::FormSpec spec{.name = "buttons",
+                                 .caption = "ボタン",
+                                 .frame = rt::Frame::Single,
+                                 .controls = {
+                                     rt::button("beep", 2, 2, 3, 12, "音(&P)").tab(0),
+                                     rt::button("scale", 6, 2, 3, 12, "音階(&S)").tab(1),
+                                     rt::button("both", 10, 2, 3, 12, "両方(&W)").tab(2),
+                                     rt::button("stay", 2, 20, 3, 12, "残る(&R)").tab(3),
+                                     rt::button("quit", 6, 20, 3, 12, "終了(&X)").tab(4),
+                                     rt::text_box("name", 10, 20, 3, 12).framed().tab(5),
                                  }};
   return spec;
 }
