@@ -16,7 +16,7 @@ const char kUsage[] =
     "Keys:\n"
     "  Tab, Shift-Tab  the next or the previous box or button\n"
     "  Alt+letter      press the button with that letter underlined (a plain\n"
-    "                  letter too while a button has the focus)\n"
+    "                  letter too while a button has the focus, but not for 終了)\n"
     "  Enter, Space    press the focused button; Enter in a box tidies what was typed\n"
     "  mouse           a click presses a button or enters a box\n"
     "  Ctrl+L          paint the whole screen again\n"
