@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "app/options.h"
 #include "runtime/clock_random.h"
+#include "runtime/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/sdl_audio.h"
 #include "runtime/sound.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     rt::Runtime runtime(terminal, *sound, random, clock);
     app::register_forms(runtime);
     runtime.show("Kaisi");
-    runtime.run();
+    rt::run_until_ended(runtime, terminal);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "solnika: %s\n", e.what());
     return 2;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/backend.h"
+#include "runtime/display.h"
 #include "runtime/screen.h"
 
 namespace app {

@@ -100,11 +100,11 @@ void DrillForm::announce(const Verdict& v) {
   ui.na.visible = true;
   if (v.right) {
     play_fanfare();
-    rt().msgbox("正解です。");
+    rt().msgbox("正解です。", [this] { rt().set_focus(ui.syutudai); });
   } else {
     wrong_tone();
+    rt().set_focus(ui.syutudai);
   }
-  rt().set_focus(ui.syutudai);
 }
 
 }  // namespace drill

@@ -140,9 +140,10 @@ void Nii::kenzan() {
   if (v.every_mark_right() && wrong_form) {
     // Right, but a perfect square is to be answered in the squared form.
     wrong_tone();
-    rt().msgbox("型が違います");
-    ui.na.visible = true;
-    rt().set_focus(ui.syutudai);
+    rt().msgbox("型が違います", [this] {
+      ui.na.visible = true;
+      rt().set_focus(ui.syutudai);
+    });
     return;
   }
   announce(v);

@@ -25,27 +25,19 @@ void FixedClock::set_seconds(int s) {
   text = buf;
 }
 
-InputEvent Headless::wait_event() {
-  if (!queue_.empty()) {
-    InputEvent e = queue_.front();
-    queue_.pop_front();
-    return e;
-  }
-  if (rt_ && rt_->modal_open()) {
-    messages.push_back({rt_->modal_text(), screen_rows()});
-    return InputEvent::of(Key::Enter);
-  }
-  return InputEvent::of(Key::EndOfInput);
-}
-
 void Headless::send(const std::vector<InputEvent>& events) {
   queue_.insert(queue_.end(), events.begin(), events.end());
-  while (!queue_.empty() && rt_ && !rt_->ended()) {
+  while (rt_ && !rt_->ended()) {
+    if (queue_.empty()) {
+      if (!rt_->modal_open()) break;
+      messages.push_back({rt_->modal_text(), screen_rows()});
+      queue_.push_back(InputEvent::of(Key::Enter));
+    }
     InputEvent e = queue_.front();
     queue_.pop_front();
     rt_->dispatch(e);
   }
-  if (rt_) present(rt_->screen(), rt_->cursor());
+  queue_.clear();
 }
 
 void Headless::type(const std::string& utf8) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/backend.h"
 #include "runtime/clock_random.h"
+#include "runtime/display.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 
@@ -66,15 +66,15 @@ class FixedClock : public Clock {
   std::string text = "12:34:56";
 };
 
-class Headless : public Backend {
+// Drives a run time from the test: the events sent are dispatched in turn;
+// a message box still open when they have all gone is recorded and answered
+// with Enter, as a pupil would.
+class Headless : public Display {
  public:
   void present(const ScreenBuffer& screen, CursorPos cursor) override {
     last_ = screen;
     cursor_ = cursor;
   }
-  // Queued events first; while a message box waits and nothing is queued, it
-  // is answered with Enter (after being recorded).
-  InputEvent wait_event() override;
   void bell() override { ++bells; }
 
   void attach(Runtime& runtime) { rt_ = &runtime; }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/backend.h"
+#include "runtime/display.h"
 #include "runtime/form.h"
 #include "runtime/screen.h"
 

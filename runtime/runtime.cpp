@@ -17,8 +17,8 @@ bool is_dismiss_key(const InputEvent& e) {
 }
 }  // namespace
 
-Runtime::Runtime(Backend& backend, SoundOut& sound, Random& random, Clock& clock)
-    : backend_(backend), sound_(sound), random_(random), clock_(clock) {}
+Runtime::Runtime(Display& display, SoundOut& sound, Random& random, Clock& clock)
+    : display_(display), sound_(sound), random_(random), clock_(clock) {}
 
 Runtime::~Runtime() = default;
 
@@ -230,55 +230,74 @@ void Runtime::dispatch(const InputEvent& e) {
     ended_ = true;
     return;
   }
-  Form* f = active_;
-  if (f && !modal_) {
-    Control* focus = f->focused();
-    bool on_box = focus && focus->kind == ControlKind::TextBox;
-    bool on_button = focus && focus->kind == ControlKind::CommandButton;
-    switch (e.key) {
-      case Key::Tab:
-        move_focus(*f, 1);
-        break;
-      case Key::BackTab:
-        move_focus(*f, -1);
-        break;
-      case Key::Up:
-      case Key::Down:
-      case Key::Left:
-      case Key::Right:
-        if (on_box)
-          key_in_textbox(*f, *focus, e);
-        else
-          move_focus(*f, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
-        break;
-      case Key::Alt:
-        access_key(*f, e.ch, false);
-        break;
-      case Key::Enter:
-        if (on_button)
-          click(*f, *focus);
-        else if (on_box)
-          key_in_textbox(*f, *focus, e);
-        break;
-      case Key::Char:
-        if (on_box) {
-          key_in_textbox(*f, *focus, e);
-        } else if (on_button) {
-          if (e.ch == U' ')
-            click(*f, *focus);
-          else
-            access_key(*f, e.ch, true);
-        }
-        break;
-      case Key::Mouse:
-        mouse(*f, e);
-        break;
-      default:
-        if (on_box) key_in_textbox(*f, *focus, e);
-        break;
-    }
-  }
+  if (modal_)
+    to_modal(e);
+  else if (active_)
+    to_form(*active_, e);
   end_of_event();
+  if (depth_ == 0 && !ended_) present();
+}
+
+// While the message box is up, only its dismissal counts; then what its
+// opener left to do runs, as part of this event.
+void Runtime::to_modal(const InputEvent& e) {
+  const bool ok = is_dismiss_key(e) || (e.key == Key::Mouse && e.press && e.button == 0 &&
+                                        msgbox_ok_hit(modal_->text, e.row, e.col));
+  if (!ok) return;
+  std::function<void()> after = std::move(modal_->after);
+  modal_.reset();
+  if (!after) return;
+  ++depth_;
+  after();
+  --depth_;
+}
+
+void Runtime::to_form(Form& form, const InputEvent& e) {
+  Control* focus = form.focused();
+  bool on_box = focus && focus->kind == ControlKind::TextBox;
+  bool on_button = focus && focus->kind == ControlKind::CommandButton;
+  switch (e.key) {
+    case Key::Tab:
+      move_focus(form, 1);
+      break;
+    case Key::BackTab:
+      move_focus(form, -1);
+      break;
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+      if (on_box)
+        key_in_textbox(form, *focus, e);
+      else
+        move_focus(form, (e.key == Key::Up || e.key == Key::Left) ? -1 : 1);
+      break;
+    case Key::Alt:
+      access_key(form, e.ch, false);
+      break;
+    case Key::Enter:
+      if (on_button)
+        click(form, *focus);
+      else if (on_box)
+        key_in_textbox(form, *focus, e);
+      break;
+    case Key::Char:
+      if (on_box) {
+        key_in_textbox(form, *focus, e);
+      } else if (on_button) {
+        if (e.ch == U' ')
+          click(form, *focus);
+        else
+          access_key(form, e.ch, true);
+      }
+      break;
+    case Key::Mouse:
+      mouse(form, e);
+      break;
+    default:
+      if (on_box) key_in_textbox(form, *focus, e);
+      break;
+  }
 }
 
 void Runtime::end_of_event() {
@@ -287,19 +306,8 @@ void Runtime::end_of_event() {
   unloaded_.clear();
 }
 
-void Runtime::msgbox(const std::string& text) {
-  modal_ = text;
-  while (!ended_) {
-    present();
-    InputEvent e = backend_.wait_event();
-    if (e.key == Key::EndOfInput || e.key == Key::Interrupt) {
-      ended_ = true;
-      break;
-    }
-    if (is_dismiss_key(e)) break;
-    if (e.key == Key::Mouse && e.press && e.button == 0 && msgbox_ok_hit(text, e.row, e.col)) break;
-  }
-  modal_.reset();
+void Runtime::msgbox(const std::string& text, std::function<void()> after) {
+  modal_ = Modal{text, std::move(after)};
 }
 
 // Sound follows the pupil: the first sound of an event replaces whatever an
@@ -327,17 +335,10 @@ void Runtime::tone(double hz, double ticks) {
 }
 
 const ScreenBuffer& Runtime::screen() {
-  cursor_ = render(active_, modal_ ? &*modal_ : nullptr, screen_);
+  cursor_ = render(active_, modal_ ? &modal_->text : nullptr, screen_);
   return screen_;
 }
 
-void Runtime::present() { backend_.present(screen(), cursor_); }
-
-void Runtime::run() {
-  while (!ended_) {
-    present();
-    dispatch(backend_.wait_event());
-  }
-}
+void Runtime::present() { display_.present(screen(), cursor_); }
 
 }  // namespace rt

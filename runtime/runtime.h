@@ -4,14 +4,15 @@
 // clock, end). One thread; each handler runs to completion.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "runtime/backend.h"
 #include "runtime/clock_random.h"
+#include "runtime/display.h"
 #include "runtime/form.h"
 #include "runtime/music.h"
 #include "runtime/sound.h"
@@ -20,7 +21,7 @@ namespace rt {
 
 class Runtime {
  public:
-  Runtime(Backend& backend, SoundOut& sound, Random& random, Clock& clock);
+  Runtime(Display& display, SoundOut& sound, Random& random, Clock& clock);
   ~Runtime();
 
   void register_form(const FormSpec& spec, ModuleFactory factory);
@@ -31,7 +32,10 @@ class Runtime {
   void hide(const std::string& name);
   void unload(const std::string& name);
   void set_focus(Control& control);
-  void msgbox(const std::string& text);  // returns once the pupil dismissed it
+  // Opens the message box and returns at once; while it is open, keys and
+  // clicks go to it, and `after` runs once the pupil has dismissed it: what
+  // the opening handler does after the box goes there.
+  void msgbox(const std::string& text, std::function<void()> after = {});
   void play(const std::string& music);
   std::string varptr(const std::string& var);  // a reference to put after "X"
   void tone(double hz, double ticks);
@@ -41,16 +45,18 @@ class Runtime {
   void end() { ended_ = true; }
   void refresh() {}  // every event ends with a redraw of what changed
 
-  // Driving the run time.
-  void run();  // until the program ends
+  // Driving the run time: whoever reads the events (the terminal's loop, the
+  // headless rig, a network session) hands each to dispatch, which handles it
+  // at once and presents the screen. present() shows the first screen.
   void dispatch(const InputEvent& event);
+  void present();
   bool ended() const { return ended_; }
 
   // What tests and backends look at.
   Form* form(const std::string& name);  // loaded forms only
   Form* active() { return active_; }
   bool modal_open() const { return modal_.has_value(); }
-  const std::string& modal_text() const { return *modal_; }
+  const std::string& modal_text() const { return modal_->text; }
   const ScreenBuffer& screen();
   CursorPos cursor() const { return cursor_; }
 
@@ -71,11 +77,12 @@ class Runtime {
   // never presses one that ends the program.
   bool access_key(Form& form, char32_t key, bool plain);
   void mouse(Form& form, const InputEvent& event);
-  void present();
+  void to_form(Form& form, const InputEvent& event);
+  void to_modal(const InputEvent& event);
   void end_of_event();
   void sound_request();
 
-  Backend& backend_;
+  Display& display_;
   SoundOut& sound_;
   Random& random_;
   Clock& clock_;
@@ -84,7 +91,11 @@ class Runtime {
   std::map<std::string, std::unique_ptr<Form>> loaded_;
   std::vector<std::unique_ptr<Form>> unloaded_;  // freed once no handler of theirs runs
   Form* active_ = nullptr;
-  std::optional<std::string> modal_;
+  struct Modal {
+    std::string text;
+    std::function<void()> after;
+  };
+  std::optional<Modal> modal_;
   bool ended_ = false;
   bool sounded_in_event_ = false;
   int depth_ = 0;

@@ -110,10 +110,7 @@ class TestModule : public rt::FormModule {
         ++counter;
         log_.events.push_back(std::string("Click ") + n);
       });
-    on_click("msg", [this] {
-      rt().msgbox("こんにちは");
-      log_.events.push_back("after msgbox");
-    });
+    on_click("msg", [this] { rt().msgbox("こんにちは", [this] { log_.events.push_back("after msgbox"); }); });
     on_click("away", [this] {
       rt().unload("test");
       rt().show("other");

@@ -8,12 +8,12 @@
 #include <array>
 #include <vector>
 
-#include "runtime/backend.h"
+#include "runtime/display.h"
 #include "runtime/input_decoder.h"
 
 namespace rt {
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public Display, public EventSource {
  public:
   // Takes over the terminal on standard input and output. Throws
   // std::runtime_error, with the terminal left untouched, when curses

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "runtime/backend.h"
+#include "runtime/display.h"
 #include "runtime/screen.h"
 
 namespace golden {
