@@ -7,7 +7,6 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = input_decoder music numbers case1_answer
 JOBS ?= $(shell nproc)
 # Any report ends the run with a failure; leaks are reported at exit.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
@@ -20,7 +19,7 @@ deps:
 	@sh tools/deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -39,11 +38,11 @@ test: build
 # Rewrites the golden screens of tests/golden/ from the program as it draws
 # now; review them with git diff before committing.
 golden: build
-	@SOLNIKA_UPDATE_GOLDEN=1 $(BUILD)/solnika_tests --gtest_filter='GoldenScreens.*' >/dev/null
+	@SOLNIKA_UPDATE_GOLDEN=1 $(BUILD)/solnika_unit_tests --gtest_filter='GoldenScreens.*' >/dev/null
 	@git status --short tests/golden
 
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_SANITIZE=ON -DSOLNIKA_WERROR=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -53,10 +52,10 @@ test-fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@mkdir -p $(FUZZ_BUILD)/findings
-	@for t in $(FUZZ_TARGETS); do \
+	@for t in $(notdir $(wildcard fuzz/corpus/*)); do \
 	  echo "fuzz $$t for $(FUZZ_SECONDS) s"; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  $(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  SOLNIKA_FUZZ_TARGET=$$t $(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz_solnika -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- \
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log \
 	    || { tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \

@@ -1,5 +1,5 @@
 // 展開 of the (x+a)(x+b) drill: the check row, its colours and the verdict.
-#include "case1/case1_fixture.h"
+#include "tests/fixtures/case1_fixture.h"
 #include "tests/support/verdict_expect.h"
 
 namespace case1_test {

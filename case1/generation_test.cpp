@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "case1/case1_fixture.h"
+#include "tests/fixtures/case1_fixture.h"
 #include "drill/number_text.h"
 
 namespace case1_test {

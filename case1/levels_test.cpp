@@ -1,5 +1,5 @@
 // Levels of the (x+a)(x+b) drill and the ways out of it.
-#include "case1/case1_fixture.h"
+#include "tests/fixtures/case1_fixture.h"
 
 namespace case1_test {
 namespace {

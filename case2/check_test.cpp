@@ -1,5 +1,5 @@
 // 展開 of the (x+a)² drill: the check row, its colours and the verdict.
-#include "case2/case2_fixture.h"
+#include "tests/fixtures/case2_fixture.h"
 #include "tests/support/verdict_expect.h"
 
 namespace case2_test {

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <set>
 
-#include "case2/case2_fixture.h"
+#include "tests/fixtures/case2_fixture.h"
 #include "drill/number_text.h"
 
 namespace case2_test {

@@ -1,5 +1,5 @@
 // Levels of the (x+a)² drill and the ways out of it.
-#include "case2/case2_fixture.h"
+#include "tests/fixtures/case2_fixture.h"
 
 namespace case2_test {
 namespace {

@@ -1,5 +1,5 @@
 // 展開 of the (x+a)(x-a) drill: the check row, its colours and the verdict.
-#include "case3/case3_fixture.h"
+#include "tests/fixtures/case3_fixture.h"
 #include "tests/support/verdict_expect.h"
 
 namespace case3_test {

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <set>
 
-#include "case3/case3_fixture.h"
+#include "tests/fixtures/case3_fixture.h"
 #include "drill/number_text.h"
 
 namespace case3_test {

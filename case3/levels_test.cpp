@@ -1,6 +1,6 @@
 // The level button of the (x+a)(x-a) drill, its sign buttons, the focus
 // order and the ways out.
-#include "case3/case3_fixture.h"
+#include "tests/fixtures/case3_fixture.h"
 
 namespace case3_test {
 namespace {

@@ -1,6 +1,7 @@
 // Fuzz targets: each takes arbitrary bytes, runs one input path of the
 // program and aborts when a property that must hold for any input fails.
-// libFuzzer drives them (fuzz/entry.cpp); the unit tests replay the corpus.
+// libFuzzer drives them (fuzz/entry.cpp, the target named by
+// SOLNIKA_FUZZ_TARGET); the unit tests replay the corpus.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +17,18 @@ void music(const std::uint8_t* data, std::size_t size);
 void numbers(const std::uint8_t* data, std::size_t size);
 // An answer typed into the boxes of the (x＋a)(x＋b) drill, then 展開.
 void case1_answer(const std::uint8_t* data, std::size_t size);
+
+// Every target, by the name of its seed corpus in fuzz/corpus/: the one list
+// the fuzz binary, make test-fuzz and the corpus replay all go by.
+struct Target {
+  const char* name;
+  void (*run)(const std::uint8_t* data, std::size_t size);
+};
+inline constexpr Target kTargets[] = {
+    {"input_decoder", input_decoder},
+    {"music", music},
+    {"numbers", numbers},
+    {"case1_answer", case1_answer},
+};
 
 }  // namespace fuzz

@@ -1,6 +1,6 @@
 // 展開 of the mixed drill: reading either answer form, the check row, its
 // colours, the wrong-form step and the verdict.
-#include "nii/nii_fixture.h"
+#include "tests/fixtures/nii_fixture.h"
 #include "tests/support/verdict_expect.h"
 
 namespace nii_test {

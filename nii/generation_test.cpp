@@ -5,7 +5,7 @@
 #include <set>
 
 #include "drill/number_text.h"
-#include "nii/nii_fixture.h"
+#include "tests/fixtures/nii_fixture.h"
 
 namespace nii_test {
 namespace {

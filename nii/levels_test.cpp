@@ -1,5 +1,5 @@
 // Levels, the answer-form toggle and the ways out of the mixed drill.
-#include "nii/nii_fixture.h"
+#include "tests/fixtures/nii_fixture.h"
 
 namespace nii_test {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,21 +13,9 @@
 
 namespace {
 
-using Target = void (*)(const std::uint8_t*, std::size_t);
+using fuzz::Target;
 
-struct Corpus {
-  const char* name;
-  Target target;
-};
-
-const Corpus kCorpora[] = {
-    {"input_decoder", fuzz::input_decoder},
-    {"music", fuzz::music},
-    {"numbers", fuzz::numbers},
-    {"case1_answer", fuzz::case1_answer},
-};
-
-class FuzzCorpus : public ::testing::TestWithParam<Corpus> {};
+class FuzzCorpus : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzCorpus, EveryInputKeepsItsProperties) {
   std::filesystem::path dir = std::filesystem::path(SOLNIKA_SOURCE_DIR) / "fuzz" / "corpus" / GetParam().name;
@@ -36,13 +25,23 @@ TEST_P(FuzzCorpus, EveryInputKeepsItsProperties) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SCOPED_TRACE(entry.path().string());
-    GetParam().target(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    GetParam().run(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     ++count;
   }
   EXPECT_GE(count, 3) << "seed corpus too small";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(kCorpora),
+// Each corpus folder belongs to a target and each target has one.
+TEST(FuzzTargets, OneCorpusFolderForEachTarget) {
+  std::set<std::string> folders, targets;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(SOLNIKA_SOURCE_DIR) / "fuzz" / "corpus"))
+    folders.insert(entry.path().filename().string());
+  for (const Target& t : fuzz::kTargets) targets.insert(t.name);
+  EXPECT_EQ(folders, targets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(fuzz::kTargets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

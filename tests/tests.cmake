@@ -1,0 +1,52 @@
+# The tests, in three binaries so that CTest can tell them apart by label:
+#   unit    the forms, the run time and the drills, headless (ctest -L unit: seconds)
+#   e2e     the real binary and the real terminal backend in pseudo-terminals, SDL's
+#           disk driver, installing, packaging, the pictures
+#   stress  seeded random events over every form
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+enable_testing()
+
+# The pseudo-terminal harness and the helpers the tests share.
+add_library(solnika_test_support STATIC
+  tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
+  tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
+  tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
+target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
+target_compile_definitions(
+  solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                              SOLNIKA_BUILD_DIR="${CMAKE_BINARY_DIR}" SOLNIKA_VERSION="${PROJECT_VERSION}"
+                              SOLNIKA_APP_ID="${SOLNIKA_APP_ID}" SOLNIKA_PICTURES="$<TARGET_FILE:solnika_pictures>"
+                              CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+
+add_executable(solnika_unit_tests
+  runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/runtime_test.cpp runtime/screen_diff_test.cpp
+  drill/drill_template_test.cpp drill/number_text_test.cpp
+  menu/kaisi_test.cpp
+  case1/check_test.cpp case1/generation_test.cpp case1/levels_test.cpp
+  case2/check_test.cpp case2/generation_test.cpp case2/levels_test.cpp
+  case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
+  nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
+  app/options_test.cpp
+  tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  fuzz/targets.cpp)
+target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options GTest::gtest_main)
+
+add_executable(solnika_e2e_tests
+  runtime/terminal_test.cpp runtime/sdl_audio_test.cpp
+  tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
+  tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
+  tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
+  tests/command_line_test.cpp tests/install_test.cpp tests/package_test.cpp tests/pictures_test.cpp)
+target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
+                                                solnika_pictures_core GTest::gtest_main)
+target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
+add_dependencies(solnika_e2e_tests solnika solnika_pictures man_pages)
+
+add_executable(solnika_stress_tests tests/stress_test.cpp)
+target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::gtest_main)
+
+gtest_discover_tests(solnika_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
+gtest_discover_tests(solnika_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e)
+gtest_discover_tests(solnika_stress_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS stress)
