@@ -14,7 +14,7 @@ struct Control {
   int top = 0, left = 0, height = 1, width = 1;
   std::string caption;  // labels and buttons
   std::string text;     // text boxes
-  int fore = 7, back = 0;
+  int fore = kDefaultFore, back = kDefaultBack;
   Border border = Border::None;
   Align align = Align::Left;
   bool visible = true, enabled = true;
