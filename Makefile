@@ -3,9 +3,15 @@
 #                 same tests under ASan+UBSan and a short run of each fuzz target
 # make package  - build the Debian package, $(BUILD)/solnika_<version>_<arch>.deb
 # make pictures - write the README's pictures of the screens into doc/pictures/
+# make bench    - build a release binary and measure it beside dialog and the
+#                 floor program of bench/, writing bench/RESULTS.md
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+RELEASE_BUILD ?= build-release
+# -O2: GCC 12 warns falsely (-Wrestrict) inside std::string at -O3.
+RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	-DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # Any report ends the run with a failure; leaks are reported at exit.
@@ -13,7 +19,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: run test test-sanitize test-fuzz build deps clean golden package pictures
+.PHONY: run test test-sanitize test-fuzz build deps clean golden package pictures bench
 
 deps:
 	@sh tools/deps.sh
@@ -62,5 +68,14 @@ test-fuzz: deps
 	  grep -E "stat::number_of_executed_units|Done" $(FUZZ_BUILD)/fuzz_$$t.log | tr '\n' ' '; echo; \
 	done
 
+# A few minutes; not part of make test, since it measures time.
+bench:
+	@sh tools/deps.sh bench
+	@cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS) -DSOLNIKA_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@$(RELEASE_BUILD)/bench/solnika_bench $(RELEASE_BUILD)/solnika $(RELEASE_BUILD)/bench/solnika_floor \
+	  --micro $(RELEASE_BUILD)/bench/solnika_micro --out bench/RESULTS.md \
+	  --build "$$(c++ --version | head -n 1), -O2, $$(git describe --always --dirty 2>/dev/null)" >/dev/null
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

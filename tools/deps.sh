@@ -1,8 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing;
+# `deps.sh bench` adds what make bench needs (the reference program, Google
+# Benchmark, valgrind and perf).
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
 PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev"
+if [ "$1" = bench ]; then
+  PACKAGES="$PACKAGES dialog libbenchmark-dev valgrind linux-perf strace"
+fi
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -133,6 +133,7 @@ void PtyTerminal::start_child(const std::function<void()>& in_child) {
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  started_at_ = std::chrono::steady_clock::now();
   pid_t pid = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid == 0) {
@@ -206,6 +207,7 @@ void PtyTerminal::send(std::string_view bytes) {
 }
 
 void PtyTerminal::feed(const char* data, std::size_t n) {
+  last_output_at_ = std::chrono::steady_clock::now();
   output_.append(data, n);
   vterm_input_write(vt_, data, n);
 }

@@ -88,6 +88,10 @@ class PtyTerminal {
 
   std::size_t bytes_received() const { return output_.size(); }
   const std::string& output() const { return output_; }
+  // When the program was started (just before the fork), and when its
+  // latest output arrived.
+  std::chrono::steady_clock::time_point started_at() const { return started_at_; }
+  std::chrono::steady_clock::time_point last_output_at() const { return last_output_at_; }
 
   // Terminal modes as the program left them.
   bool alt_screen() const { return alt_screen_; }
@@ -112,6 +116,7 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
+  std::chrono::steady_clock::time_point started_at_{}, last_output_at_{};
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
   int mouse_ = 0;
