@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -212,7 +213,11 @@ long long Bench::callgrind_ir(const Subject& subject, const Env& env, int repeat
     if (!s.quit()) throw std::runtime_error(subject.name + " did not end under valgrind");
   }
   long long total = callgrind_total(file);
-  std::remove(file.c_str());
+  // BENCH_KEEP_CALLGRIND keeps the profiles, for callgrind_annotate.
+  if (std::getenv("BENCH_KEEP_CALLGRIND"))
+    std::cerr << "bench: kept " << file << " (" << subject.name << ", " << repeats << ")\n";
+  else
+    std::remove(file.c_str());
   if (total < 0) throw std::runtime_error("no callgrind total for " + subject.name);
   return total;
 }

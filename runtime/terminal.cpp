@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/terminal_codes.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -29,13 +30,6 @@ namespace {
 constexpr char kModesOn[] = "\x1b[?1000h\x1b[?1006h\x1b[?2004h";
 constexpr char kModesOff[] = "\x1b[?1006l\x1b[?1000l\x1b[?2004l";
 constexpr char kNotice[] = "画面を８０×２５以上に広げてください";
-
-// DOS text-mode order (black, blue, green, cyan, red, magenta, brown, white)
-// in curses numbers.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// How light each colour looks, for choosing reverse video without colours.
-constexpr int kLightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 5, 5, 7, 7, 6, 6, 8, 9};
 
 // State the signal handlers and the terminate handler need; there is one
 // terminal per process.
@@ -163,21 +157,6 @@ void append_cap(std::string& out, const char* name) {
   }
 }
 
-// Writes a terminfo string as tputs spells it out (padding as delay
-// characters, never as its "$<5>" text), after what curses has flushed.
-std::string* g_tputs_sink = nullptr;
-int tputs_to_sink(int ch) {
-  g_tputs_sink->push_back(static_cast<char>(ch));
-  return ch;
-}
-void write_terminfo(const char* cap) {
-  std::string out;
-  g_tputs_sink = &out;
-  tputs(cap, 1, tputs_to_sink);
-  g_tputs_sink = nullptr;
-  write_all(STDOUT_FILENO, out.data(), out.size());
-}
-
 // The screen is written in UTF-8, as the terminal's input is read, whatever
 // the locale says: under "C" or a locale missing from the machine, curses
 // would otherwise print no Japanese at all.
@@ -199,24 +178,6 @@ bool can_address_cursor(const char* term) {
   del_curterm(cur_term);
   set_curterm(before);
   return ok;
-}
-
-// Characters whose width on a terminal is not certain: "²" and the minus
-// sign are ambiguous (wide where the terminal is set for CJK), and
-// where the buffer's width and the C library's disagree the terminal cannot
-// be trusted either. They are written alone and the cursor re-placed after.
-bool uncertain_width(char32_t ch, bool wide_in_buffer) {
-  if (ch == kGlyphSq || ch == U'\u00B2' || ch == U'\u2212') return true;
-  int w = ::wcwidth(static_cast<wchar_t>(ch));
-  return w != (wide_in_buffer ? 2 : 1);
-}
-
-char32_t shown_char(char32_t ch) {
-  if (ch == kGlyphX || ch == kGlyphSq || ch == kGlyphA || ch == kGlyphB) {
-    std::u32string s = utf8_decode(display_text(ch));
-    return s.empty() ? U' ' : s[0];
-  }
-  return ch;
 }
 
 }  // namespace
@@ -261,17 +222,9 @@ TerminalBackend::TerminalBackend() {
       tcsetattr(STDIN_FILENO, TCSANOW, &t);
       def_prog_mode();
     }
-    colour_ = has_colors();
-    if (colour_) {
-      start_color();
-      // Pair 0 as the terminal's own colours: curses returns to it after
-      // every update, and as white on black that cost ten bytes each time.
-      use_default_colors();
-      sixteen_ = COLORS >= 16;
-    }
-
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    if (cup && cup != reinterpret_cast<char*>(-1)) cup_ = cup;
+    // Curses sets the terminal up and reads the keyboard's modes; the
+    // screen itself is written by the writer, which keeps its state.
+    writer_ = std::make_unique<ScreenWriter>(terminal_codes());
     std::string reset = kModesOff;
     append_cap(reset, "sgr0");
     append_cap(reset, "cnorm");
@@ -349,7 +302,9 @@ void TerminalBackend::shutdown() {
   if (!active_) return;
   active_ = false;
   if (g_live == this) {
-    write_all(STDOUT_FILENO, kModesOff, sizeof kModesOff - 1);
+    std::string out = kModesOff;
+    if (writer_) writer_->release(out);
+    write_all(STDOUT_FILENO, out.data(), out.size());
     drain_input(false);  // still raw and silent: reports in flight are not echoed
     curs_set(1);
     endwin();
@@ -387,7 +342,9 @@ void TerminalBackend::drain_input(bool keep) {
 }
 
 void TerminalBackend::suspend() {
-  write_all(STDOUT_FILENO, kModesOff, sizeof kModesOff - 1);
+  std::string out = kModesOff;
+  writer_->release(out);  // the shell gets normal colours and a cursor
+  write_all(STDOUT_FILENO, out.data(), out.size());
   drain_input(true);  // mouse reports in flight must not reach the shell
   endwin();           // the shell's modes and screen; the next update comes back
   g_restored = 1;
@@ -426,6 +383,7 @@ void TerminalBackend::read_size() {
   too_small_ = rows_ < kRows || cols_ < kCols;
   top_ = too_small_ ? 0 : (rows_ - kRows) / 2;
   left_ = too_small_ ? 0 : (cols_ - kCols) / 2;
+  writer_->place(top_, left_, rows_, cols_);
 }
 
 void TerminalBackend::handle_resize() {
@@ -436,8 +394,19 @@ void TerminalBackend::handle_resize() {
     draw_all();
 }
 
+void TerminalBackend::hand_to_curses() {
+  // Curses believes the terminal has normal attributes and its cursor as
+  // curses left it; the writer forgets what it knew.
+  std::string out;
+  writer_->release(out);
+  write_all(STDOUT_FILENO, out.data(), out.size());
+  writer_->invalidate();
+  curs_set(1);  // as the writer left it, so that curses's belief is true
+  cursor_visible_ = 1;
+}
+
 void TerminalBackend::draw_notice() {
-  shown_valid_ = false;
+  hand_to_curses();
   werase(stdscr);
   clearok(curscr, TRUE);
   int width = text_width(kNotice);
@@ -455,8 +424,9 @@ void TerminalBackend::draw_notice() {
 }
 
 void TerminalBackend::draw_all() {
-  shown_valid_ = false;
+  writer_->invalidate();
   if (!have_wanted_) {
+    hand_to_curses();
     werase(stdscr);
     clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
@@ -474,121 +444,11 @@ void TerminalBackend::present(const ScreenBuffer& screen, CursorPos cursor) {
   draw(false);
 }
 
-TerminalBackend::Style TerminalBackend::style_of(const Cell& cell) {
-  Style s{A_NORMAL, 0};
-  int fg = cell.fg & 15, bg = cell.bg & 15;
-  if (colour_) {
-    short cf = kCursesColour[fg & 7], cb = kCursesColour[bg & 7];
-    if (sixteen_) {
-      if (fg >= 8) cf = static_cast<short>(cf + 8);
-      if (bg >= 8) cb = static_cast<short>(cb + 8);
-    } else if (fg >= 8) {
-      s.attrs |= A_BOLD;
-    }
-    s.pair = pair_for(cf, cb);
-  } else {
-    // Without colours a light background becomes reverse video and a bright
-    // text bold, so highlighted fields and the focus still stand out.
-    bool reverse = kLightness[bg] > kLightness[fg];
-    if (reverse) s.attrs |= A_REVERSE;
-    if (!reverse && fg >= 9) s.attrs |= A_BOLD;
-  }
-  if (cell.attr & kAttrReverse) s.attrs ^= A_REVERSE;
-  if (cell.attr & kAttrUnderline) s.attrs |= A_UNDERLINE;
-  if (cell.attr & kAttrBold) s.attrs |= A_BOLD;
-  return s;
-}
-
-short TerminalBackend::pair_for(short fg, short bg) {
-  int key = (fg & 15) * 16 + (bg & 15);
-  if (pairs_[key] != 0) return pairs_[key];
-  if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the terminal's default colours
-  if (init_pair(next_pair_, fg, bg) == ERR) return 0;
-  pairs_[key] = next_pair_;
-  return next_pair_++;
-}
-
-void TerminalBackend::put_cell(int row, int col, char32_t ch, const Cell& colours) {
-  Style s = style_of(colours);
-  wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
-  cchar_t cc;
-  setcchar(&cc, text, s.attrs, s.pair, nullptr);
-  mvwadd_wch(stdscr, top_ + row, left_ + col, &cc);
-}
-
 void TerminalBackend::draw(bool everything) {
-  if (!shown_valid_) everything = true;
-  if (everything) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-  }
-  struct Uncertain {
-    int row, col;
-    char32_t ch;
-  };
-  std::vector<Uncertain> later;
-  for (int r = 0; r < kRows; ++r) {
-    auto changed = [&](int c) { return everything || !(wanted_.at(r, c) == shown_.at(r, c)); };
-    int first = -1, last = -1;
-    for (int c = 0; c < kCols; ++c)
-      if (changed(c)) {
-        if (first < 0) first = c;
-        last = c;
-      }
-    if (first < 0) continue;
-    if (first > 0 && wanted_.at(r, first).ch == kWideTail) --first;
-    for (int c = first; c <= last; ++c) {
-      const Cell& cell = wanted_.at(r, c);
-      if (cell.ch == kWideTail) continue;  // drawn with its left half
-      bool wide = c + 1 < kCols && wanted_.at(r, c + 1).ch == kWideTail;
-      char32_t ch = shown_char(cell.ch);
-      bool dirty = changed(c) || (wide && changed(c + 1));
-      if (uncertain_width(ch, wide)) {
-        // Blank it for now, even when unchanged: curses may rewrite a short
-        // unchanged stretch instead of moving the cursor over it.
-        put_cell(r, c, U' ', cell);
-        if (wide) put_cell(r, c + 1, U' ', cell);
-        later.push_back({r, c, ch});
-      } else if (dirty) {
-        put_cell(r, c, ch, cell);
-      }
-    }
-  }
-  bool show = cursor_.row >= 0 && cursor_.row < kRows && cursor_.col >= 0 && cursor_.col < kCols;
-  if (!show && cursor_visible_ != 0) {
-    curs_set(0);
-    cursor_visible_ = 0;
-  }
-  if (!later.empty()) {
-    leaveok(stdscr, TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
-    for (const Uncertain& u : later) {
-      put_cell(u.row, u.col, u.ch, wanted_.at(u.row, u.col));
-      wnoutrefresh(stdscr);
-      doupdate();
-      // Wherever the terminal left its cursor, put it where curses believes it is.
-      int y = top_ + u.row, x = left_ + u.col + 1;
-      if (x < cols_ && cup_) {
-        if (const char* move = tiparm(cup_, y, x)) write_terminfo(move);
-      }
-    }
-  }
-  shown_ = wanted_;
-  shown_valid_ = true;
-  place_cursor();
-}
-
-void TerminalBackend::place_cursor() {
-  bool show = cursor_.row >= 0 && cursor_.row < kRows && cursor_.col >= 0 && cursor_.col < kCols;
-  leaveok(stdscr, show ? FALSE : TRUE);
-  if (show) wmove(stdscr, top_ + cursor_.row, left_ + cursor_.col);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (show && cursor_visible_ != 1) {
-    curs_set(1);
-    cursor_visible_ = 1;
-  }
+  if (everything) writer_->invalidate();
+  std::string out;
+  writer_->update(wanted_, cursor_, out);
+  write_all(STDOUT_FILENO, out.data(), out.size());
 }
 
 void TerminalBackend::bell() {

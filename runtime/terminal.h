@@ -5,11 +5,12 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <array>
+#include <memory>
 #include <vector>
 
 #include "runtime/display.h"
 #include "runtime/input_decoder.h"
+#include "runtime/screen_writer.h"
 
 namespace rt {
 
@@ -32,10 +33,6 @@ class TerminalBackend : public Display, public EventSource {
   void shutdown();
 
  private:
-  struct Style {
-    unsigned attrs;
-    short pair;
-  };
   static constexpr int kEscapeDelayMs = 25;
   // A paste with no byte for this long is over, end marker or not.
   static constexpr int kPastePauseMs = 500;
@@ -52,21 +49,17 @@ class TerminalBackend : public Display, public EventSource {
   void draw_all();
   void draw_notice();
   void draw(bool everything);
-  void put_cell(int row, int col, char32_t ch, const Cell& colours);
-  Style style_of(const Cell& cell);
-  short pair_for(short fg, short bg);
-  void place_cursor();
+  void hand_to_curses();  // before curses itself writes
   // Reads what is in flight for a moment; kept for later when `keep`.
   void drain_input(bool keep);
   bool translate(InputEvent& ev);
 
   InputDecoder decoder_;
-  ScreenBuffer shown_;   // what the terminal shows now
-  ScreenBuffer wanted_;  // the last buffer given to present()
+  std::unique_ptr<ScreenWriter> writer_;  // knows what the terminal shows
+  ScreenBuffer wanted_;                   // the last buffer given to present()
   bool have_wanted_ = false;
-  bool shown_valid_ = false;  // false: everything is written on the next draw
   CursorPos cursor_;
-  int cursor_visible_ = -1;  // what curs_set was last given
+  int cursor_visible_ = -1;  // what curs_set was last given (the notice)
   int rows_ = 0, cols_ = 0;
   int top_ = 0, left_ = 0;  // where the buffer stands on a larger terminal
   bool too_small_ = false;
@@ -74,18 +67,12 @@ class TerminalBackend : public Display, public EventSource {
   bool input_closed_ = false;
   bool active_ = false;
 
-  bool colour_ = false;
-  bool sixteen_ = false;            // the terminal has bright colours of its own
-  std::array<short, 256> pairs_{};  // curses pair per (fg, bg), 0: not yet made
-  short next_pair_ = 1;
-
   struct SavedAction {
     int sig;
     struct sigaction action;
   };
   std::vector<SavedAction> saved_actions_;
-  const char* cup_ = nullptr;  // terminfo cursor address
-  void* screen_ = nullptr;     // SCREEN*, kept opaque so curses stays out of this header
+  void* screen_ = nullptr;  // SCREEN*, kept opaque so curses stays out of this header
 };
 
 }  // namespace rt

@@ -100,15 +100,36 @@ TEST(TerminalE2E, GlyphsShowAsFullWidthLettersAndSuperscript) {
   EXPECT_EQ(term.cell(at->first, col).text, "²");
   EXPECT_EQ(term.cell(at->first, col + 1).text, " ");
   EXPECT_EQ(term.cell(at->first, col + 2).text, "型");
-  // After "²" the cursor is placed explicitly, so a terminal drawing it
-  // double-width would not push the rest of the row along.
+  // After "²" the cursor is placed explicitly before anything else is
+  // written, so a terminal drawing it double-width would not push the rest
+  // of the row along. A Tab redraws the button, so that more follows.
+  term.send("\t");
+  term.wait_quiet(milliseconds(100), milliseconds(2000));
   const std::string& out = term.output();
-  std::size_t sq = out.find("²");
-  ASSERT_NE(sq, std::string::npos);
-  std::size_t next_text = out.find("型", sq);
-  std::string between = out.substr(sq + 2, next_text - sq - 2);
-  EXPECT_NE(between.find('H'), std::string::npos)
-      << "no cursor address after the superscript: " << escaped(between);
+  int seen = 0;
+  for (std::size_t sq = out.find("²"); sq != std::string::npos; sq = out.find("²", sq + 1)) {
+    // The controls up to the next character written: one must be a cursor address.
+    bool addressed = false;
+    std::size_t i = sq + 2;
+    while (i < out.size()) {
+      if (out[i] == '\x1b') {
+        std::size_t end = out.find_first_of("ABCDEFGHJKLMPXdfhlm", i + 1);
+        if (end == std::string::npos) break;
+        addressed = addressed || out[end] == 'H';
+        i = end + 1;
+      } else if (static_cast<unsigned char>(out[i]) >= 0x20) {
+        break;
+      } else {
+        ++i;
+      }
+    }
+    if (i < out.size()) {
+      ++seen;
+      EXPECT_TRUE(addressed) << "no cursor address after the superscript: "
+                             << escaped(out.substr(sq, i - sq));
+    }
+  }
+  EXPECT_GT(seen, 0) << "nothing was written after a superscript";
 }
 
 TEST(TerminalE2E, TabMovesFocusDownOneButton) {

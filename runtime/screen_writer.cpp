@@ -1,0 +1,263 @@
+#include "runtime/screen_writer.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "runtime/text.h"
+
+namespace rt {
+namespace {
+
+// DOS text-mode order (black, blue, green, cyan, red, magenta, brown, white)
+// in terminal colour numbers.
+constexpr short kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// How light each colour looks, for choosing reverse video without colours.
+constexpr int kLightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 5, 5, 7, 7, 6, 6, 8, 9};
+// Blank runs shorter than this are always written.
+constexpr int kEraseRun = 5;
+// Unchanged cells up to this many are written over instead of moving past them.
+constexpr int kSkipByWriting = 3;
+
+// How a buffer character is written: the glyphs as their display form.
+char32_t shown_char(char32_t ch) {
+  if (ch == kGlyphX || ch == kGlyphSq || ch == kGlyphA || ch == kGlyphB) {
+    std::u32string s = utf8_decode(display_text(ch));
+    return s.empty() ? U' ' : s[0];
+  }
+  return ch;
+}
+
+// Characters whose width on a terminal is not certain: "²" and the minus
+// sign are ambiguous (wide where the terminal is set for CJK), and
+// where the buffer's width and the C library's disagree the terminal cannot
+// be trusted either. They are written last, alone, and the cursor is placed
+// anew after each.
+bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
+  if (buffer_ch < 0x80) return false;
+  if (buffer_ch == kGlyphSq || buffer_ch == U'\u00B2' || buffer_ch == U'\u2212') return true;
+  int w = ::wcwidth(static_cast<wchar_t>(shown_char(buffer_ch)));
+  return w != (wide_in_buffer ? 2 : 1);
+}
+
+bool same_row(const ScreenBuffer& a, const ScreenBuffer& b, int r) {
+  return std::memcmp(&a.at(r, 0), &b.at(r, 0), sizeof(Cell) * kCols) == 0;
+}
+
+void append_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else {
+    out += utf8_encode(c);
+  }
+}
+
+}  // namespace
+
+ScreenWriter::ScreenWriter(TerminalCodes codes) : codes_(std::move(codes)) {}
+
+void ScreenWriter::place(int top, int left, int rows, int cols) {
+  top_ = top;
+  left_ = left;
+  rows_ = rows;
+  cols_ = cols;
+  invalidate();
+}
+
+void ScreenWriter::invalidate() {
+  valid_ = false;
+  pen_known_ = false;
+  cur_row_ = cur_col_ = -1;
+  cursor_visible_ = -1;
+}
+
+Pen ScreenWriter::pen_of(const Cell& cell) const {
+  Pen p;
+  int fg = cell.fg & 15, bg = cell.bg & 15;
+  if (codes_.colours > 0) {
+    p.fg = kTerminalColour[fg & 7];
+    p.bg = kTerminalColour[bg & 7];
+    if (codes_.colours >= 16) {
+      if (fg >= 8) p.fg = static_cast<short>(p.fg + 8);
+      if (bg >= 8) p.bg = static_cast<short>(p.bg + 8);
+    } else if (fg >= 8) {
+      p.bold = true;
+    }
+  } else {
+    // Without colours a light background becomes reverse video and a bright
+    // text bold, so highlighted fields and the focus still stand out.
+    p.reverse = kLightness[bg] > kLightness[fg];
+    p.bold = !p.reverse && fg >= 9;
+  }
+  if (cell.attr & kAttrReverse) p.reverse = !p.reverse;
+  if (cell.attr & kAttrUnderline) p.underline = true;
+  if (cell.attr & kAttrBold) p.bold = true;
+  return p;
+}
+
+void ScreenWriter::set_pen(const Pen& want, std::string& out) {
+  if (pen_known_ && pen_ == want) return;
+  // Bold and reverse have no way back but the full reset.
+  bool reset = !pen_known_ || (pen_.bold && !want.bold) || (pen_.reverse && !want.reverse) ||
+               (pen_.underline && !want.underline && codes_.underline_off.empty()) ||
+               (pen_.fg >= 0 && want.fg < 0) || (pen_.bg >= 0 && want.bg < 0);
+  if (reset) {
+    out += codes_.reset;
+    pen_ = Pen{};
+    pen_known_ = true;
+  }
+  if (want.bold && !pen_.bold) out += codes_.bold;
+  if (want.reverse && !pen_.reverse) out += codes_.reverse;
+  if (want.underline && !pen_.underline) out += codes_.underline;
+  if (!want.underline && pen_.underline) out += codes_.underline_off;
+  if (want.fg >= 0 && want.fg != pen_.fg) out += codes_.fg[want.fg & 15];
+  if (want.bg >= 0 && want.bg != pen_.bg) out += codes_.bg[want.bg & 15];
+  pen_ = want;
+}
+
+void ScreenWriter::move_to(int row, int col, std::string& out) {
+  int tr = top_ + row, tc = left_ + col;
+  if (cur_row_ == tr && cur_col_ == tc) return;
+  std::string jump = codes_.move(tr, tc);
+  if (cur_row_ == tr && cur_col_ >= 0 && tc > cur_col_ && codes_.forward) {
+    std::string ahead = codes_.forward(tc - cur_col_);
+    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
+  }
+  out += jump;
+  cur_row_ = tr;
+  cur_col_ = tc;
+}
+
+// Moving the cursor over a few unchanged cells can cost more than writing
+// them again as they are; true when they were written.
+bool ScreenWriter::skip_by_writing(const ScreenBuffer& wanted, int row, int col, std::string& out) {
+  int tr = top_ + row, tc = left_ + col;
+  if (cur_row_ != tr || cur_col_ < left_ || tc <= cur_col_ || tc - cur_col_ > kSkipByWriting) return false;
+  int from = cur_col_ - left_;
+  std::string text;
+  for (int c = from; c < col; ++c) {
+    const Cell& cell = wanted.at(row, c);
+    if (cell.ch >= 0x80 || cell.ch < 0x20 || !(pen_of(cell) == pen_)) return false;
+    text += static_cast<char>(cell.ch);
+  }
+  std::string jump = codes_.move(tr, tc);
+  if (codes_.forward) {
+    std::string ahead = codes_.forward(tc - cur_col_);
+    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
+  }
+  if (text.size() >= jump.size()) return false;
+  out += text;
+  cur_col_ = tc;
+  return true;
+}
+
+// Writes `ch`, `width` cells wide, at (row, col) where the cursor stands.
+void ScreenWriter::put_char(int row, int col, char32_t ch, int width, std::string& out) {
+  int tr = top_ + row, tc = left_ + col;
+  // The terminal's last cell: with automatic margins writing it could scroll.
+  bool corner = tr == rows_ - 1 && tc + width - 1 == cols_ - 1;
+  if (corner) out += codes_.margins_off;
+  append_utf8(ch, out);
+  if (corner) out += codes_.margins_on;
+  cur_col_ += width;
+  // In the last column the cursor waits to wrap: where it is depends on the terminal.
+  if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+}
+
+void ScreenWriter::write_row(const ScreenBuffer& wanted, int r, bool all, std::string& out) {
+  int first = -1, last = -1;
+  for (int c = 0; c < kCols; ++c)
+    if (all || !(wanted.at(r, c) == shown_.at(r, c))) {
+      if (first < 0) first = c;
+      last = c;
+    }
+  if (first < 0) return;
+  if (wanted.at(r, first).ch == kWideTail && first > 0) --first;
+  // A character of uncertain width just before the change may overlap it.
+  if (first > 0 && uncertain_width(wanted.at(r, first - 1).ch, false)) --first;
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = wanted.at(r, c);
+    if (cell.ch == kWideTail) continue;  // written with its left half
+    bool wide = c + 1 < kCols && wanted.at(r, c + 1).ch == kWideTail;
+    bool changed =
+        all || !(cell == shown_.at(r, c)) || (wide && !(wanted.at(r, c + 1) == shown_.at(r, c + 1)));
+    bool uncertain = uncertain_width(cell.ch, wide);
+    if (!changed && !uncertain) continue;
+    set_pen(pen_of(cell), out);
+    if (!skip_by_writing(wanted, r, c, out)) move_to(r, c, out);
+    if (uncertain) {
+      // Blanks now, the character itself once everything else is written.
+      put_char(r, c, U' ', 1, out);
+      if (wide) put_char(r, c + 1, U' ', 1, out);
+      deferred_.push_back({r, c});
+      if (wide) ++c;
+      continue;
+    }
+    if (cell.ch == U' ' && codes_.erase && !pen_of(cell).reverse && !pen_of(cell).underline) {
+      int run = 1;
+      while (c + run <= last && wanted.at(r, c + run) == cell) ++run;
+      // Erasing leaves the cursor where it was: worth it where the cost of
+      // the erase and the move past it is less than writing the blanks.
+      if (run >= kEraseRun) {
+        std::string erase = codes_.erase(run);
+        bool more = c + run <= last;
+        std::size_t cost = erase.size() + (more && codes_.forward ? codes_.forward(run).size() : 0);
+        if (cost < static_cast<std::size_t>(run)) {
+          out += erase;
+          c += run - 1;
+          continue;
+        }
+      }
+    }
+    put_char(r, c, shown_char(cell.ch), wide ? 2 : 1, out);
+    if (wide) ++c;
+  }
+}
+
+void ScreenWriter::set_cursor_visible(bool visible, std::string& out) {
+  int want = visible ? 1 : 0;
+  if (cursor_visible_ == want) return;
+  out += visible ? codes_.show_cursor : codes_.hide_cursor;
+  cursor_visible_ = want;
+}
+
+void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::string& out) {
+  bool show = cursor.row >= 0 && cursor.row < kRows && cursor.col >= 0 && cursor.col < kCols;
+  bool all = !valid_;
+  if (all) {
+    // Cleared in the terminal's own colours, like the space around a
+    // centred buffer.
+    out += codes_.reset;
+    pen_ = Pen{};
+    pen_known_ = true;
+    out += codes_.clear;
+    cur_row_ = cur_col_ = 0;
+  }
+  if (!show) set_cursor_visible(false, out);
+  deferred_.clear();
+  for (int r = 0; r < kRows; ++r) {
+    if (!all && same_row(wanted, shown_, r)) continue;
+    write_row(wanted, r, all, out);
+  }
+  for (const Deferred& d : deferred_) {
+    set_pen(pen_of(wanted.at(d.row, d.col)), out);
+    cur_row_ = cur_col_ = -1;  // explicit move: the cursor may not be where it seems
+    move_to(d.row, d.col, out);
+    append_utf8(shown_char(wanted.at(d.row, d.col).ch), out);
+    cur_row_ = cur_col_ = -1;
+  }
+  shown_ = wanted;
+  valid_ = true;
+  if (show) {
+    move_to(cursor.row, cursor.col, out);
+    set_cursor_visible(true, out);
+  }
+}
+
+void ScreenWriter::release(std::string& out) {
+  out += codes_.reset;
+  pen_ = Pen{};
+  out += codes_.show_cursor;
+  cursor_visible_ = 1;
+}
+
+}  // namespace rt

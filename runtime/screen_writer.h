@@ -1,0 +1,84 @@
+// Turns the difference between what the terminal shows and the wanted 25x80
+// buffer into the bytes that change it. Only changed cells are written; the
+// cursor is moved and the colours and attributes are set only where they
+// differ from the terminal's state, which is kept from one update to the
+// next (curses gives the terminal its normal colours back after every
+// update, which costs more than the character typed).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/backend.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+// The control strings of the terminal (from terminfo); an empty one is a
+// capability the terminal lacks.
+struct TerminalCodes {
+  std::string clear;  // clears the screen and homes the cursor
+  std::string reset;  // every attribute and colour back to normal
+  std::string bold, underline, underline_off, reverse;
+  std::string hide_cursor, show_cursor;
+  std::string margins_off, margins_on;  // around a write to the terminal's last cell
+  int colours = 0;                      // 0 none, 8, or 16 and more
+  std::array<std::string, 16> fg{}, bg{};
+  // Absolute move to a 0-based row and column; relative moves forward and
+  // erasing characters (with the current background), where the terminal has them.
+  std::function<std::string(int row, int col)> move;
+  std::function<std::string(int n)> forward;
+  std::function<std::string(int n)> erase;
+};
+
+// What a terminal cell's look is made of, in terminal colour numbers (-1:
+// the terminal's own).
+struct Pen {
+  short fg = -1, bg = -1;
+  bool bold = false, underline = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(TerminalCodes codes);
+
+  // Where the buffer's top left cell stands on a terminal of `rows` x `cols`.
+  void place(int top, int left, int rows, int cols);
+  // Forgets what the terminal shows: the next update clears it and writes
+  // every cell (a repaint, a resize, or someone else wrote to it).
+  void invalidate();
+  // Appends the bytes that make the terminal show `wanted`, with the
+  // cursor at `cursor` (hidden when its row is -1).
+  void update(const ScreenBuffer& wanted, CursorPos cursor, std::string& out);
+  // Appends the bytes that leave the terminal with normal attributes and a
+  // visible cursor, as a shell expects it.
+  void release(std::string& out);
+
+  Pen pen_of(const Cell& cell) const;
+
+ private:
+  struct Deferred {
+    int row, col;
+  };
+  void write_row(const ScreenBuffer& wanted, int r, bool all, std::string& out);
+  void set_pen(const Pen& want, std::string& out);
+  void move_to(int row, int col, std::string& out);  // buffer coordinates
+  bool skip_by_writing(const ScreenBuffer& wanted, int row, int col, std::string& out);
+  void put_char(int row, int col, char32_t ch, int width, std::string& out);
+  void set_cursor_visible(bool visible, std::string& out);
+
+  TerminalCodes codes_;
+  int top_ = 0, left_ = 0, rows_ = kRows, cols_ = kCols;
+  ScreenBuffer shown_;
+  bool valid_ = false;
+  Pen pen_;
+  bool pen_known_ = false;
+  int cur_row_ = -1, cur_col_ = -1;  // terminal coordinates; -1: not known
+  int cursor_visible_ = -1;          // -1: not known
+  std::vector<Deferred> deferred_;
+};
+
+}  // namespace rt

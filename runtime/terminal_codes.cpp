@@ -1,0 +1,103 @@
+#include "runtime/terminal_codes.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <term.h>
+#undef bell
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace rt {
+namespace {
+
+// A terminfo string as tputs spells it out: its padding ("$<5>") becomes
+// delay characters, never text on the screen.
+std::string* g_sink = nullptr;
+int to_sink(int ch) {
+  g_sink->push_back(static_cast<char>(ch));
+  return ch;
+}
+std::string spelled(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  g_sink = &out;
+  tputs(s, 1, to_sink);
+  g_sink = nullptr;
+  return out;
+}
+
+// The raw string, with its parameters and padding marks.
+std::string raw_cap(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+std::string cap(const char* name) { return spelled(raw_cap(name).c_str()); }
+
+std::string with(const std::string& format, int a) { return spelled(tiparm(format.c_str(), a)); }
+
+std::string with(const std::string& format, int a, int b) { return spelled(tiparm(format.c_str(), a, b)); }
+
+// "\e[" + n + final: the ANSI form of a one-number control.
+std::string csi(int n, char final) {
+  char buf[16];
+  int len = std::snprintf(buf, sizeof buf, "\x1b[%d%c", n, final);
+  return std::string(buf, static_cast<std::size_t>(len));
+}
+
+}  // namespace
+
+TerminalCodes terminal_codes() {
+  TerminalCodes c;
+  c.clear = cap("clear");
+  c.reset = cap("sgr0");
+  c.bold = cap("bold");
+  c.underline = cap("smul");
+  c.underline_off = cap("rmul");
+  c.reverse = cap("rev");
+  c.hide_cursor = cap("civis");
+  c.show_cursor = cap("cnorm");
+  c.margins_off = cap("rmam");
+  c.margins_on = cap("smam");
+  if (c.margins_off.empty() || c.margins_on.empty()) c.margins_off.clear(), c.margins_on.clear();
+
+  std::string setaf = raw_cap("setaf"), setab = raw_cap("setab");
+  int colours = tigetnum(const_cast<char*>("colors"));
+  if (!setaf.empty() && !setab.empty() && colours >= 8) {
+    c.colours = colours;
+    for (int i = 0; i < std::min(colours, 16); ++i) {
+      c.fg[i] = with(setaf, i);
+      c.bg[i] = with(setab, i);
+    }
+  }
+
+  std::string cup = raw_cap("cup");
+  if (cup == "\x1b[%i%p1%d;%p2%dH") {
+    c.move = [](int row, int col) {
+      char buf[24];
+      int len = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+      return std::string(buf, static_cast<std::size_t>(len));
+    };
+  } else {
+    c.move = [cup](int row, int col) { return with(cup, row, col); };
+  }
+  std::string cuf = raw_cap("cuf");
+  if (cuf == "\x1b[%p1%dC")
+    c.forward = [](int n) { return csi(n, 'C'); };
+  else if (!cuf.empty())
+    c.forward = [cuf](int n) { return with(cuf, n); };
+  // Erasing is only the same as writing blanks where it uses the current background.
+  std::string ech = raw_cap("ech");
+  if (tigetflag(const_cast<char*>("bce")) > 0) {
+    if (ech == "\x1b[%p1%dX")
+      c.erase = [](int n) { return csi(n, 'X'); };
+    else if (!ech.empty())
+      c.erase = [ech](int n) { return with(ech, n); };
+  }
+  return c;
+}
+
+}  // namespace rt
