@@ -174,7 +174,8 @@ bool msgbox_ok_hit(const std::string& text, int row, int col) {
   return row == g.ok_row && col >= g.ok_left && col < g.ok_left + g.ok_width;
 }
 
-CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out) {
+CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out, const Clip* clip) {
+  out.set_clip(clip);
   out.clear();
   CursorPos cursor;
   if (form) {
@@ -190,6 +191,7 @@ CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out) {
     for (Control& c : form->controls) {
       if (!c.visible) continue;
       int r = top + 1 + c.top, col = left + 1 + c.left;
+      if (clip && &c != focused && !clip->touches(r, col, c.height, c.width)) continue;
       switch (c.kind) {
         case ControlKind::Label:
           draw_label(out, c, r, col);
@@ -209,6 +211,7 @@ CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out) {
     draw_msgbox(out, *modal_text);
     cursor = CursorPos{};
   }
+  out.set_clip(nullptr);
   return cursor;
 }
 

@@ -335,7 +335,15 @@ void Runtime::tone(double hz, double ticks) {
 }
 
 const ScreenBuffer& Runtime::screen() {
-  cursor_ = render(active_, modal_ ? &modal_->text : nullptr, screen_);
+  // Only what the event changed is drawn again; everything when the form,
+  // its caption or the message box changed.
+  const std::string* modal = modal_ ? &modal_->text : nullptr;
+  Clip clip;
+  if (!damage_.changes(active_, modal != nullptr, clip))
+    cursor_ = render(active_, modal, screen_);
+  else if (!clip.empty())
+    cursor_ = render(active_, modal, screen_, &clip);
+  damage_.remember(active_, modal != nullptr);
   return screen_;
 }
 

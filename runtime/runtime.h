@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/clock_random.h"
+#include "runtime/damage.h"
 #include "runtime/display.h"
 #include "runtime/form.h"
 #include "runtime/music.h"
@@ -101,6 +102,7 @@ class Runtime {
   int depth_ = 0;
   ScreenBuffer screen_;
   CursorPos cursor_;
+  Damage damage_;  // what screen_ was drawn from
 };
 
 }  // namespace rt

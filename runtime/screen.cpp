@@ -1,14 +1,46 @@
 #include "runtime/screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/text.h"
 
 namespace rt {
 
-void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) { cells_.fill(Cell{U' ', fg, bg, kAttrNone}); }
+bool Clip::empty() const {
+  for (int r = 0; r < kRows; ++r)
+    if (from_[r] < to_[r]) return false;
+  return true;
+}
+
+void Clip::add(int top, int left, int height, int width) {
+  int lo = std::max(0, left - 1), hi = std::min(kCols, left + width + 1);
+  for (int r = std::max(0, top); r < std::min(kRows, top + height); ++r) {
+    from_[r] = static_cast<std::int16_t>(std::min<int>(from_[r], lo));
+    to_[r] = static_cast<std::int16_t>(std::max<int>(to_[r], hi));
+  }
+}
+
+bool Clip::touches(int top, int left, int height, int width) const {
+  for (int r = std::max(0, top); r < std::min(kRows, top + height); ++r)
+    if (from_[r] < left + width && to_[r] > left) return true;
+  return false;
+}
+
+void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
+  const Cell blank{U' ', fg, bg, kAttrNone};
+  if (!clip_) {
+    cells_.fill(blank);
+    return;
+  }
+  for (int r = 0; r < kRows; ++r)
+    for (int c = clip_->from(r); c < clip_->to(r); ++c) at(r, c) = blank;
+}
 
 int ScreenBuffer::put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
   int w = char_width(ch);
   if (w == 0 || row < 0 || row >= kRows || col < 0 || col + w > kCols) return 0;
+  if (clip_ && !clip_->contains(row, col) && !(w == 2 && clip_->contains(row, col + 1))) return w;
   // Blank the halves of wide characters this one cuts through.
   if (at(row, col).ch == kWideTail && col > 0) at(row, col - 1).ch = U' ';
   int last = col + w - 1;
@@ -36,6 +68,15 @@ int ScreenBuffer::text(int row, int col, const std::string& utf8, std::uint8_t f
 void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg) {
   for (int c = col; c < col + width && c < kCols; ++c)
     if (c >= 0) put(row, c, U' ', fg, bg);
+}
+
+bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {
+  return std::memcmp(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols) == 0;
+}
+
+void ScreenBuffer::take_changed_rows(const ScreenBuffer& other) {
+  for (int r = 0; r < kRows; ++r)
+    if (!same_row(other, r)) std::memcpy(&at(r, 0), &other.at(r, 0), sizeof(Cell) * kCols);
 }
 
 std::string ScreenBuffer::row_text(int row) const {

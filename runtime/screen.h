@@ -26,7 +26,28 @@ struct Cell {
   std::uint8_t fg = 7;  // text-mode colour index 0-15
   std::uint8_t bg = 0;
   std::uint8_t attr = kAttrNone;
+  std::uint8_t spare = 0;  // no padding: rows are compared as bytes
   bool operator==(const Cell&) const = default;
+};
+
+// The cells a drawing may change: on each row a span of columns [from, to).
+class Clip {
+ public:
+  Clip() {
+    from_.fill(kCols);
+    to_.fill(0);
+  }
+  bool empty() const;
+  bool contains(int row, int col) const { return col >= from_[row] && col < to_[row]; }
+  int from(int row) const { return from_[row]; }
+  int to(int row) const { return to_[row]; }
+  // Adds a rectangle, and a column on either side of it: a wide character
+  // cut at its edge changes the cell beyond.
+  void add(int top, int left, int height, int width);
+  bool touches(int top, int left, int height, int width) const;
+
+ private:
+  std::array<std::int16_t, kRows> from_, to_;
 };
 
 class ScreenBuffer {
@@ -47,10 +68,19 @@ class ScreenBuffer {
   // One row as UTF-8 as the user sees it (glyphs in their display form,
   // wide tails left out).
   std::string row_text(int row) const;
-  bool operator==(const ScreenBuffer&) const = default;
+  bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
+  bool same_row(const ScreenBuffer& other, int row) const;
+  // Takes the rows that differ from `other` (copying a whole buffer costs
+  // more than comparing it).
+  void take_changed_rows(const ScreenBuffer& other);
+
+  // While a clip is set, clear, put, text and fill change only the cells in
+  // it (a wide character with either half in it is written whole).
+  void set_clip(const Clip* clip) { clip_ = clip; }
 
  private:
   std::array<Cell, kRows * kCols> cells_;
+  const Clip* clip_ = nullptr;
 };
 
 }  // namespace rt

@@ -39,10 +39,6 @@ bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
   return w != (wide_in_buffer ? 2 : 1);
 }
 
-bool same_row(const ScreenBuffer& a, const ScreenBuffer& b, int r) {
-  return std::memcmp(&a.at(r, 0), &b.at(r, 0), sizeof(Cell) * kCols) == 0;
-}
-
 void append_utf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -235,8 +231,9 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   if (!show) set_cursor_visible(false, out);
   deferred_.clear();
   for (int r = 0; r < kRows; ++r) {
-    if (!all && same_row(wanted, shown_, r)) continue;
+    if (!all && wanted.same_row(shown_, r)) continue;
     write_row(wanted, r, all, out);
+    std::memcpy(&shown_.at(r, 0), &wanted.at(r, 0), sizeof(Cell) * kCols);
   }
   for (const Deferred& d : deferred_) {
     set_pen(pen_of(wanted.at(d.row, d.col)), out);
@@ -245,7 +242,6 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
     append_utf8(shown_char(wanted.at(d.row, d.col).ch), out);
     cur_row_ = cur_col_ = -1;
   }
-  shown_ = wanted;
   valid_ = true;
   if (show) {
     move_to(cursor.row, cursor.col, out);

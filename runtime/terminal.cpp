@@ -437,7 +437,7 @@ void TerminalBackend::draw_all() {
 }
 
 void TerminalBackend::present(const ScreenBuffer& screen, CursorPos cursor) {
-  wanted_ = screen;
+  wanted_.take_changed_rows(screen);
   have_wanted_ = true;
   cursor_ = cursor;
   if (too_small_) return;

@@ -92,7 +92,7 @@ bool fits_text_box(char32_t c) {
   return false;
 }
 
-int char_width(char32_t c) {
+int char_width_of(char32_t c) {
   if (!is_printable(c)) return 0;
   if (c == kGlyphX || c == kGlyphSq || c == kGlyphA || c == kGlyphB) return 2;
   if (c < 0x1100) return 1;

@@ -18,7 +18,13 @@ std::string utf8_encode(char32_t c);
 
 // Columns a character takes on screen: 0 for control characters, 2 for
 // East Asian wide and full-width characters and the glyphs, 1 otherwise.
-int char_width(char32_t c);
+int char_width_of(char32_t c);
+// The same, with the characters of most cells (ASCII, box drawing) answered
+// at once: it is asked for every cell drawn.
+inline int char_width(char32_t c) {
+  if ((c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x257F)) return 1;
+  return char_width_of(c);
+}
 int text_width(std::string_view utf8);
 bool is_printable(char32_t c);
 // Whether a typed character may go into a text box: one whose width the

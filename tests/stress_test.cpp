@@ -19,6 +19,7 @@
 #include "drill/expansion.h"
 #include "drill/number_text.h"
 #include "runtime/headless.h"
+#include "runtime/render.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
 
@@ -215,10 +216,27 @@ long long constant(const rt::Control& box, int sign) {
   return drill::round_half_even(drill::numval(box.text) * sign);
 }
 
+// The screen as drawn again only where an event changed it must be the
+// screen drawn whole.
+void check_redraw(rt::HeadlessRig& rig, const rt::ScreenBuffer& s, std::string& fault) {
+  rt::ScreenBuffer whole;
+  const std::string* modal = rig.rt.modal_open() ? &rig.rt.modal_text() : nullptr;
+  rt::render(rig.rt.active(), modal, whole);
+  for (int r = 0; r < rt::kRows && fault.empty(); ++r)
+    for (int c = 0; c < rt::kCols; ++c)
+      if (!(s.at(r, c) == whole.at(r, c))) {
+        fault = "the screen drawn in part differs from the whole at " + std::to_string(r) + "," +
+                std::to_string(c) + ":\n" + s.row_text(r) + "\n" + whole.row_text(r);
+        break;
+      }
+}
+
 // The invariants; returns what broke, or "".
 std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
   std::string fault;
-  check_screen(rig.rt.screen(), fault);
+  const rt::ScreenBuffer& screen = rig.rt.screen();
+  check_screen(screen, fault);
+  if (fault.empty()) check_redraw(rig, screen, fault);
   if (!fault.empty()) return fault;
   if (rig.rt.ended()) return "";
   if (rig.rt.modal_open()) return "a message box left open";

@@ -1,0 +1,61 @@
+#include "runtime/damage.h"
+
+namespace rt {
+
+bool Damage::same(const Look& l, const Control& c, bool focused) {
+  return l.kind == c.kind && l.top == c.top && l.left == c.left && l.height == c.height &&
+         l.width == c.width && l.fore == c.fore && l.back == c.back && l.border == c.border &&
+         l.align == c.align && l.visible == c.visible && l.enabled == c.enabled && l.focused == focused &&
+         l.cursor == c.cursor && l.scroll == c.scroll && l.caption == c.caption && l.text == c.text;
+}
+
+void Damage::note(Look& l, const Control& c, bool focused) {
+  l.kind = c.kind;
+  l.top = c.top;
+  l.left = c.left;
+  l.height = c.height;
+  l.width = c.width;
+  if (l.caption != c.caption) l.caption = c.caption;
+  if (l.text != c.text) l.text = c.text;
+  l.fore = c.fore;
+  l.back = c.back;
+  l.border = c.border;
+  l.align = c.align;
+  l.visible = c.visible;
+  l.enabled = c.enabled;
+  l.focused = focused;
+  l.cursor = c.cursor;
+  l.scroll = c.scroll;
+}
+
+bool Damage::changes(Form* form, bool modal, Clip& clip) const {
+  if (!valid_ || modal || modal_ || form != form_ || !form) return false;
+  if (&form->spec() != spec_ || form->caption != caption_ || form->controls.size() != looks_.size())
+    return false;
+  const Control* focused = form->focused();
+  // Controls stand inside the form's frame.
+  int top = form->spec().top + 1, left = form->spec().left + 1;
+  for (std::size_t i = 0; i < looks_.size(); ++i) {
+    const Control& c = form->controls[i];
+    const Look& l = looks_[i];
+    if (same(l, c, &c == focused)) continue;
+    if (l.visible) clip.add(top + l.top, left + l.left, l.height, l.width);
+    if (c.visible) clip.add(top + c.top, left + c.left, c.height, c.width);
+  }
+  return true;
+}
+
+void Damage::remember(Form* form, bool modal) {
+  valid_ = true;
+  modal_ = modal;
+  form_ = form;
+  if (!form) return;
+  spec_ = &form->spec();
+  if (caption_ != form->caption) caption_ = form->caption;
+  looks_.resize(form->controls.size());
+  const Control* focused = form->focused();
+  for (std::size_t i = 0; i < looks_.size(); ++i)
+    note(looks_[i], form->controls[i], &form->controls[i] == focused);
+}
+
+}  // namespace rt

@@ -1,0 +1,45 @@
+// What an event changed on screen: the look of every control as it was last
+// drawn, compared with the controls now, gives the cells to draw again.
+// Drawing only those, instead of the whole form, is most of the cost of a
+// key saved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/form.h"
+#include "runtime/screen.h"
+
+namespace rt {
+
+class Damage {
+ public:
+  // Adds to `clip` the cells of every control whose look changed since
+  // remember(); false when the whole screen is to be drawn (another form,
+  // its caption, a message box, or nothing remembered).
+  bool changes(Form* form, bool modal, Clip& clip) const;
+  // Notes how `form` looks as just drawn.
+  void remember(Form* form, bool modal);
+
+ private:
+  // What drawing a control depends on.
+  struct Look {
+    ControlKind kind;
+    int top, left, height, width;
+    std::string caption, text;
+    int fore, back, border, align;
+    bool visible, enabled, focused;
+    std::size_t cursor, scroll;
+  };
+  static bool same(const Look& look, const Control& c, bool focused);
+  static void note(Look& look, const Control& c, bool focused);
+
+  bool valid_ = false;
+  bool modal_ = false;
+  const Form* form_ = nullptr;
+  const FormSpec* spec_ = nullptr;
+  std::string caption_;
+  std::vector<Look> looks_;
+};
+
+}  // namespace rt
