@@ -74,11 +74,6 @@ bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {
   return std::memcmp(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols) == 0;
 }
 
-void ScreenBuffer::take_changed_rows(const ScreenBuffer& other) {
-  for (int r = 0; r < kRows; ++r)
-    if (!same_row(other, r)) std::memcpy(&at(r, 0), &other.at(r, 0), sizeof(Cell) * kCols);
-}
-
 std::string ScreenBuffer::row_text(int row) const {
   std::string out;
   for (int c = 0; c < kCols; ++c) {

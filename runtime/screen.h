@@ -70,9 +70,6 @@ class ScreenBuffer {
   std::string row_text(int row) const;
   bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
   bool same_row(const ScreenBuffer& other, int row) const;
-  // Takes the rows that differ from `other` (copying a whole buffer costs
-  // more than comparing it).
-  void take_changed_rows(const ScreenBuffer& other);
 
   // While a clip is set, clear, put, text and fill change only the cells in
   // it (a wide character with either half in it is written whole).

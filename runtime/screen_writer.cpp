@@ -233,7 +233,7 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   for (int r = 0; r < kRows; ++r) {
     if (!all && wanted.same_row(shown_, r)) continue;
     write_row(wanted, r, all, out);
-    std::memcpy(&shown_.at(r, 0), &wanted.at(r, 0), sizeof(Cell) * kCols);
+    if (&wanted != &shown_) std::memcpy(&shown_.at(r, 0), &wanted.at(r, 0), sizeof(Cell) * kCols);
   }
   for (const Deferred& d : deferred_) {
     set_pen(pen_of(wanted.at(d.row, d.col)), out);

@@ -53,6 +53,8 @@ class ScreenWriter {
   // Appends the bytes that make the terminal show `wanted`, with the
   // cursor at `cursor` (hidden when its row is -1).
   void update(const ScreenBuffer& wanted, CursorPos cursor, std::string& out);
+  // The same for what was last given to update(): after invalidate(), all of it.
+  void redraw(CursorPos cursor, std::string& out) { update(shown_, cursor, out); }
   // Appends the bytes that leave the terminal with normal attributes and a
   // visible cursor, as a shell expects it.
   void release(std::string& out);

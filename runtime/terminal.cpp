@@ -117,23 +117,30 @@ void on_signal_to_pipe(int sig) {
   errno = saved;
 }
 
-// LINES and COLUMNS, where set, stand for the terminal's size in curses; a
-// size no terminal has (99999999, -5) makes curses fail as if the terminal
-// type were unusable. Then both are ignored and the terminal's own size is
-// used, as read_size() reads it anyway.
-constexpr long kMaxSizeFromEnvironment = 1000;
-
-bool size_from_environment_usable() {
-  for (const char* name : {"LINES", "COLUMNS"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(value, &end, 10);
-    if (errno != 0 || *end != '\0' || n < 1 || n > kMaxSizeFromEnvironment) return false;
+// Sets an environment variable for as long as it lives, then puts back
+// what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv(name, value, 1);
   }
-  return true;
-}
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
 
 void at_exit_restore() {
   if (g_live) g_live->shutdown();
@@ -195,11 +202,21 @@ TerminalBackend::TerminalBackend() {
   const char* term = std::getenv("TERM");
   if (!term || !*term) throw std::runtime_error("TERM is not set; cannot drive the terminal");
   use_utf8_ctype();
-  use_env(size_from_environment_usable());
   if (!can_address_cursor(term))
     throw std::runtime_error(std::string("terminal type '") + term +
                              "' cannot place the cursor; a full-screen terminal is needed");
-  SCREEN* scr = newterm(nullptr, stdout, stdin);
+  SCREEN* scr;
+  {
+    // Curses keeps three copies of the screen in 28-byte cells (170 KB at
+    // 80x25) that only the size notice uses: they start at one cell, and
+    // grow when the notice is drawn. LINES and COLUMNS from the environment
+    // are set aside meanwhile, even sizes no terminal has (which would make
+    // curses fail as if the terminal type were unusable): the terminal's own
+    // size is read from it.
+    use_env(TRUE);
+    ScopedEnv one_line("LINES", "1"), one_column("COLUMNS", "1");
+    scr = newterm(nullptr, stdout, stdin);
+  }
   if (!scr)
     throw std::runtime_error(std::string("cannot use terminal type '") + term +
                              "' (unknown to terminfo, or lacks cursor addressing)");
@@ -307,6 +324,8 @@ void TerminalBackend::shutdown() {
     write_all(STDOUT_FILENO, out.data(), out.size());
     drain_input(false);  // still raw and silent: reports in flight are not echoed
     curs_set(1);
+    // Curses leaves the scrolling region as large as it believes the screen is.
+    if (rows_ > 0 && (rows_ != LINES || cols_ != COLS)) resize_term(rows_, cols_);
     endwin();
     if (!input_closed_) tcflush(STDIN_FILENO, TCIFLUSH);
     g_restored = 1;
@@ -372,17 +391,21 @@ void TerminalBackend::resume() {
 
 void TerminalBackend::read_size() {
   struct winsize ws;
-  int rows = LINES, cols = COLS;
+  int rows = kRows, cols = kCols;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     cols = ws.ws_col;
   }
-  if (rows != LINES || cols != COLS) resize_term(rows, cols);
   rows_ = rows;
   cols_ = cols;
   too_small_ = rows_ < kRows || cols_ < kCols;
   top_ = too_small_ ? 0 : (rows_ - kRows) / 2;
   left_ = too_small_ ? 0 : (cols_ - kCols) / 2;
+  // Curses set the scrolling region to the size it was told of (one line,
+  // see the constructor); the whole screen's is given back.
+  char* csr = tigetstr(const_cast<char*>("csr"));
+  if (csr && csr != reinterpret_cast<char*>(-1))
+    if (const char* s = tiparm(csr, 0, rows_ - 1)) write_all(STDOUT_FILENO, s, std::strlen(s));
   writer_->place(top_, left_, rows_, cols_);
 }
 
@@ -407,6 +430,7 @@ void TerminalBackend::hand_to_curses() {
 
 void TerminalBackend::draw_notice() {
   hand_to_curses();
+  if (rows_ != LINES || cols_ != COLS) resize_term(rows_, cols_);
   werase(stdscr);
   clearok(curscr, TRUE);
   int width = text_width(kNotice);
@@ -437,17 +461,31 @@ void TerminalBackend::draw_all() {
 }
 
 void TerminalBackend::present(const ScreenBuffer& screen, CursorPos cursor) {
-  wanted_.take_changed_rows(screen);
   have_wanted_ = true;
   cursor_ = cursor;
-  if (too_small_) return;
-  draw(false);
+  if (too_small_) {
+    // Kept for when the terminal is large enough again.
+    if (!held_) held_ = std::make_unique<ScreenBuffer>();
+    *held_ = screen;
+    holding_ = true;
+    return;
+  }
+  holding_ = false;
+  std::string out;
+  writer_->update(screen, cursor_, out);
+  write_all(STDOUT_FILENO, out.data(), out.size());
 }
 
 void TerminalBackend::draw(bool everything) {
   if (everything) writer_->invalidate();
   std::string out;
-  writer_->update(wanted_, cursor_, out);
+  // What the writer showed last is the last buffer presented, unless that
+  // came while the terminal was too small.
+  if (holding_)
+    writer_->update(*held_, cursor_, out);
+  else
+    writer_->redraw(cursor_, out);
+  holding_ = false;
   write_all(STDOUT_FILENO, out.data(), out.size());
 }
 

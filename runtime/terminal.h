@@ -56,8 +56,9 @@ class TerminalBackend : public Display, public EventSource {
 
   InputDecoder decoder_;
   std::unique_ptr<ScreenWriter> writer_;  // knows what the terminal shows
-  ScreenBuffer wanted_;                   // the last buffer given to present()
-  bool have_wanted_ = false;
+  bool have_wanted_ = false;              // present() was called
+  std::unique_ptr<ScreenBuffer> held_;    // presented while too small
+  bool holding_ = false;                  // held_ is the last buffer presented
   CursorPos cursor_;
   int cursor_visible_ = -1;  // what curs_set was last given (the notice)
   int rows_ = 0, cols_ = 0;
