@@ -6,7 +6,7 @@ bool Damage::same(const Look& l, const Control& c, bool focused) {
   return l.kind == c.kind && l.top == c.top && l.left == c.left && l.height == c.height &&
          l.width == c.width && l.fore == c.fore && l.back == c.back && l.border == c.border &&
          l.align == c.align && l.visible == c.visible && l.enabled == c.enabled && l.focused == focused &&
-         l.cursor == c.cursor && l.scroll == c.scroll && l.caption == c.caption && l.text == c.text;
+         l.cursor == c.cursor && l.caption == c.caption && l.text == c.text;
 }
 
 void Damage::note(Look& l, const Control& c, bool focused) {
@@ -25,7 +25,6 @@ void Damage::note(Look& l, const Control& c, bool focused) {
   l.enabled = c.enabled;
   l.focused = focused;
   l.cursor = c.cursor;
-  l.scroll = c.scroll;
 }
 
 bool Damage::changes(Form* form, bool modal, Clip& clip) const {

@@ -27,9 +27,11 @@ class Damage {
     ControlKind kind;
     int top, left, height, width;
     std::string caption, text;
-    int fore, back, border, align;
+    int fore, back;
+    Border border;
+    Align align;
     bool visible, enabled, focused;
-    std::size_t cursor, scroll;
+    std::size_t cursor;
   };
   static bool same(const Look& look, const Control& c, bool focused);
   static void note(Look& look, const Control& c, bool focused);
