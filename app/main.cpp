@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
     std::fputs("solnika: needs a terminal on standard input and output\n", stderr);
     return 2;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8, character widths);
+  // loading every category of the locale is a tenth of the start-up.
+  std::setlocale(LC_CTYPE, "");
   try {
     rt::TerminalBackend terminal;
     // Muted, SDL is never loaded and the bell that stands in for it never rings.

@@ -1,7 +1,7 @@
 #include "drill/number_text.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -123,7 +123,9 @@ double numval(std::string_view text) {
       ++i;
     }
   }
-  // Collected as ASCII so that from_chars rounds correctly; more digits than
+  // Collected as ASCII so that strtod rounds correctly (digits only, so no
+  // locale's decimal point is involved; std::from_chars would bring in the
+  // maths library, see runtime/plain_math.h); more digits than
   // any value up to the limit has means saturation.
   constexpr size_t kMaxDigits = 301;
   std::string digits;
@@ -143,8 +145,8 @@ double numval(std::string_view text) {
   if (too_long) {
     value = kNumvalLimit;
   } else if (!digits.empty()) {
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ec != std::errc() || value > kNumvalLimit) value = kNumvalLimit;
+    value = std::strtod(digits.c_str(), nullptr);
+    if (!(value <= kNumvalLimit)) value = kNumvalLimit;
   }
   return negative ? -value : value;
 }
@@ -154,7 +156,7 @@ long long round_half_even(double x) {
   const double f = std::floor(x);
   const double frac = x - f;  // exact for every finite double
   double r = f;
-  if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0.0)) r = f + 1.0;
+  if (frac > 0.5 || (frac == 0.5 && f != 2.0 * std::floor(f * 0.5))) r = f + 1.0;
   return saturate(r);
 }
 

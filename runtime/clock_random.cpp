@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "runtime/plain_math.h"
+
 namespace rt {
 
 void SeededRandom::seed(double s) {
@@ -11,7 +13,7 @@ void SeededRandom::seed(double s) {
   // the seed into the state, rather than restarting from it, keeps two
   // problems set within the same second from being the same.
   std::uint64_t bits =
-      std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(s, 1e15))) : 0;
+      std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(remainder_of(s, 1e15))) : 0;
   state_ ^= bits * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
   next();
 }

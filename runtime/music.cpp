@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "runtime/plain_math.h"
+
 namespace rt {
 
 namespace {
@@ -145,7 +147,7 @@ void Music::add_note(std::optional<int> semitone, int length, int dots, std::vec
   if (semitone) {
     // Semitone 0 is middle C; A above it (9) is 440 Hz. A sharp on the top
     // B stays at that B, as octaves stop at 6.
-    n.hz = 440.0 * std::exp2((std::min(*semitone, kTopSemitone) - 9) / 12.0);
+    n.hz = 440.0 * semitone_ratio(std::min(*semitone, kTopSemitone) - 9);
     switch (style_) {
       case Style::kNormal:
         n.sounding = n.seconds * 7 / 8;

@@ -14,13 +14,16 @@
 #include <numbers>
 #include <thread>
 
+#include "runtime/plain_math.h"
+
 namespace rt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 1024 samples: about 21 ms of latency, 47 wake-ups a second while open.
-constexpr int kBufferSamples = 1024;
+// 512 samples: a tone asked for while the device is open starts within
+// about 11 ms; 94 wake-ups a second, only while the device is open.
+constexpr int kBufferSamples = 512;
 // Ramps at both ends of a note keep it from clicking.
 constexpr double kAttackSamples = 0.003 * SdlSound::kRate;
 constexpr double kReleaseSamples = 0.005 * SdlSound::kRate;
@@ -53,6 +56,10 @@ struct SdlApi {
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  // From the maths library, which SDL brings in: the program itself does
+  // not link it (see runtime/plain_math.h).
+  double (*Sin)(double) = nullptr;
+  double (*Tanh)(double) = nullptr;
 };
 
 template <class F>
@@ -76,13 +83,13 @@ void silence_alsa() {
   dlclose(asound);  // drops only the reference taken just now
 }
 
-double wave(double phase) { return std::tanh(kDrive * std::sin(phase)) / std::tanh(kDrive); }
+double wave(const SdlApi& api, double phase) { return api.Tanh(kDrive * api.Sin(phase)) / api.Tanh(kDrive); }
 
 bool audible(double hz) { return hz >= kLowestHz && hz <= kHighestHz; }
 
 std::int64_t to_samples(double seconds) {
   seconds = std::clamp(seconds, 0.0, SdlSound::kMaxQueuedSeconds);
-  return std::llround(seconds * SdlSound::kRate);
+  return round_away(seconds * SdlSound::kRate);
 }
 
 }  // namespace
@@ -160,6 +167,9 @@ bool SdlSound::Impl::load() {
             resolve(handle, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus) &&
             resolve(handle, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
   if (!ok) return false;
+  void* maths = dlopen("libm.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (maths == nullptr) maths = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (maths == nullptr || !resolve(maths, "sin", sdl.Sin) || !resolve(maths, "tanh", sdl.Tanh)) return false;
   silence_alsa();
   sdl.LogSetOutputFunction(quiet_log, nullptr);
   // Audio brings in SDL's events, which would take over SIGINT and SIGTERM.
@@ -261,12 +271,12 @@ void SdlSound::Impl::render(std::int16_t* out, int n) {
       double v = 0;
       if (k < s.sounding) {
         double env = std::min({1.0, (k + 1) / kAttackSamples, (s.sounding - k) / kReleaseSamples});
-        v = kAmplitude * env * wave(phase);
+        v = kAmplitude * env * wave(sdl, phase);
       }
-      out[i + j] = static_cast<std::int16_t>(std::lround(v));
+      out[i + j] = static_cast<std::int16_t>(round_away(v));
       phase += step;
     }
-    phase = std::fmod(phase, 2 * std::numbers::pi);
+    phase = remainder_of(phase, 2 * std::numbers::pi);
     done += take;
     queued -= take;
     i += take;
