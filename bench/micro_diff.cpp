@@ -3,38 +3,12 @@
 // everything (a repaint).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "runtime/screen_writer.h"
+#include "tests/support/xterm_codes.h"
 
 namespace {
-
-// xterm's strings, as terminfo gives them.
-rt::TerminalCodes ansi_codes() {
-  rt::TerminalCodes c;
-  c.clear = "\x1b[H\x1b[2J";
-  c.reset = "\x1b(B\x1b[m";
-  c.bold = "\x1b[1m";
-  c.underline = "\x1b[4m";
-  c.underline_off = "\x1b[24m";
-  c.reverse = "\x1b[7m";
-  c.hide_cursor = "\x1b[?25l";
-  c.show_cursor = "\x1b[?12l\x1b[?25h";
-  c.margins_off = "\x1b[?7l";
-  c.margins_on = "\x1b[?7h";
-  c.colours = 256;
-  for (int i = 0; i < 16; ++i) {
-    c.fg[i] = i < 8 ? "\x1b[3" + std::to_string(i) + "m" : "\x1b[9" + std::to_string(i - 8) + "m";
-    c.bg[i] = i < 8 ? "\x1b[4" + std::to_string(i) + "m" : "\x1b[10" + std::to_string(i - 8) + "m";
-  }
-  c.move = [](int row, int col) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-  };
-  c.forward = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
-  c.erase = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
-  return c;
-}
 
 // A screen like a drill's: a frame, text in two colours, a few boxes.
 rt::ScreenBuffer sample() {
@@ -51,7 +25,7 @@ rt::ScreenBuffer sample() {
 // Alternates between two buffers that differ in `rows` rows.
 void BM_WriteDifference(benchmark::State& state) {
   int rows = static_cast<int>(state.range(0));
-  rt::ScreenWriter writer(ansi_codes());
+  rt::ScreenWriter writer(ptytest::xterm_codes());
   rt::ScreenBuffer a = sample(), b = a;
   for (int r = 0; r < rows; ++r) b.put(2 + r, 40, U'５', 6, 0);
   std::string out;
@@ -70,7 +44,7 @@ void BM_WriteDifference(benchmark::State& state) {
 BENCHMARK(BM_WriteDifference)->Arg(1)->Arg(5)->Arg(rt::kRows - 4);
 
 void BM_Repaint(benchmark::State& state) {
-  rt::ScreenWriter writer(ansi_codes());
+  rt::ScreenWriter writer(ptytest::xterm_codes());
   rt::ScreenBuffer a = sample();
   std::string out;
   for (auto _ : state) {

@@ -239,7 +239,8 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
     set_pen(pen_of(wanted.at(d.row, d.col)), out);
     cur_row_ = cur_col_ = -1;  // explicit move: the cursor may not be where it seems
     move_to(d.row, d.col, out);
-    append_utf8(shown_char(wanted.at(d.row, d.col).ch), out);
+    bool wide = d.col + 1 < kCols && wanted.at(d.row, d.col + 1).ch == kWideTail;
+    put_char(d.row, d.col, shown_char(wanted.at(d.row, d.col).ch), wide ? 2 : 1, out);
     cur_row_ = cur_col_ = -1;
   }
   valid_ = true;

@@ -1,0 +1,151 @@
+// The screen writer on its own: the bytes it writes for a change, given
+// xterm's control strings.
+#include "runtime/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "runtime/text.h"
+#include "tests/support/pty_terminal.h"
+#include "tests/support/xterm_codes.h"
+
+namespace {
+
+using rt::CursorPos;
+using rt::ScreenBuffer;
+
+// Character widths as the program sees them, in UTF-8.
+const bool kUtf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+
+// A writer that has shown `first` once; what it writes to go to `next`.
+struct Shown {
+  rt::ScreenWriter writer{ptytest::xterm_codes()};
+  std::string first_bytes;
+  Shown(const ScreenBuffer& first, CursorPos cursor) {
+    EXPECT_TRUE(kUtf8);
+    writer.update(first, cursor, first_bytes);
+  }
+  std::string to(const ScreenBuffer& next, CursorPos cursor) {
+    std::string out;
+    writer.update(next, cursor, out);
+    return out;
+  }
+};
+
+ScreenBuffer with_text(int row, int col, const std::string& text, int fg = 7, int bg = 0) {
+  ScreenBuffer s;
+  s.text(row, col, text, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg));
+  return s;
+}
+
+TEST(ScreenWriter, WritesOnlyWhatChangedWithTheFewestMovesAndColours) {
+  // The first update leaves the pen white on black (the blanks after the
+  // digit) and the cursor after the digit.
+  ScreenBuffer digit = with_text(3, 10, "5", 6);
+  ScreenBuffer far = digit;
+  far.text(3, 40, "7", 6, 0);
+  struct Case {
+    const char* what;
+    ScreenBuffer after;
+    CursorPos cursor;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"nothing changed", digit, {3, 11}, ""},
+      // Brown again, then the digit where the cursor stands.
+      {"a digit at the cursor", with_text(3, 10, "56", 6), {3, 12}, "\x1b[33m6"},
+      // A later cell on the same row: a relative move; the cursor back by an absolute one.
+      {"a cell further on the row", far, {3, 11}, "\x1b[33m\x1b[29C7\x1b[4;12H"},
+      // Only the foreground changes.
+      {"a colour change", with_text(3, 10, "5", 12), {3, 11}, "\x1b[91m\x1b[4;11H5"},
+  };
+  for (const Case& c : cases) {
+    Shown shown(digit, CursorPos{3, 11});
+    EXPECT_EQ(shown.to(c.after, c.cursor), c.bytes) << c.what;
+  }
+  // Typing on: the pen is brown already, the cursor in place: one byte a digit.
+  Shown typing(digit, CursorPos{3, 11});
+  typing.to(with_text(3, 10, "56", 6), CursorPos{3, 12});
+  EXPECT_EQ(typing.to(with_text(3, 10, "567", 6), CursorPos{3, 13}), "7");
+}
+
+TEST(ScreenWriter, RepaintClearsAndWritesEverythingErasingLongBlankRuns) {
+  ScreenBuffer s = with_text(0, 0, "abc");
+  s.text(0, 60, "xyz", 7, 0);
+  Shown shown(s, CursorPos{});
+  EXPECT_EQ(shown.first_bytes.rfind("\x1b(B\x1b[m\x1b[H\x1b[2J", 0), 0u)
+      << ptytest::visible(shown.first_bytes);
+  shown.writer.invalidate();
+  std::string again = shown.to(s, CursorPos{});
+  EXPECT_EQ(again, shown.first_bytes) << "a repaint is the first screen again";
+  // The 57 blanks between "abc" and "xyz" are erased, not written.
+  EXPECT_NE(again.find("abc\x1b[57X"), std::string::npos) << ptytest::visible(again);
+  EXPECT_LT(again.size(), 1200u) << ptytest::visible(again);
+}
+
+TEST(ScreenWriter, UncertainWidthIsWrittenLastAndTheCursorPlacedAnewAfterIt) {
+  ScreenBuffer before;
+  ScreenBuffer after;
+  after.text(5, 10, rt::expand_glyphs("a<EBA0>b"), 7, 0);
+  Shown shown(before, CursorPos{});
+  std::string out = shown.to(after, CursorPos{5, 20});
+  // "a", two blanks where the glyph goes, "b"; then "²" at its cell; then
+  // the cursor by an absolute move.
+  std::size_t sq = out.find("²");
+  ASSERT_NE(sq, std::string::npos) << ptytest::visible(out);
+  EXPECT_LT(out.find('b'), sq) << ptytest::visible(out);
+  EXPECT_EQ(out.substr(sq - 7, 7), "\x1b[6;12H") << ptytest::visible(out);
+  EXPECT_EQ(out.substr(sq + 2), "\x1b[6;21H\x1b[?12l\x1b[?25h") << ptytest::visible(out);
+}
+
+TEST(ScreenWriter, TheTerminalsLastCellIsWrittenWithMarginsOff) {
+  ScreenBuffer after;
+  after.put(rt::kRows - 1, rt::kCols - 1, U'┘', 7, 0);
+  Shown shown(ScreenBuffer(), CursorPos{});
+  std::string out = shown.to(after, CursorPos{});
+  EXPECT_NE(out.find("\x1b[?7l┘\x1b[?7h"), std::string::npos) << ptytest::visible(out);
+  // A character of uncertain width there too.
+  ScreenBuffer sq;
+  sq.put(rt::kRows - 1, rt::kCols - 1, U'²', 7, 0);
+  std::string out_sq = shown.to(sq, CursorPos{});
+  EXPECT_NE(out_sq.find("\x1b[?7l²\x1b[?7h"), std::string::npos) << ptytest::visible(out_sq);
+  // On a larger terminal that cell is not the corner.
+  rt::ScreenWriter centred(ptytest::xterm_codes());
+  centred.place(2, 5, 30, 90);
+  std::string first;
+  centred.update(ScreenBuffer(), CursorPos{}, first);
+  std::string out2;
+  centred.update(after, CursorPos{}, out2);
+  // The last blank row left the cursor at its start: a relative move is shorter.
+  EXPECT_EQ(out2, "\x1b[79C┘") << ptytest::visible(out2);
+}
+
+TEST(ScreenWriter, PensFollowTheTerminalsColours) {
+  rt::TerminalCodes mono = ptytest::xterm_codes();
+  mono.colours = 0;
+  rt::TerminalCodes eight = ptytest::xterm_codes();
+  eight.colours = 8;
+  struct Case {
+    const rt::TerminalCodes* codes;
+    rt::Cell cell;
+    rt::Pen pen;
+  };
+  const rt::TerminalCodes xterm = ptytest::xterm_codes();
+  const Case cases[] = {
+      {&xterm, {U'a', 7, 0}, {7, 0, false, false, false}},
+      {&xterm, {U'a', 12, 0}, {9, 0, false, false, false}},  // light red: bright red
+      {&xterm, {U'a', 6, 3}, {3, 6, false, false, false}},   // brown on cyan
+      {&eight, {U'a', 12, 0}, {1, 0, true, false, false}},   // bright as bold
+      {&mono, {U'a', 0, 7}, {-1, -1, false, false, true}},   // light background: reverse
+      {&mono, {U'a', 15, 0}, {-1, -1, true, false, false}},
+      {&xterm, {U'a', 7, 0, rt::kAttrUnderline}, {7, 0, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    rt::ScreenWriter w(*c.codes);
+    EXPECT_EQ(w.pen_of(c.cell), c.pen) << "fg " << int(c.cell.fg) << " bg " << int(c.cell.bg);
+  }
+}
+
+}  // namespace
