@@ -101,6 +101,7 @@ struct SdlSound::Impl {
   void submit(const std::vector<Segment>& segments);
   void cut();
   bool ensure_device();  // dev_mu held
+  void quit_audio();     // dev_mu held
   bool load();
   static void SDLCALL callback(void* self, Uint8* stream, int len);
   void render(std::int16_t* out, int n);  // mu held
@@ -115,6 +116,10 @@ struct SdlSound::Impl {
   // audio callback.
   std::mutex dev_mu;
   enum class Lib { kUntried, kReady, kMissing } lib = Lib::kUntried;
+  // SDL's audio is initialised only while a device is open: initialised,
+  // it may run a thread of its own (ALSA's looks for new devices ten times
+  // a second), and an idle program must have none.
+  bool audio_up = false;
   SdlApi sdl;
   std::atomic<SDL_AudioDeviceID> dev{0};
   std::thread worker;
@@ -150,7 +155,7 @@ SdlSound::Impl::~Impl() {
     }
     sdl.CloseAudioDevice(id);
   }
-  if (lib == Lib::kReady) sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  if (audio_up) sdl.QuitSubSystem(SDL_INIT_AUDIO);
   // The library stays: SDL leaves thread-local data whose destructors
   // live in it.
 }
@@ -175,13 +180,22 @@ bool SdlSound::Impl::load() {
   // Audio brings in SDL's events, which would take over SIGINT and SIGTERM.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "solnika");
-  return sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+  audio_up = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return audio_up;
+}
+
+void SdlSound::Impl::quit_audio() {
+  if (!audio_up) return;
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  audio_up = false;
 }
 
 bool SdlSound::Impl::ensure_device() {
   if (lib == Lib::kUntried) lib = load() ? Lib::kReady : Lib::kMissing;
   if (lib != Lib::kReady) return false;
   if (dev != 0) return true;
+  if (!audio_up) audio_up = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!audio_up) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -192,7 +206,10 @@ bool SdlSound::Impl::ensure_device() {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device wants.
   SDL_AudioDeviceID id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id == 0) return false;
+  if (id == 0) {
+    quit_audio();
+    return false;
+  }
   dev = id;
   {
     std::lock_guard lk(mu);
@@ -337,6 +354,7 @@ void SdlSound::Impl::close(bool failed) {
   }
   sdl.CloseAudioDevice(id);
   dev = 0;
+  quit_audio();
   drained.notify_all();
 }
 
