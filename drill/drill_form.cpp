@@ -93,7 +93,10 @@ std::vector<rt::Control*> DrillControls::boxes() const {
 
 // The handlers call the form's own steps only once it is built.
 DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f), ui(f) {
-  on_load([this] { load(); });
+  on_load([this] {
+    rt().prepare_sound();  // 展開 sounds; the player gets ready meanwhile
+    load();
+  });
   on_click("syutudai", [this] { syutudai(); });
   on_click("kenzan", [this] { kenzan(); });
   bind_navigation();

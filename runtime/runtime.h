@@ -40,6 +40,7 @@ class Runtime {
   void play(const std::string& music);
   std::string varptr(const std::string& var);  // a reference to put after "X"
   void tone(double hz, double ticks);
+  void prepare_sound() { sound_.prepare(); }  // a form that makes sound was opened
   void randomize(double seed) { random_.seed(seed); }
   double rnd() { return random_.next(); }
   std::string time_text() { return clock_.time_text(); }

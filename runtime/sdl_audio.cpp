@@ -123,6 +123,7 @@ struct SdlSound::Impl {
   SdlApi sdl;
   std::atomic<SDL_AudioDeviceID> dev{0};
   std::thread worker;
+  std::thread loader;  // prepare(): done after loading
 
   // Shared by the caller, the audio callback and the worker.
   mutable std::mutex mu;
@@ -146,6 +147,7 @@ SdlSound::Impl::~Impl() {
   }
   wake.notify_all();
   if (worker.joinable()) worker.join();
+  if (loader.joinable()) loader.join();
   std::lock_guard dl(dev_mu);
   if (SDL_AudioDeviceID id = dev.exchange(0)) {
     {
@@ -180,8 +182,7 @@ bool SdlSound::Impl::load() {
   // Audio brings in SDL's events, which would take over SIGINT and SIGTERM.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "solnika");
-  audio_up = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
-  return audio_up;
+  return true;
 }
 
 void SdlSound::Impl::quit_audio() {
@@ -356,6 +357,15 @@ void SdlSound::Impl::close(bool failed) {
   dev = 0;
   quit_audio();
   drained.notify_all();
+}
+
+void SdlSound::prepare() {
+  std::lock_guard dl(impl_->dev_mu);
+  if (impl_->lib != Impl::Lib::kUntried || impl_->loader.joinable()) return;
+  impl_->loader = std::thread([impl = impl_.get()] {
+    std::lock_guard dl(impl->dev_mu);
+    if (impl->lib == Impl::Lib::kUntried) impl->lib = impl->load() ? Impl::Lib::kReady : Impl::Lib::kMissing;
+  });
 }
 
 SdlSound::SdlSound(std::function<void()> bell, std::chrono::milliseconds idle_close)

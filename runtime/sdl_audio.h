@@ -13,12 +13,14 @@ namespace rt {
 
 // Plays notes and tones as one mono stream, never blocking the caller.
 //
-// libSDL2 is opened on the first request that has something to sound, not
-// before: loading it costs milliseconds and dozens of libraries that a
-// pupil who never hears a note should not pay for. The device is opened
-// when a sound starts and closed after `idle_close` of silence, because an
-// open device wakes the process many times a second; once it is closed
-// nothing here runs until the next request.
+// libSDL2 is opened when a form that sounds is opened (prepare(), in a
+// thread of its own) or on the first request that has something to sound,
+// not before: loading it costs milliseconds and dozens of libraries that a
+// pupil who never hears a note should not pay for. SDL's audio and the
+// device are brought up when a sound starts and shut down after
+// `idle_close` of silence, because an open device wakes the process many
+// times a second; once they are down nothing here runs until the next
+// request.
 //
 // Where sound cannot be had (no library, no driver, no device), each request
 // calls `bell` once instead, from the caller's thread. Nothing is printed:
@@ -39,6 +41,9 @@ class SdlSound : public SoundOut {
   // Fades out the note under way over a few milliseconds and drops the rest.
   // Without an open device there is nothing to stop: SDL is not loaded for it.
   void stop() override;
+  // Loads libSDL2 in a thread of its own, once; the first sound then only
+  // opens the device. Nothing of SDL stays running.
+  void prepare() override;
 
   // Blocks until everything queued has gone to the device (or was dropped
   // because the device failed).

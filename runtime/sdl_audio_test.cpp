@@ -189,6 +189,32 @@ TEST(SdlSound, DiskDriverRecordsTones) {
   }
 }
 
+// prepare() loads SDL beforehand and leaves nothing of it running; the
+// first tone then plays as it would have.
+TEST(SdlSound, PreparedBeforehandNothingRunsAndTheFirstTonePlays) {
+  TempFile file;
+  Env env;
+  use_disk_driver(env, file.path());
+  int bells = 0;
+  testing::internal::CaptureStderr();
+  {
+    SdlSound sound([&] { ++bells; });
+    sound.prepare();
+    sound.prepare();  // once is enough; again does nothing
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(sound.device_open());
+    EXPECT_EQ(read_samples(file.path()).size(), 0u) << "no device before a sound";
+    sound.tone(440, 3);
+    EXPECT_TRUE(sound.device_open());
+    sound.drain();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(bells, 0);
+  std::vector<Burst> got = bursts(read_samples(file.path()));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].hz, 440, 440 * 0.02);
+}
+
 TEST(SdlSound, DiskDriverRecordsMusic) {
   const char* const strings[] = {"L8 CEG", "T240 MS L4 GEC", "ML L8 C P8 E", "MN O1 L16 A P16 A"};
   for (const char* music : strings) {

@@ -27,6 +27,9 @@ class SoundOut {
   // Ends what is still sounding (with a short fade, not a click) and drops
   // what is queued, so that the next request sounds at once.
   virtual void stop() = 0;
+  // Sound is likely soon: a player may get ready (load its library) now,
+  // off the path of the key that will ask for it.
+  virtual void prepare() {}
 };
 
 // A sound output that makes no sound.
