@@ -13,6 +13,7 @@
 #include "bench/sound_tap.h"
 #include "tests/support/drill_keys.h"
 #include "tests/support/drill_screen.h"
+#include "tests/support/proc_stats.h"
 
 namespace bench {
 namespace {
@@ -92,7 +93,7 @@ void Bench::startup_and_memory() {
     for (const Subject* s : {&solnika_, &dialog_, &floor_}) {
       Session session(*s);
       start.by_subject[s->name].add(session.startup_ms());
-      rss.by_subject[s->name].add(static_cast<double>(rss_kb(session.pid())));
+      rss.by_subject[s->name].add(static_cast<double>(ptytest::rss_kb(session.pid())));
     }
 }
 
@@ -192,7 +193,7 @@ void Bench::memory_after_drills() {
     }
     s.answer(e2e::alt('c'));
     std::this_thread::sleep_for(milliseconds(500));  // the tone is 0.27 s
-    rss.by_subject["solnika"].add(static_cast<double>(rss_kb(s.pid())));
+    rss.by_subject["solnika"].add(static_cast<double>(ptytest::rss_kb(s.pid())));
     s.quit();
   }
 }

@@ -1,5 +1,5 @@
-// What the kernel tells about a running process: CPU time, wake-ups,
-// resident size, and (through perf) its system calls.
+// A running process over a stretch of time in which nobody talks to it:
+// CPU time, wake-ups and (through perf) its system calls.
 #pragma once
 
 #include <sys/types.h>
@@ -9,15 +9,6 @@
 
 namespace bench {
 
-// utime + stime of all its threads, in clock ticks.
-long long cpu_ticks(pid_t pid);
-// Voluntary and involuntary context switches of all its threads: each is a
-// time the process was woken or taken off the CPU.
-long long wakeups(pid_t pid);
-// Resident size in kilobytes.
-long long rss_kb(pid_t pid);
-
-// The process over `span` while nobody talks to it.
 struct Idle {
   long long ticks = 0;
   long long wakeups = 0;
