@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/backend.h"
+#include "runtime/display.h"
 #include "runtime/screen.h"
 
 namespace rt {

@@ -324,8 +324,7 @@ void TerminalBackend::shutdown() {
     write_all(STDOUT_FILENO, out.data(), out.size());
     drain_input(false);  // still raw and silent: reports in flight are not echoed
     curs_set(1);
-    // Curses leaves the scrolling region as large as it believes the screen is.
-    if (rows_ > 0 && (rows_ != LINES || cols_ != COLS)) resize_term(rows_, cols_);
+    curses_at_full_size();
     endwin();
     if (!input_closed_) tcflush(STDIN_FILENO, TCIFLUSH);
     g_restored = 1;
@@ -365,7 +364,8 @@ void TerminalBackend::suspend() {
   writer_->release(out);  // the shell gets normal colours and a cursor
   write_all(STDOUT_FILENO, out.data(), out.size());
   drain_input(true);  // mouse reports in flight must not reach the shell
-  endwin();           // the shell's modes and screen; the next update comes back
+  curses_at_full_size();
+  endwin();  // the shell's modes and screen
   g_restored = 1;
   sig_atomic_t continued = g_continued;
   struct sigaction ours, stop;
@@ -383,6 +383,9 @@ void TerminalBackend::suspend() {
 
 void TerminalBackend::resume() {
   reset_prog_mode();  // a job continued in the background stops here until brought back
+  // Curses brings its screen (the alternate one) back with its next update.
+  wnoutrefresh(stdscr);
+  doupdate();
   g_restored = 0;
   cursor_visible_ = -1;  // as the shell left it
   handle_resize();       // the size may have changed meanwhile; all is drawn afresh
@@ -428,9 +431,15 @@ void TerminalBackend::hand_to_curses() {
   cursor_visible_ = 1;
 }
 
+void TerminalBackend::curses_at_full_size() {
+  // Curses leaves the scrolling region, and the cursor, where it believes
+  // the screen ends.
+  if (rows_ > 0 && (rows_ != LINES || cols_ != COLS)) resize_term(rows_, cols_);
+}
+
 void TerminalBackend::draw_notice() {
   hand_to_curses();
-  if (rows_ != LINES || cols_ != COLS) resize_term(rows_, cols_);
+  curses_at_full_size();
   werase(stdscr);
   clearok(curscr, TRUE);
   int width = text_width(kNotice);

@@ -49,7 +49,8 @@ class TerminalBackend : public Display, public EventSource {
   void draw_all();
   void draw_notice();
   void draw(bool everything);
-  void hand_to_curses();  // before curses itself writes
+  void hand_to_curses();       // before curses itself writes
+  void curses_at_full_size();  // curses started at one cell
   // Reads what is in flight for a moment; kept for later when `keep`.
   void drain_input(bool keep);
   bool translate(InputEvent& ev);
