@@ -12,7 +12,7 @@ enable_testing()
 add_library(solnika_test_support STATIC
   tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
-  tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
+  tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
 target_compile_definitions(
   solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -21,7 +21,8 @@ target_compile_definitions(
                               CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
 
 add_executable(solnika_unit_tests
-  runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/runtime_test.cpp runtime/screen_diff_test.cpp
+  runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
+  runtime/screen_diff_test.cpp
   drill/drill_template_test.cpp drill/number_text_test.cpp
   menu/kaisi_test.cpp
   case1/check_test.cpp case1/generation_test.cpp case1/levels_test.cpp
@@ -34,11 +35,12 @@ add_executable(solnika_unit_tests
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
-  runtime/terminal_test.cpp runtime/sdl_audio_test.cpp
+  runtime/terminal_test.cpp runtime/screen_writer_test.cpp runtime/sdl_audio_test.cpp
   tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
-  tests/command_line_test.cpp tests/install_test.cpp tests/package_test.cpp tests/pictures_test.cpp)
+  tests/command_line_test.cpp tests/install_test.cpp tests/package_test.cpp tests/pictures_test.cpp
+  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
