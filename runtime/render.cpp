@@ -90,8 +90,11 @@ void draw_label(ScreenBuffer& out, const Control& c, int top, int left) {
 // so scrolls back as soon as the text gets shorter.
 std::size_t text_scroll(std::u32string_view s, std::size_t cursor, int inner_w, bool focused) {
   if (!focused) return 0;
-  std::size_t scroll = 0;
-  while (scroll < cursor && width_of(s.substr(scroll, cursor - scroll)) > inner_w) ++scroll;
+  // Back from the cursor as far as the box's width goes (once over the
+  // text: a long one is typed a character at a time).
+  std::size_t scroll = std::min(cursor, s.size());
+  for (int w = 0; scroll > 0 && w + char_width(s[scroll - 1]) <= inner_w; --scroll)
+    w += char_width(s[scroll - 1]);
   return scroll;
 }
 
@@ -184,9 +187,14 @@ CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out, c
     out.clear(fg, bg);
     int top = spec.top, left = spec.left;
     int h = std::min(spec.height, kRows - top), w = std::min(spec.width + 2, kCols - left);
-    box(out, top, left, h, w, spec.frame == Frame::Double ? kDouble : kSingle, fg, bg);
-    std::u32string title = U" " + utf8_decode(form->caption) + U" ";
-    aligned(out, top, left + 1, w - 2, title, Align::Centre, fg, bg);
+    // The frame and title, unless the clip leaves them out (as a key in a box does).
+    bool frame = !clip || clip->touches(top, left, 1, w) || clip->touches(top + h - 1, left, 1, w) ||
+                 clip->touches(top, left, h, 1) || clip->touches(top, left + w - 1, h, 1);
+    if (frame) {
+      box(out, top, left, h, w, spec.frame == Frame::Double ? kDouble : kSingle, fg, bg);
+      std::u32string title = U" " + utf8_decode(form->caption) + U" ";
+      aligned(out, top, left + 1, w - 2, title, Align::Centre, fg, bg);
+    }
     Control* focused = form->focused();
     for (Control& c : form->controls) {
       if (!c.visible) continue;
