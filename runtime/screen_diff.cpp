@@ -22,6 +22,7 @@ bool must_write(const ScreenBuffer& before, const ScreenBuffer& after, int row, 
 std::vector<CellRun> changed_runs(const ScreenBuffer& before, const ScreenBuffer& after) {
   std::vector<CellRun> runs;
   for (int r = 0; r < kRows; ++r) {
+    if (before.same_row(after, r)) continue;
     for (int c = 0; c < kCols;) {
       if (!must_write(before, after, r, c)) {
         ++c;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "runtime/screen_diff.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -159,25 +160,16 @@ void ScreenWriter::put_char(int row, int col, char32_t ch, int width, std::strin
   if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
 }
 
-void ScreenWriter::write_row(const ScreenBuffer& wanted, int r, bool all, std::string& out) {
-  int first = -1, last = -1;
-  for (int c = 0; c < kCols; ++c)
-    if (all || !(wanted.at(r, c) == shown_.at(r, c))) {
-      if (first < 0) first = c;
-      last = c;
-    }
-  if (first < 0) return;
-  if (wanted.at(r, first).ch == kWideTail && first > 0) --first;
+// Writes the cells first..last of row r, which all differ from what the
+// terminal shows (or it shows nothing yet).
+void ScreenWriter::write_span(const ScreenBuffer& wanted, int r, int first, int last, std::string& out) {
   // A character of uncertain width just before the change may overlap it.
   if (first > 0 && uncertain_width(wanted.at(r, first - 1).ch, false)) --first;
   for (int c = first; c <= last; ++c) {
     const Cell& cell = wanted.at(r, c);
     if (cell.ch == kWideTail) continue;  // written with its left half
     bool wide = c + 1 < kCols && wanted.at(r, c + 1).ch == kWideTail;
-    bool changed =
-        all || !(cell == shown_.at(r, c)) || (wide && !(wanted.at(r, c + 1) == shown_.at(r, c + 1)));
     bool uncertain = uncertain_width(cell.ch, wide);
-    if (!changed && !uncertain) continue;
     set_pen(pen_of(cell), out);
     if (!skip_by_writing(wanted, r, c, out)) move_to(r, c, out);
     if (uncertain) {
@@ -230,11 +222,13 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   }
   if (!show) set_cursor_visible(false, out);
   deferred_.clear();
-  for (int r = 0; r < kRows; ++r) {
-    if (!all && wanted.same_row(shown_, r)) continue;
-    write_row(wanted, r, all, out);
-    if (&wanted != &shown_) std::memcpy(&shown_.at(r, 0), &wanted.at(r, 0), sizeof(Cell) * kCols);
+  if (all) {
+    for (int r = 0; r < kRows; ++r) write_span(wanted, r, 0, kCols - 1, out);
+  } else {
+    for (const CellRun& run : changed_runs(shown_, wanted))
+      write_span(wanted, run.row, run.col, run.col + static_cast<int>(run.cells.size()) - 1, out);
   }
+  if (&wanted != &shown_) shown_ = wanted;
   for (const Deferred& d : deferred_) {
     set_pen(pen_of(wanted.at(d.row, d.col)), out);
     cur_row_ = cur_col_ = -1;  // explicit move: the cursor may not be where it seems

@@ -65,7 +65,7 @@ class ScreenWriter {
   struct Deferred {
     int row, col;
   };
-  void write_row(const ScreenBuffer& wanted, int r, bool all, std::string& out);
+  void write_span(const ScreenBuffer& wanted, int r, int first, int last, std::string& out);
   void set_pen(const Pen& want, std::string& out);
   void move_to(int row, int col, std::string& out);  // buffer coordinates
   bool skip_by_writing(const ScreenBuffer& wanted, int row, int col, std::string& out);
