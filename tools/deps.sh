@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev"
+# libboost-dev: Beast and Asio for --serve; chromium, nginx, nlohmann-json3-dev
+# and a Japanese font: the tests of the page in a real browser and behind a proxy.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev libboost-dev chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
