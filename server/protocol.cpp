@@ -19,7 +19,7 @@ void put32(std::string& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 void put_float(std::string& out, float f) {
-  std::uint32_t v;
+  std::uint32_t v = 0;
   std::memcpy(&v, &f, sizeof v);
   put32(out, v);
 }
@@ -50,13 +50,13 @@ class Reader {
     return true;
   }
   bool get_signed8(int& v) {
-    unsigned u;
+    unsigned u = 0;
     if (!get8(u)) return false;
     v = static_cast<std::int8_t>(u);
     return true;
   }
   bool get_float(float& f) {
-    std::uint32_t v;
+    std::uint32_t v = 0;
     if (!get32(v)) return false;
     std::memcpy(&f, &v, sizeof f);
     return true;
@@ -133,8 +133,8 @@ void put_cell(std::string& out, const WireCell& c) {
 }
 
 bool get_cell(Reader& r, WireCell& c) {
-  std::uint32_t ch;
-  unsigned fg, bg, attr;
+  std::uint32_t ch = 0;
+  unsigned fg = 0, bg = 0, attr = 0;
   if (!r.get32(ch) || !r.get8(fg) || !r.get8(bg) || !r.get8(attr)) return false;
   c = WireCell{static_cast<char32_t>(ch), static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg),
                static_cast<std::uint8_t>(attr)};
@@ -145,11 +145,11 @@ bool get_cell(Reader& r, WireCell& c) {
 
 Decoded decode_client(std::string_view bytes) {
   Reader r(bytes);
-  unsigned type;
+  unsigned type = 0;
   if (!r.get8(type)) return fail(DecodeError::Empty);
   switch (static_cast<ClientType>(type)) {
     case ClientType::Key: {
-      unsigned code, alt;
+      unsigned code = 0, alt = 0;
       if (bytes.size() != 3) return fail(DecodeError::BadLength);
       r.get8(code);
       r.get8(alt);
@@ -173,7 +173,7 @@ Decoded decode_client(std::string_view bytes) {
       return ok(t);
     }
     case ClientType::Click: {
-      unsigned row, col;
+      unsigned row = 0, col = 0;
       if (bytes.size() != 3) return fail(DecodeError::BadLength);
       r.get8(row);
       r.get8(col);
@@ -182,7 +182,7 @@ Decoded decode_client(std::string_view bytes) {
       return ok(ClickMessage{static_cast<int>(row), static_cast<int>(col)});
     }
     case ClientType::Resize: {
-      unsigned w, h;
+      unsigned w = 0, h = 0;
       if (bytes.size() != 5) return fail(DecodeError::BadLength);
       r.get16(w);
       r.get16(h);
@@ -365,7 +365,7 @@ std::string encode_end(EndReason reason, std::string_view utf8) {
 
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
-  unsigned type;
+  unsigned type = 0;
   if (!r.get8(type)) return {};
   switch (static_cast<ServerType>(type)) {
     case ServerType::Screen: {
@@ -379,11 +379,11 @@ ServerMessage decode_server(std::string_view bytes) {
     }
     case ServerType::Runs: {
       RunsMessage m;
-      unsigned count;
+      unsigned count = 0;
       if (!r.get16(count)) return {};
       for (unsigned i = 0; i < count; ++i) {
         RunsMessage::Run run;
-        unsigned row, col, n;
+        unsigned row = 0, col = 0, n = 0;
         if (!r.get8(row) || !r.get8(col) || !r.get8(n)) return {};
         if (row >= rt::kRows || col + n > rt::kCols) return {};
         run.row = static_cast<int>(row);
@@ -403,7 +403,7 @@ ServerMessage decode_server(std::string_view bytes) {
     }
     case ServerType::Notes: {
       NotesMessage m;
-      unsigned bg, count;
+      unsigned bg = 0, count = 0;
       if (!r.get8(bg) || !r.get16(count)) return {};
       m.background = bg & 1;
       for (unsigned i = 0; i < count; ++i) {
@@ -424,7 +424,7 @@ ServerMessage decode_server(std::string_view bytes) {
     case ServerType::Announce:
       return AnnounceMessage{std::string(r.rest())};
     case ServerType::End: {
-      unsigned reason;
+      unsigned reason = 0;
       if (!r.get8(reason)) return {};
       return EndMessage{static_cast<EndReason>(reason), std::string(r.rest())};
     }

@@ -9,13 +9,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
 #include "tests/support/commands.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
 
 namespace {
@@ -39,9 +39,7 @@ int free_port() {
 int start_server(PtyTerminal& term) {
   term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute"});
   if (!term.wait_for_text("SIGTERM stops it", 5000ms)) return 0;
-  std::smatch m;
-  std::string screen = term.screen_text();
-  return std::regex_search(screen, m, std::regex(R"(open http://127\.0\.0\.1:(\d+)/)")) ? std::stoi(m[1]) : 0;
+  return wstest::printed_port(term.screen_text());
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -163,10 +161,8 @@ TEST(BehindNginx, SessionsSpreadOverTwoProcessesAndEveryOneWorks) {
   int counted = 0;
   for (PtyTerminal* t : {&one, &two}) {
     ASSERT_TRUE(t->wait_exit(5000ms));
-    std::smatch m;
-    std::string screen = t->screen_text();
-    ASSERT_TRUE(std::regex_search(screen, m, std::regex(R"(closing (\d+) sessions)"))) << screen;
-    int n = std::stoi(m[1]);
+    int n = wstest::closed_sessions(t->screen_text());
+    ASSERT_GE(n, 0) << t->screen_text();
     EXPECT_GT(n, 0) << "a process got no session";
     counted += n;
   }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
 #include <string>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
 
 namespace {
@@ -15,13 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using ptytest::PtyTerminal;
 
-// The port of the address the program printed, or 0.
-int printed_port(const PtyTerminal& term) {
-  std::smatch m;
-  std::string screen = term.screen_text();
-  if (!std::regex_search(screen, m, std::regex(R"(open http://[^ ]*:(\d+)/ in a browser)"))) return 0;
-  return std::stoi(m[1]);
-}
+int printed_port(const PtyTerminal& term) { return wstest::printed_port(term.screen_text()); }
 
 void serve_and_stop(const std::string& address, const std::string& stop_with) {
   PtyTerminal term;

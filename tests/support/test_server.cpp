@@ -1,6 +1,7 @@
 #include "tests/support/test_server.h"
 
 #include <boost/asio/post.hpp>
+#include <cctype>
 #include <future>
 
 #include "runtime/headless.h"
@@ -47,5 +48,29 @@ bool TestServer::wait_sessions(std::size_t n, std::chrono::milliseconds timeout)
   }
   return true;
 }
+
+namespace {
+// The whole number right after `before` (and before `after`) in `text`, or -1.
+int number_between(const std::string& text, const std::string& before, const std::string& after) {
+  std::size_t at = text.find(before);
+  if (at == std::string::npos) return -1;
+  at += before.size();
+  std::size_t end = at;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == at || text.compare(end, after.size(), after) != 0) return -1;
+  return std::stoi(text.substr(at, end - at));
+}
+}  // namespace
+
+int printed_port(const std::string& output) {
+  std::size_t at = output.find("open http://");
+  if (at == std::string::npos) return -1;
+  std::size_t end = output.find("/ in a browser", at);
+  std::size_t colon = output.rfind(':', end);
+  if (end == std::string::npos || colon == std::string::npos || colon < at) return -1;
+  return number_between(output.substr(colon, end - colon + 1), ":", "/");
+}
+
+int closed_sessions(const std::string& output) { return number_between(output, "closing ", " sessions"); }
 
 }  // namespace wstest

@@ -5,6 +5,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "server/server.h"
@@ -38,5 +39,11 @@ class TestServer {
   int port_ = 0;
   bool stopped_ = false;
 };
+
+// What `solnika --serve` prints: the port of the address to open ("open
+// http://HOST:PORT/ in a browser"), and the sessions it closed on stopping
+// ("closing N sessions"); -1 when the text has none.
+int printed_port(const std::string& output);
+int closed_sessions(const std::string& output);
 
 }  // namespace wstest
