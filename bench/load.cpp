@@ -222,10 +222,8 @@ double headless_cpu_per_key(int keys) {
   rig.rt.show("Kaisi");
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
-  for (int i = 0; i < keys; ++i) {
-    rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
-    rig.term.present(rig.rt.screen(), rig.rt.cursor());
-  }
+  // Each dispatch draws the screen and presents it to the rig's display.
+  for (int i = 0; i < keys; ++i) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
   getrusage(RUSAGE_THREAD, &after);
   auto secs = [](const rusage& u) {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
