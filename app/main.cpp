@@ -1,4 +1,4 @@
-// solnika: factorisation drills for the terminal.
+// solnika: factorisation drills for the terminal, or served to browsers.
 #include <unistd.h>
 
 #include <clocale>
@@ -15,6 +15,7 @@
 #include "runtime/sdl_audio.h"
 #include "runtime/sound.h"
 #include "runtime/terminal.h"
+#include "server/serve.h"
 
 int main(int argc, char** argv) {
   const app::Options options = app::parse_options(argc, argv);
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     case app::Options::Action::kError:
       std::fprintf(stderr, "solnika: %s\n%s", options.error.c_str(), app::kUsage);
       return 2;
+    case app::Options::Action::kServe:
+      return web::serve(options.serve, options.mute);
     case app::Options::Action::kRun:
       break;
   }

@@ -1,17 +1,31 @@
 #include "app/options.h"
 
+#include <arpa/inet.h>
+
+#include <charconv>
 #include <string_view>
 
 namespace app {
 
 const char kUsage[] =
     "usage: solnika [--mute]\n"
+    "       solnika --serve [ADDRESS:PORT] [--mute] [LIMITS]\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
     "\n"
     "  --mute     no sound and no terminal bell; the drill is otherwise the same\n"
+    "  --serve    serve the drill to browsers instead, each tab a drill of its\n"
+    "             own, at 127.0.0.1:8080 unless an address is given\n"
+    "             (0.0.0.0:8080 serves every network this machine is on)\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
+    "\n"
+    "Limits of --serve (defaults in brackets):\n"
+    "  --max-sessions N          browser tabs at once [200]\n"
+    "  --max-message BYTES       one message from a page [4096]\n"
+    "  --max-events N            events a second per tab, bursts of twice that [40]\n"
+    "  --idle-timeout SECONDS    a tab left alone this long is ended [1800]\n"
+    "  --handshake-timeout SECONDS  for a request or a WebSocket handshake [10]\n"
     "\n"
     "Keys:\n"
     "  Tab, Shift-Tab  the next or the previous box or button\n"
@@ -25,27 +39,118 @@ const char kUsage[] =
     "Sound goes through SDL2, whose SDL_AUDIODRIVER chooses the driver; without\n"
     "a sound device the terminal bell rings instead.\n";
 
+namespace {
+
+bool parse_int(std::string_view s, long long low, long long high, long long& out) {
+  if (s.empty()) return false;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && out >= low && out <= high;
+}
+
+bool numeric_address(const std::string& host, bool v6) {
+  unsigned char buf[16];
+  return inet_pton(v6 ? AF_INET6 : AF_INET, host.c_str(), buf) == 1;
+}
+
+}  // namespace
+
+bool parse_address(std::string_view text, ServeOptions& out) {
+  std::string host = out.host;
+  std::string_view port = text;
+  bool v6 = false;
+  if (!text.empty() && text.front() == '[') {
+    std::size_t close = text.find("]:");
+    if (close == std::string_view::npos) return false;
+    host = std::string(text.substr(1, close - 1));
+    port = text.substr(close + 2);
+    v6 = true;
+  } else if (std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    host = std::string(text.substr(0, colon));
+    port = text.substr(colon + 1);
+  }
+  long long p;
+  if (!parse_int(port, 0, 65535, p) || !numeric_address(host, v6)) return false;
+  out.host = host;
+  out.port = static_cast<int>(p);
+  return true;
+}
+
 Options parse_options(int argc, const char* const* argv) {
   Options o;
-  bool help = false, version = false;
+  bool help = false, version = false, serve = false, limits = false;
+  auto fail = [&](std::string why) {
+    if (o.error.empty()) o.error = std::move(why);
+  };
+  struct LimitOption {
+    std::string_view name;
+    long long low, high;
+    void (*set)(web::Limits&, long long);
+  };
+  static const LimitOption kLimits[] = {
+      {"--max-sessions", 1, 100000,
+       [](web::Limits& l, long long v) { l.max_sessions = static_cast<int>(v); }},
+      {"--max-message", 64, 1 << 20,
+       [](web::Limits& l, long long v) { l.max_message = static_cast<std::size_t>(v); }},
+      {"--max-events", 1, 10000,
+       [](web::Limits& l, long long v) { l.events_per_second = static_cast<int>(v); }},
+      {"--idle-timeout", 1, 7 * 24 * 3600,
+       [](web::Limits& l, long long v) { l.idle_timeout = std::chrono::seconds(v); }},
+      {"--handshake-timeout", 1, 3600,
+       [](web::Limits& l, long long v) { l.handshake_timeout = std::chrono::seconds(v); }},
+  };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help") {
+    std::string_view value;
+    bool has_value = false;
+    if (std::size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_value = true;
+    }
+    const LimitOption* limit = nullptr;
+    for (const LimitOption& l : kLimits)
+      if (arg == l.name) limit = &l;
+    if (has_value && arg != "--serve" && !limit) {
+      fail("unknown argument '" + std::string(argv[i]) + "'");
+    } else if (arg == "--help") {
       help = true;
     } else if (arg == "--version") {
       version = true;
     } else if (arg == "--mute") {
       o.mute = true;
-    } else if (o.error.empty()) {
-      o.error = "unknown argument '" + std::string(arg) + "'";
+    } else if (arg == "--serve") {
+      serve = true;
+      if (!has_value && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (has_value && !parse_address(value, o.serve))
+        fail("--serve takes ADDRESS:PORT with a numeric address, not '" + std::string(value) + "'");
+    } else if (limit) {
+      limits = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      long long v;
+      if (!has_value || !parse_int(value, limit->low, limit->high, v))
+        fail(std::string(limit->name) + " takes a whole number from " + std::to_string(limit->low) + " to " +
+             std::to_string(limit->high));
+      else
+        limit->set(o.serve.limits, v);
+    } else {
+      fail("unknown argument '" + std::string(argv[i]) + "'");
     }
   }
+  if (limits && !serve) fail("the limits go only with --serve");
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)
     o.action = Options::Action::kHelp;
   else if (version)
     o.action = Options::Action::kVersion;
+  else if (serve)
+    o.action = Options::Action::kServe;
   return o;
 }
 

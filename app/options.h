@@ -1,21 +1,35 @@
 // The command line: what the program is asked to do before it takes the
-// terminal.
+// terminal, or serves browsers instead.
 #pragma once
 
 #include <string>
 
+#include "server/limits.h"
+
 namespace app {
 
+// --serve: where to listen and the limits of the classroom server.
+struct ServeOptions {
+  std::string host = "127.0.0.1";  // a numeric IPv4 or IPv6 address
+  int port = 8080;                 // 0: any free port
+  web::Limits limits;
+};
+
 struct Options {
-  enum class Action { kRun, kHelp, kVersion, kError };
+  enum class Action { kRun, kServe, kHelp, kVersion, kError };
   Action action = Action::kRun;
   bool mute = false;  // no sound and no bell
+  ServeOptions serve;
   std::string error;  // kError: what was wrong, for the message
 };
 
-// Any argument other than --help, --version and --mute is an error; of
-// the rest --help comes first, then --version, and --mute goes with a run.
+// Any argument other than those of kUsage is an error; of the rest --help
+// comes first, then --version; --mute goes with a run or --serve, the
+// limits only with --serve.
 Options parse_options(int argc, const char* const* argv);
+
+// "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.
+bool parse_address(std::string_view text, ServeOptions& out);
 
 // The text of --help: the options and the keys.
 extern const char kUsage[];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -133,7 +134,15 @@ int main(int argc, char** argv) {
   info.load_after = load_average();
   info.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::string text = bench::markdown(info, b.figures(), micro_results);
-  std::ofstream(out_file) << text;
+  // The load run of --serve keeps its own section, written from its own run.
+  std::string kept;
+  {
+    std::ifstream old(out_file);
+    std::string previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    std::size_t at = previous.find("\n## Load run of `solnika --serve`");
+    if (at != std::string::npos) kept = previous.substr(at);
+  }
+  std::ofstream(out_file) << text << kept;
   std::cout << text;
   return 0;
 }

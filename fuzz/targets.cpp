@@ -16,6 +16,8 @@
 #include "runtime/music.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
+#include "server/protocol.h"
+#include "server/web_session.h"
 
 namespace fuzz {
 
@@ -278,6 +280,61 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
   require(v.right == !rig.sound.played.empty(), "the scale plays exactly when the answer is right");
   for (const rt::Control& c : f->controls)
     if (c.kind == rt::ControlKind::TextBox) require(printable_text(c.text), "box text printable UTF-8");
+}
+
+namespace {
+
+struct Collected : web::Outbox {
+  void send(std::string m) override { sent.push_back(std::move(m)); }
+  std::vector<std::string> sent;
+};
+
+void check_message(const web::ClientMessage& m, std::string_view wire) {
+  require(web::encode_client(m) == wire, "a decoded message encodes to its bytes");
+  for (const rt::InputEvent& e : web::to_events(m)) {
+    check_event(e);
+    if (e.key == rt::Key::Mouse) require(e.row < rt::kRows && e.col < rt::kCols, "click on the screen");
+    std::optional<web::ClientMessage> back = web::message_for(e);
+    require(back.has_value(), "every event of a message has a message");
+    std::vector<rt::InputEvent> again = web::to_events(*back);
+    require(again.size() == 1 && same_event(again[0], e), "event and message agree");
+  }
+}
+
+}  // namespace
+
+void client_message(const std::uint8_t* data, std::size_t size) {
+  Collected out;
+  rt::FixedClock* clock = new rt::FixedClock;
+  web::WebSession session(
+      out, web::SessionDeps{std::make_unique<rt::SeededRandom>(), std::unique_ptr<rt::Clock>(clock)}, false);
+  session.start();
+  web::WireGrid grid;
+  std::string_view in = bytes(data, size);
+  while (!in.empty() && !session.ended()) {
+    std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(in[0]), in.size() - 1);
+    std::string_view wire = in.substr(1, n);
+    in.remove_prefix(1 + n);
+    web::Decoded d = web::decode_client(wire);
+    if (!d) {
+      require(d.error != web::DecodeError::None, "a refusal names its reason");
+      continue;
+    }
+    check_message(d.message, wire);
+    session.receive(d.message);
+    for (const std::string& m : out.sent) {
+      web::ServerMessage s = web::decode_server(m);
+      require(!std::holds_alternative<std::monostate>(s), "the server sends only well-formed messages");
+      grid.apply(s);
+    }
+    out.sent.clear();
+    if (session.ended()) break;
+    const rt::ScreenBuffer& screen = session.runtime().screen();
+    for (int r = 0; r < rt::kRows; ++r)
+      for (int c = 0; c < rt::kCols; ++c)
+        require(grid.cells[r * rt::kCols + c] == web::wire_cell(screen.at(r, c)),
+                "the page shows the screen");
+  }
 }
 
 }  // namespace fuzz

@@ -17,6 +17,9 @@ void music(const std::uint8_t* data, std::size_t size);
 void numbers(const std::uint8_t* data, std::size_t size);
 // An answer typed into the boxes of the (x＋a)(x＋b) drill, then 展開.
 void case1_answer(const std::uint8_t* data, std::size_t size);
+// Messages from a page (each after a byte giving its length) decoded and
+// played through a web session, whose own messages rebuild its screen.
+void client_message(const std::uint8_t* data, std::size_t size);
 
 // Every target, by the name of its seed corpus in fuzz/corpus/: the one list
 // the fuzz binary, make test-fuzz and the corpus replay all go by.
@@ -29,6 +32,7 @@ inline constexpr Target kTargets[] = {
     {"music", music},
     {"numbers", numbers},
     {"case1_answer", case1_answer},
+    {"client_message", client_message},
 };
 
 }  // namespace fuzz

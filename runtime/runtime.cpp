@@ -347,6 +347,11 @@ const ScreenBuffer& Runtime::screen() {
   return screen_;
 }
 
-void Runtime::present() { display_.present(screen(), cursor_); }
+void Runtime::present() {
+  // screen() sets the cursor: it must run before the cursor is read, which
+  // as two arguments of one call they would not be sure to.
+  const ScreenBuffer& s = screen();
+  display_.present(s, cursor_);
+}
 
 }  // namespace rt

@@ -3,6 +3,8 @@
 #   e2e     the real binary and the real terminal backend in pseudo-terminals, SDL's
 #           disk driver, installing, packaging, the pictures
 #   stress  seeded random events over every form
+#   web     --serve: the protocol, the web session, the server over loopback and
+#           its faults, the page in headless Chromium, processes behind nginx
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -32,7 +34,7 @@ add_executable(solnika_unit_tests
   app/options_test.cpp
   tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
-target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options GTest::gtest_main)
+target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
   runtime/terminal_test.cpp runtime/screen_writer_test.cpp runtime/sdl_audio_test.cpp
@@ -49,6 +51,20 @@ add_dependencies(solnika_e2e_tests solnika solnika_pictures man_pages)
 add_executable(solnika_stress_tests tests/stress_test.cpp)
 target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::gtest_main)
 
+# The browser tests drive Chromium through the DevTools protocol, whose JSON
+# nlohmann-json reads; nginx is started by its test.
+find_package(nlohmann_json REQUIRED)
+add_executable(solnika_web_tests
+  server/protocol_test.cpp server/origin_test.cpp server/web_session_test.cpp
+  tests/serve_test.cpp tests/serve_faults_test.cpp tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp
+  tests/proxy_e2e_test.cpp
+  tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
+  tests/support/drill_answers.cpp)
+target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
+                                                GTest::gtest_main)
+add_dependencies(solnika_web_tests solnika)
+
 gtest_discover_tests(solnika_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
 gtest_discover_tests(solnika_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e)
+gtest_discover_tests(solnika_web_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS web)
 gtest_discover_tests(solnika_stress_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS stress)

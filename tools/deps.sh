@@ -4,7 +4,9 @@
 # Benchmark, valgrind and perf).
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev"
+# libboost-dev: Beast and Asio for --serve; chromium, nginx, nlohmann-json3-dev
+# and a Japanese font: the tests of the page in a real browser and behind a proxy.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev libboost-dev chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
 if [ "$1" = bench ]; then
   PACKAGES="$PACKAGES dialog libbenchmark-dev valgrind linux-perf strace"
 fi

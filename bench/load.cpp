@@ -1,0 +1,352 @@
+// Load on loopback: starts `solnika --serve` on a free port, opens N
+// sessions (1000), has each type K keys a second (5) for S seconds (60),
+// then leaves them idle, and reports
+//   - the time from a key sent to its changed cells received (p50, p99),
+//   - the server's memory per open session,
+//   - the server's CPU per key, beside the CPU per key of the same keys in a
+//     headless run time in this process (the reference; their ratio),
+//   - the server's CPU and wake-ups (context switches) while all sessions idle,
+//   - whether any session ever got a message its own keys did not cause.
+// Bounded in count and time, loopback only; it stops by itself.
+//   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/forms.h"
+#include "runtime/headless.h"
+#include "server/protocol.h"
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using error_code = boost::system::error_code;
+
+namespace {
+
+struct Settings {
+  std::string binary;
+  int sessions = 1000;
+  int rate = 5;
+  int seconds = 60;
+  int idle = 10;
+};
+
+struct ProcStats {
+  double cpu_seconds = 0;  // user + system
+  long rss_kb = 0;
+  long switches = 0;  // voluntary + involuntary: the times it woke or was woken
+};
+
+ProcStats stats_of(pid_t pid) {
+  ProcStats s;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream f(line.substr(line.rfind(')') + 2));
+  std::vector<std::string> fields{std::istream_iterator<std::string>(f), {}};
+  long ticks = sysconf(_SC_CLK_TCK);
+  if (fields.size() > 13) s.cpu_seconds = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) s.rss_kb = std::stol(line.substr(6));
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      s.switches += std::stol(line.substr(line.find(':') + 1));
+  }
+  return s;
+}
+
+// Sums the stats of every thread of the process (its threads' switches are
+// counted apart from the process's own line).
+ProcStats all_threads(pid_t pid) {
+  ProcStats s = stats_of(pid);
+  s.switches = 0;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        s.switches += std::stol(line.substr(line.find(':') + 1));
+  }
+  return s;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(net::io_context& io, int port, std::vector<double>& latencies)
+      : ws_(io), timer_(io), port_(port), latencies_(latencies) {}
+
+  void open(std::function<void(bool)> done) {
+    opened_ = std::move(done);
+    beast::get_lowest_layer(ws_).async_connect(
+        tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)),
+        [self = shared_from_this()](error_code ec) {
+          if (ec) return self->opened_(false);
+          beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true));
+          std::string host = "127.0.0.1:" + std::to_string(self->port_);
+          self->ws_.set_option(websocket::stream_base::decorator([host](websocket::request_type& req) {
+            req.set(beast::http::field::origin, "http://" + host);
+            req.set(beast::http::field::sec_websocket_protocol, web::kSubprotocol);
+          }));
+          self->ws_.binary(true);
+          self->ws_.async_handshake(host, "/ws", [self](error_code e) {
+            if (e) return self->opened_(false);
+            self->read();
+          });
+        });
+  }
+
+  // Types `count` Tabs, one every `period`, starting after `phase`.
+  void type(int count, Clock::duration period, Clock::duration phase) {
+    left_ = count;
+    period_ = period;
+    timer_.expires_after(phase);
+    timer_.async_wait([self = shared_from_this()](error_code ec) {
+      if (!ec) self->key();
+    });
+  }
+
+  int keys_sent() const { return sent_; }
+  int answers() const { return answers_; }
+  int unexpected() const { return unexpected_; }
+  bool failed() const { return failed_; }
+  const web::WireGrid& grid() const { return grid_; }
+  void close() {
+    error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+  }
+  void on_read(error_code ec) {
+    if (ec) {
+      failed_ = true;
+      return;
+    }
+    std::string bytes = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    web::ServerMessage m = web::decode_server(bytes);
+    grid_.apply(m);
+    if (std::holds_alternative<web::ScreenMessage>(m) && opened_) {
+      auto done = std::move(opened_);
+      opened_ = nullptr;
+      done(true);
+    } else if (std::holds_alternative<web::RunsMessage>(m)) {
+      // Each Tab changes the cells once: a run with no key waiting came from elsewhere.
+      if (waiting_.empty()) {
+        ++unexpected_;
+      } else {
+        latencies_.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - waiting_.front()).count());
+        waiting_.erase(waiting_.begin());
+        ++answers_;
+      }
+    }
+    read();
+  }
+  void key() {
+    if (left_-- <= 0 || failed_) return;
+    next_ += period_;
+    if (next_ == Clock::time_point{} + period_) next_ = Clock::now();
+    waiting_.push_back(Clock::now());
+    ++sent_;
+    ws_.async_write(net::buffer(kTab), [self = shared_from_this()](error_code ec, std::size_t) {
+      if (ec) self->failed_ = true;
+    });
+    timer_.expires_at(next_ + period_);
+    timer_.async_wait([self = shared_from_this()](error_code e) {
+      if (!e) self->key();
+    });
+  }
+
+  inline static const std::string kTab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+  websocket::stream<beast::tcp_stream> ws_;
+  net::steady_timer timer_;
+  int port_;
+  std::vector<double>& latencies_;
+  beast::flat_buffer buffer_;
+  std::function<void(bool)> opened_;
+  web::WireGrid grid_;
+  std::vector<Clock::time_point> waiting_;
+  int left_ = 0, sent_ = 0, answers_ = 0, unexpected_ = 0;
+  bool failed_ = false;
+  Clock::duration period_{};
+  Clock::time_point next_{};
+};
+
+int free_port() {
+  net::io_context io;
+  tcp::acceptor a(io, {net::ip::make_address("127.0.0.1"), 0});
+  return a.local_endpoint().port();
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// The reference: the same Tabs dispatched and drawn in a headless run time here.
+double headless_cpu_per_key(int keys) {
+  rt::HeadlessRig rig;
+  app::register_forms(rig.rt);
+  rig.rt.show("Kaisi");
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  // Each dispatch draws the screen and presents it to the rig's display.
+  for (int i = 0; i < keys; ++i) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
+  getrusage(RUSAGE_THREAD, &after);
+  auto secs = [](const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  return (secs(after) - secs(before)) / keys;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S]\n");
+    return 2;
+  }
+  s.binary = argv[1];
+  for (int i = 2; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    int v = std::atoi(argv[i + 1]);
+    if (a == "--sessions")
+      s.sessions = std::clamp(v, 1, 5000);
+    else if (a == "--rate")
+      s.rate = std::clamp(v, 1, 50);
+    else if (a == "--seconds")
+      s.seconds = std::clamp(v, 1, 600);
+    else if (a == "--idle")
+      s.idle = std::clamp(v, 1, 600);
+  }
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  int port = free_port();
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  std::string max_sessions = std::to_string(s.sessions + 10), max_events = std::to_string(s.rate * 4);
+  pid_t server = fork();
+  if (server == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(s.binary.c_str(), s.binary.c_str(), "--serve", address.c_str(), "--mute", "--max-sessions",
+          max_sessions.c_str(), "--max-events", max_events.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ProcStats empty = all_threads(server);
+
+  net::io_context io(1);
+  std::vector<double> latencies;
+  latencies.reserve(static_cast<std::size_t>(s.sessions) * s.rate * s.seconds);
+  std::vector<std::shared_ptr<Session>> sessions;
+  int opened = 0, refused = 0;
+  for (int i = 0; i < s.sessions; ++i) {
+    auto session = std::make_shared<Session>(io, port, latencies);
+    sessions.push_back(session);
+    session->open([&](bool ok) { ok ? ++opened : ++refused; });
+  }
+  auto open_deadline = Clock::now() + std::chrono::seconds(60);
+  while (opened + refused < s.sessions && Clock::now() < open_deadline)
+    io.run_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ProcStats idle_open = all_threads(server);
+
+  // Typing: each session its keys, at its own phase in the period.
+  std::mt19937 random(7);
+  auto period = std::chrono::microseconds(1000000 / s.rate);
+  for (auto& session : sessions)
+    session->type(s.rate * s.seconds, period, std::chrono::microseconds(random() % period.count()));
+  ProcStats typing_start = all_threads(server);
+  io.run_for(std::chrono::seconds(s.seconds) + period + std::chrono::seconds(2));
+  ProcStats typing_end = all_threads(server);
+
+  // Idle: every session open, nobody typing.
+  io.run_for(std::chrono::milliseconds(500));
+  ProcStats idle_start = all_threads(server);
+  io.run_for(std::chrono::seconds(s.idle));
+  ProcStats idle_end = all_threads(server);
+
+  long keys = 0, answers = 0, unexpected = 0, failed = 0, wrong_screen = 0;
+  // A session's screen after its own Tabs alone: the menu's focus moved that far.
+  for (auto& session : sessions) {
+    keys += session->keys_sent();
+    answers += session->answers();
+    unexpected += session->unexpected();
+    failed += session->failed();
+  }
+  rt::HeadlessRig rig;
+  app::register_forms(rig.rt);
+  rig.rt.show("Kaisi");
+  for (int k = 0; k < s.rate * s.seconds; ++k) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
+  const rt::ScreenBuffer& want = rig.rt.screen();
+  for (auto& session : sessions) {
+    if (session->keys_sent() != s.rate * s.seconds) continue;
+    for (int r = 0; r < rt::kRows; ++r)
+      for (int c = 0; c < rt::kCols; ++c)
+        if (!(session->grid().cells[r * rt::kCols + c] == web::wire_cell(want.at(r, c)))) {
+          ++wrong_screen;
+          r = rt::kRows;
+          break;
+        }
+  }
+  for (auto& session : sessions) session->close();
+  io.run_for(std::chrono::milliseconds(200));
+  kill(server, SIGTERM);
+  int status;
+  waitpid(server, &status, 0);
+
+  double server_cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, answers);
+  double reference = headless_cpu_per_key(20000);
+  std::printf("sessions opened %d of %d (refused %d), %d keys/s each for %d s\n", opened, s.sessions, refused,
+              s.rate, s.seconds);
+  std::printf(
+      "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
+      "sessions whose screen is not their own keys' %ld\n",
+      keys, answers, unexpected, failed, wrong_screen);
+  std::printf("key to changed cells: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(latencies, 0.5),
+              percentile(latencies, 0.99), percentile(latencies, 1.0));
+  std::printf("server memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n",
+              empty.rss_kb, idle_open.rss_kb, opened,
+              static_cast<double>(idle_open.rss_kb - empty.rss_kb) / std::max(1, opened));
+  std::printf("server CPU per key: %.1f us; headless run time per key (reference): %.1f us; ratio %.2f\n",
+              server_cpu_per_key * 1e6, reference * 1e6, server_cpu_per_key / reference);
+  std::printf("idle %d s with %d sessions open: server CPU %.3f s, wake-ups %ld\n", s.idle, opened,
+              idle_end.cpu_seconds - idle_start.cpu_seconds, idle_end.switches - idle_start.switches);
+  return failed == 0 && unexpected == 0 && wrong_screen == 0 && opened == s.sessions ? 0 : 1;
+}

@@ -1,0 +1,77 @@
+#include "server/http_pages.h"
+
+#include "server/web_assets.h"
+
+namespace web {
+
+namespace {
+// The page loads only its own script and styles and talks only to its own
+// server; no frames, no forms, no plugins.
+constexpr const char* kPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}  // namespace
+
+const Asset* find_asset(std::string_view path) {
+  for (const Asset& a : assets())
+    if (path == a.path) return &a;
+  return nullptr;
+}
+
+void set_strict_headers(Response& res) {
+  res.set(http::field::server, "solnika");
+  res.set("Content-Security-Policy", kPolicy);
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("X-Frame-Options", "DENY");
+  res.set("Referrer-Policy", "no-referrer");
+  res.set("Cross-Origin-Opener-Policy", "same-origin");
+  res.set("Cross-Origin-Resource-Policy", "same-origin");
+  res.set("Permissions-Policy", "camera=(), microphone=(), geolocation=()");
+}
+
+Response refusal(const Request& req, http::status status, const char* why) {
+  Response res{status, req.version()};
+  set_strict_headers(res);
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.set(http::field::cache_control, "no-store");
+  res.body() = std::string(why) + "\n";
+  res.keep_alive(false);
+  res.prepare_payload();
+  return res;
+}
+
+Response answer(const Request& req) {
+  if (req.method() != http::verb::get && req.method() != http::verb::head) {
+    Response res = refusal(req, http::status::method_not_allowed, "only GET and HEAD");
+    res.set(http::field::allow, "GET, HEAD");
+    return res;
+  }
+  std::string_view target(req.target().data(), req.target().size());
+  // A query string does not change what is served.
+  target = target.substr(0, target.find('?'));
+  const Asset* a = find_asset(target);
+  if (!a) return refusal(req, http::status::not_found, "not found");
+  Response res{http::status::ok, req.version()};
+  set_strict_headers(res);
+  res.set(http::field::content_type, a->content_type);
+  // Checked again on every load, so a new version of the program never runs
+  // an old script; unchanged files cost only a 304.
+  res.set(http::field::cache_control, "no-cache");
+  res.set(http::field::etag, a->etag);
+  res.keep_alive(req.keep_alive());
+  auto match = req.find(http::field::if_none_match);
+  if (match != req.end() && match->value() == a->etag) {
+    res.result(http::status::not_modified);
+    return res;
+  }
+  res.body() = std::string(a->body());
+  res.prepare_payload();
+  if (req.method() == http::verb::head) {
+    // prepare_payload counted the body; HEAD sends its length without it.
+    res.body().clear();
+    res.set(http::field::content_length, std::to_string(a->size));
+  }
+  return res;
+}
+
+}  // namespace web

@@ -1,0 +1,21 @@
+// Answers to plain HTTP requests: the embedded page and its files, with
+// strict headers; anything else is refused. WebSocket upgrades are handled
+// by the server before this.
+#pragma once
+
+#include <boost/beast/http.hpp>
+
+namespace web {
+
+namespace http = boost::beast::http;
+
+using Request = http::request<http::empty_body>;
+using Response = http::response<http::string_body>;
+
+Response answer(const Request& req);
+// A refusal with a short text body, e.g. 403 for a WebSocket from another origin.
+Response refusal(const Request& req, http::status status, const char* why);
+// The headers every response carries.
+void set_strict_headers(Response& res);
+
+}  // namespace web

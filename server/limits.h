@@ -1,0 +1,18 @@
+// The bounds of a classroom server; each has a command-line option.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace web {
+
+struct Limits {
+  int max_sessions = 200;                      // open at once; more are refused
+  std::size_t max_message = 4096;              // bytes of one message from a page
+  int events_per_second = 40;                  // per session, with bursts of twice that
+  std::chrono::seconds idle_timeout{30 * 60};  // a forgotten tab is ended
+  std::chrono::seconds handshake_timeout{10};  // for a request or a WebSocket handshake
+  std::size_t send_queue = 256 * 1024;         // bytes waiting for a page that does not read
+};
+
+}  // namespace web

@@ -1,0 +1,51 @@
+// The classroom server: HTTP for the embedded page and a WebSocket per
+// browser tab, each a drill session of its own, all on one io_context
+// (one thread, so no session's handler ever runs beside another's).
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "server/limits.h"
+#include "server/web_session.h"
+
+namespace web {
+
+struct ServerConfig {
+  Limits limits;
+  bool mute = false;
+  // A session's generator and clock; system_deps() unless tests script them.
+  std::function<SessionDeps()> make_deps = system_deps;
+};
+
+class Server {
+ public:
+  // Binds and listens at `at` (port 0: any free port); throws
+  // boost::system::system_error when it cannot.
+  Server(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& at, ServerConfig config);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  boost::asio::ip::tcp::endpoint endpoint() const;
+  // Accepts connections until stop().
+  void start();
+  // Stops accepting, tells every open session that the server stops and
+  // closes it; `done` runs once all are closed (at the latest after the
+  // handshake timeout). Call on the io_context's thread.
+  void stop(std::function<void()> done);
+
+  // Open sessions and connections; safe from any thread.
+  std::size_t sessions() const;
+  std::size_t connections() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace web

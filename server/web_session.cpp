@@ -1,0 +1,87 @@
+#include "server/web_session.h"
+
+#include <random>
+
+#include "app/forms.h"
+#include "server/announcement.h"
+
+namespace web {
+
+namespace {
+bool same(const std::optional<drill::Verdict>& a, const std::optional<drill::Verdict>& b) {
+  if (!a || !b) return !a && !b;
+  return a->x2 == b->x2 && a->x == b->x && a->constant == b->constant && a->right == b->right;
+}
+}  // namespace
+
+SessionDeps system_deps() {
+  SessionDeps d{std::make_unique<rt::SeededRandom>(), std::make_unique<rt::SystemClock>()};
+  // Drills seed from the clock's seconds: without a start of their own, two
+  // pupils opening a drill in the same second would get the same problems.
+  std::random_device device;
+  d.random->seed(static_cast<double>(device() >> 1));
+  return d;
+}
+
+WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
+    : out_(out),
+      deps_(std::move(deps)),
+      display_(out),
+      sound_(out, mute),
+      runtime_(display_, sound_, *deps_.random, *deps_.clock) {
+  app::register_forms(runtime_);
+}
+
+WebSession::~WebSession() = default;
+
+void WebSession::start() {
+  runtime_.show("Kaisi");
+  runtime_.present();
+  after_event();
+}
+
+void WebSession::receive(const ClientMessage& m) {
+  if (runtime_.ended()) return;
+  if (std::holds_alternative<AudioReadyMessage>(m)) {
+    sound_.audio_ready();
+    return;
+  }
+  if (std::holds_alternative<ResizeMessage>(m)) {
+    // The page laid itself out anew: it gets the whole screen.
+    display_.repaint();
+    runtime_.present();
+  }
+  for (const rt::InputEvent& e : to_events(m)) {
+    if (e.key == rt::Key::Redraw) display_.repaint();
+    runtime_.dispatch(e);
+    if (runtime_.ended()) break;
+  }
+  after_event();
+}
+
+// After each message: the end, or what the live region is to say.
+void WebSession::after_event() {
+  if (runtime_.ended()) {
+    if (!end_sent_) out_.send(encode_end(EndReason::ProgramEnded, "終了しました。"));
+    end_sent_ = true;
+    return;
+  }
+  // 展開 sounds the scale or the tone each time: a verdict is said again
+  // when pressed again, even if it came out the same.
+  std::optional<drill::Verdict> v = shown_verdict(runtime_);
+  bool sounded = sound_.take_requested();
+  std::string said;
+  if (v && (sounded || !same(v, verdict_))) {
+    said = verdict_text(*v);
+    announce(said);
+  }
+  verdict_ = v;
+  // A message box is read out once, when it opens (unless the verdict said it).
+  bool modal = runtime_.modal_open();
+  if (modal && !modal_said_ && runtime_.modal_text() != said) announce(runtime_.modal_text());
+  modal_said_ = modal;
+}
+
+void WebSession::announce(const std::string& text) { out_.send(encode_announce(text)); }
+
+}  // namespace web

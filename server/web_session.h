@@ -1,0 +1,56 @@
+// One pupil's drill in a browser tab: a run time of its own with every form,
+// its own random generator and clock, the page as display and sound. Client
+// messages in, server messages out through the outbox; no networking here.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "drill/verdict.h"
+#include "runtime/clock_random.h"
+#include "runtime/runtime.h"
+#include "server/outbox.h"
+#include "server/protocol.h"
+#include "server/web_display.h"
+#include "server/web_sound.h"
+
+namespace web {
+
+// The random generator and clock of a session.
+struct SessionDeps {
+  std::unique_ptr<rt::Random> random;
+  std::unique_ptr<rt::Clock> clock;
+};
+// A generator seeded apart from every other session's, and the system clock.
+SessionDeps system_deps();
+
+class WebSession {
+ public:
+  WebSession(Outbox& out, SessionDeps deps, bool mute);
+  ~WebSession();
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+
+  // Shows the start menu: the first screen goes out.
+  void start();
+  // One message from the page. Once the program has ended (終了), the end
+  // message has gone out and nothing more is done.
+  void receive(const ClientMessage& m);
+  bool ended() const { return runtime_.ended(); }
+  rt::Runtime& runtime() { return runtime_; }
+
+ private:
+  void after_event();
+  void announce(const std::string& text);
+
+  Outbox& out_;
+  SessionDeps deps_;
+  WebDisplay display_;
+  WebSound sound_;
+  rt::Runtime runtime_;
+  std::optional<drill::Verdict> verdict_;
+  bool end_sent_ = false;
+  bool modal_said_ = false;
+};
+
+}  // namespace web

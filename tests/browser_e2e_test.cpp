@@ -1,0 +1,388 @@
+// The page in a real browser: headless Chromium opens it, plays a problem to
+// 「正解です。」 at each drill by keys in one tab and by clicks in another
+// (an answer typed through an input-method composition among them), and
+// after every step the page's grid must be the screen a headless run time
+// shows for the same events, cell by cell. Screenshots are kept in
+// test-artifacts/ of the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/forms.h"
+#include "runtime/headless.h"
+#include "runtime/text.h"
+#include "tests/support/chromium.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/drill_screen.h"
+#include "tests/support/test_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cdp::json;
+
+// Each cell of the page as [text, class names].
+constexpr const char* kReadGrid =
+    "Array.from(document.querySelectorAll('#screen > .row'), r => Array.from(r.children, s => "
+    "[s.textContent, "
+    "s.className]))";
+
+struct PageCell {
+  std::string text;
+  int fg = -1, bg = -1;
+  bool underline = false, bold = false, wide = false, tail = false, cursor = false, frame = false;
+  bool operator==(const PageCell&) const = default;
+};
+
+std::string describe(const PageCell& c) {
+  return "'" + c.text + "' f" + std::to_string(c.fg) + " b" + std::to_string(c.bg) +
+         (c.underline ? " u" : "") + (c.bold ? " bd" : "") + (c.wide ? " w" : "") + (c.tail ? " t" : "") +
+         (c.cursor ? " cur" : "") + (c.frame ? " bx" : "");
+}
+
+PageCell parse(const json& cell) {
+  PageCell c;
+  c.text = cell[0].get<std::string>();
+  std::istringstream classes(cell[1].get<std::string>());
+  std::string t;
+  while (classes >> t) {
+    if (t.size() > 1 && t[0] == 'f' && std::isdigit(static_cast<unsigned char>(t[1])))
+      c.fg = std::stoi(t.substr(1));
+    else if (t.size() > 1 && t[0] == 'b' && std::isdigit(static_cast<unsigned char>(t[1])))
+      c.bg = std::stoi(t.substr(1));
+    else if (t == "u")
+      c.underline = true;
+    else if (t == "bd")
+      c.bold = true;
+    else if (t == "w")
+      c.wide = true;
+    else if (t == "t")
+      c.tail = true;
+    else if (t == "cur")
+      c.cursor = true;
+    else if (t == "bx")
+      c.frame = true;
+  }
+  return c;
+}
+
+// What the page must show for a cell of the run time's screen.
+PageCell expected(const rt::ScreenBuffer& s, rt::CursorPos cur, int r, int col) {
+  const rt::Cell& cell = s.at(r, col);
+  PageCell c;
+  if (cell.ch == rt::kWideTail) {
+    c.tail = true;
+    return c;
+  }
+  c.text = rt::display_text(cell.ch);
+  c.fg = cell.fg;
+  c.bg = cell.bg;
+  if (cell.attr & rt::kAttrReverse) std::swap(c.fg, c.bg);
+  c.underline = cell.attr & rt::kAttrUnderline;
+  c.bold = cell.attr & rt::kAttrBold;
+  c.wide = col + 1 < rt::kCols && s.at(r, col + 1).ch == rt::kWideTail;
+  c.cursor = cur.row == r && cur.col == col;
+  c.frame = std::u32string(U"─│┌┐└┘═║╔╗╚╝").find(cell.ch) != std::u32string::npos;
+  return c;
+}
+
+// A tab and, beside it, a headless run time with the same clock and generator
+// that gets the same events.
+class TwinTab {
+ public:
+  TwinTab(cdp::Chromium& browser, int port)
+      : tab_(browser, "http://127.0.0.1:" + std::to_string(port) + "/") {
+    rig_.clock.set_seconds(wstest::kClockSeconds);
+    app::register_forms(rig_.rt);
+    rig_.rt.show("Kaisi");
+  }
+  cdp::Tab& tab() { return tab_; }
+
+  // The headless rig answers a message box with Enter once the events are
+  // done; the page shows it until the pupil presses Enter, so that is done
+  // here, after the page was seen to show the box as the rig did.
+  void answer_message_box(std::size_t boxes_before) {
+    if (rig_.term.messages.size() == boxes_before) return;
+    // The page draws the glyph ² in its two cells without the blank the run time reads after it.
+    std::vector<std::string> shown = rig_.term.messages.back().screen;
+    for (std::string& row : shown)
+      for (std::size_t at = row.find("² "); at != std::string::npos; at = row.find("² ", at + 1))
+        row.erase(at + 2, 1);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::vector<std::string> rows;
+    while (rows != shown && std::chrono::steady_clock::now() < deadline) {
+      rows.clear();
+      json text = tab_.eval("Array.from(document.querySelectorAll('#screen > .row'), r => r.textContent)");
+      if (text.is_array())
+        for (const json& r : text) rows.push_back(r.get<std::string>());
+      if (rows != shown) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(rows, shown) << "the page never showed the message box";
+    tab_.key("Enter", "Enter", 13);
+  }
+  rt::HeadlessRig& rig() { return rig_; }
+
+  // Waits until the page shows the run time's screen; the first difference otherwise.
+  testing::AssertionResult same_screen(std::chrono::milliseconds timeout = 5000ms) {
+    const rt::ScreenBuffer& s = rig_.rt.screen();
+    rt::CursorPos cur = rig_.rt.cursor();
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string diff;
+    do {
+      json grid = tab_.eval(kReadGrid);
+      diff = "the page has no grid";
+      if (grid.is_array() && grid.size() == rt::kRows) {
+        diff.clear();
+        for (int r = 0; r < rt::kRows && diff.empty(); ++r) {
+          if (grid[r].size() != rt::kCols)
+            diff = "row " + std::to_string(r) + " has " + std::to_string(grid[r].size());
+          for (int c = 0; c < rt::kCols && diff.empty(); ++c) {
+            PageCell page = parse(grid[r][c]), want = expected(s, cur, r, c);
+            if (!(page == want))
+              diff = "row " + std::to_string(r) + " col " + std::to_string(c) + ": page " + describe(page) +
+                     ", run time " + describe(want) + "\n" + s.row_text(r);
+          }
+        }
+      }
+      if (diff.empty()) return testing::AssertionSuccess();
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return testing::AssertionFailure() << diff;
+  }
+
+  // A key on the page's keyboard and the same event in the run time.
+  void press(const rt::InputEvent& e) {
+    switch (e.key) {
+      case rt::Key::Tab:
+        tab_.key("Tab", "Tab", 9);
+        break;
+      case rt::Key::BackTab:
+        tab_.key("Tab", "Tab", 9, 8);
+        break;
+      case rt::Key::Enter:
+        tab_.key("Enter", "Enter", 13);
+        break;
+      case rt::Key::Alt: {
+        char up = static_cast<char>(std::toupper(static_cast<int>(e.ch)));
+        tab_.key(std::string(1, static_cast<char>(e.ch)), std::string("Key") + up, up, 1);
+        break;
+      }
+      case rt::Key::Char: {
+        std::string ch = rt::utf8_encode(e.ch);
+        std::string code = e.ch == U' ' ? "Space" : e.ch == U'-' ? "Minus" : "Digit" + ch;
+        tab_.key(ch, code, e.ch == U'-' ? 189 : static_cast<int>(e.ch), 0, ch);
+        break;
+      }
+      default:
+        ADD_FAILURE() << "no key for event " << static_cast<int>(e.key);
+        return;
+    }
+    std::size_t boxes = rig_.term.messages.size();
+    rig_.term.send({e});
+    answer_message_box(boxes);
+  }
+  void type(const std::string& ascii) {
+    for (char c : ascii) press(rt::InputEvent::character(static_cast<char32_t>(c)));
+  }
+  // Text composed in the input method and committed, as a Japanese pupil types it.
+  void compose(const std::string& text) {
+    tab_.compose(text);
+    std::size_t boxes = rig_.term.messages.size();
+    rig_.term.type(text);
+    answer_message_box(boxes);
+  }
+  // A click in the middle of a control of the form shown, at its cell's place on the page.
+  void click(const char* name, int index = -1) {
+    rt::Form* f = rig_.rt.active();
+    ASSERT_TRUE(f);
+    rt::Control* c = f->find(name, index);
+    ASSERT_TRUE(c) << name;
+    int row = f->spec().top + 1 + c->top + c->height / 2, col = f->spec().left + 1 + c->left + c->width / 2;
+    // The right half of a wide character has no box of its own on the page.
+    if (rig_.rt.screen().at(row, col).ch == rt::kWideTail) --col;
+    json box = tab_.eval("(() => { const r = document.querySelectorAll('#screen > .row')[" +
+                         std::to_string(row) + "].children[" + std::to_string(col) +
+                         "].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()");
+    ASSERT_TRUE(box.is_array() && box.size() == 4) << box.dump();
+    tab_.click(box[0].get<double>() + box[2].get<double>() / 2,
+               box[1].get<double>() + box[3].get<double>() / 2);
+    std::size_t boxes = rig_.term.messages.size();
+    rig_.term.click_cell(row, col);
+    answer_message_box(boxes);
+  }
+  std::string problem_row() { return rig_.rt.screen().row_text(e2e::kProblemRow); }
+  std::string said() {
+    json s = tab_.eval("document.getElementById('said').textContent");
+    return s.is_string() ? s.get<std::string>() : "";
+  }
+  testing::AssertionResult says(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (said() != text)
+      if (std::chrono::steady_clock::now() > deadline)
+        return testing::AssertionFailure() << "said: " << said();
+      else
+        std::this_thread::sleep_for(20ms);
+    return testing::AssertionSuccess();
+  }
+  void save_screenshot(const std::string& name) {
+    std::string png = tab_.screenshot();
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::filesystem::path dir = std::filesystem::path(SOLNIKA_BUILD_DIR) / "test-artifacts";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << png;
+  }
+
+ private:
+  cdp::Tab tab_;
+  rt::HeadlessRig rig_;
+};
+
+class Browser : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(browser_.start()) << browser_.error(); }
+  wstest::TestServer server_;
+  cdp::Chromium browser_;
+};
+
+TEST_F(Browser, EveryDrillToItsRightAnswerByKeysWithTheGridOfTheRunTime) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.tab().ok());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  for (char drill : {'a', 'b', 'c', 'd'}) {
+    SCOPED_TRACE(std::string("drill ") + drill);
+    t.press(rt::InputEvent::alt(static_cast<char32_t>(drill)));
+    ASSERT_TRUE(t.same_screen());
+    std::optional<std::string> keys;
+    for (int n = 0; n < 100 && !(keys = e2e::right_answer_keys(drill, t.problem_row())); ++n) {
+      t.press(rt::InputEvent::alt(U'a'));  // 出題
+      ASSERT_TRUE(t.same_screen());
+    }
+    ASSERT_TRUE(keys) << t.problem_row();
+    std::vector<rt::InputEvent> events = e2e::events_of(*keys);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const rt::InputEvent& e = events[i];
+      // (x＋a)²: its number goes in through the input method, in full width.
+      if (drill == 'b' && e.key == rt::Key::Char && e.ch != U' ') {
+        std::u32string digits;
+        for (; i < events.size() && events[i].key == rt::Key::Char && events[i].ch != U' '; ++i)
+          digits.push_back(events[i].ch - U'0' + U'０');
+        --i;
+        t.compose(rt::utf8_encode(digits));
+      } else {
+        t.press(e);
+      }
+      ASSERT_TRUE(t.same_screen()) << "after event " << i;
+    }
+    ASSERT_FALSE(t.rig().term.messages.empty());
+    EXPECT_EQ(t.rig().term.messages.back().text, "正解です。");
+    EXPECT_TRUE(t.says("正解です。"));
+    if (drill == 'a') t.save_screenshot("browser_case1_keys.png");
+    t.press(rt::InputEvent::alt(U'm'));  // メニュ－
+    ASSERT_TRUE(t.same_screen());
+  }
+}
+
+TEST_F(Browser, EveryDrillToItsRightAnswerByClicksInATabOfItsOwn) {
+  TwinTab t(browser_, server_.port());
+  TwinTab keys(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  ASSERT_TRUE(keys.same_screen(10000ms));
+  struct Drill {
+    char letter;
+    const char* button;
+  };
+  for (Drill d :
+       {Drill{'a', "Command1"}, Drill{'b', "Command2"}, Drill{'c', "Command3"}, Drill{'d', "NII2"}}) {
+    SCOPED_TRACE(std::string("drill ") + d.letter);
+    t.click(d.button);
+    ASSERT_TRUE(t.same_screen());
+    std::optional<e2e::Quadratic> p;
+    for (int n = 0; n < 100 && !e2e::right_answer_keys(d.letter, t.problem_row()); ++n) {
+      t.click("syutudai");
+      ASSERT_TRUE(t.same_screen());
+    }
+    p = e2e::read_problem_row(t.problem_row());
+    ASSERT_TRUE(p && e2e::right_answer_keys(d.letter, t.problem_row())) << t.problem_row();
+    auto number = [&](const char* box, int index, int value) {
+      t.click(box, index);
+      t.type(std::to_string(std::abs(value)));
+      ASSERT_TRUE(t.same_screen());
+    };
+    auto sign = [&](const char* button, int value) {
+      if (value >= 0) return;
+      t.click(button);
+      ASSERT_TRUE(t.same_screen());
+    };
+    if (d.letter == 'a' || d.letter == 'd') {
+      std::pair<int, int> r = *e2e::factor_constants(p->b, p->c);
+      sign("FUGOU1", r.first);
+      number("d", 1, r.first);
+      sign("FUGOU2", r.second);
+      number("d", 3, r.second);
+    } else if (d.letter == 'b') {
+      sign("FUGOU1", p->b / 2);
+      number("d", 1, p->b / 2);
+    } else {
+      int k = static_cast<int>(std::lround(std::sqrt(p->a))),
+          r = static_cast<int>(std::lround(std::sqrt(-p->c)));
+      number("d", 0, k);
+      number("d", 1, r);
+      number("d", 2, k);
+      number("d", 3, r);
+    }
+    t.click("kenzan");
+    ASSERT_TRUE(t.same_screen());
+    ASSERT_FALSE(t.rig().term.messages.empty());
+    EXPECT_EQ(t.rig().term.messages.back().text, "正解です。");
+    EXPECT_TRUE(t.says("正解です。"));
+    if (d.letter == 'c') t.save_screenshot("browser_case3_clicks.png");
+    t.click("MAE");
+    ASSERT_TRUE(t.same_screen());
+  }
+  // The other tab, its own session, never moved from its menu.
+  EXPECT_TRUE(keys.same_screen(1000ms));
+  EXPECT_EQ(server_.sessions(), 2u);
+}
+
+TEST_F(Browser, TheGridLinesUpOnWholeCellsAtAnySizeAndZoom) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  struct Size {
+    int width, height;
+    double scale;
+  };
+  for (Size s : {Size{1280, 800, 1}, Size{1024, 768, 2}, Size{700, 900, 1.5}, Size{1920, 1080, 1.25}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " at " + std::to_string(s.scale));
+    ASSERT_TRUE(t.tab().emulate(s.width, s.height, s.scale));
+    std::this_thread::sleep_for(100ms);
+    // Every cell's left edge at its column times the cell width, in whole device pixels.
+    std::string check = R"((() => {
+      const rows = document.querySelectorAll('#screen > .row');
+      const first = rows[0].children[0].getBoundingClientRect();
+      const cw = first.width, ch = first.height, dpr = window.devicePixelRatio;
+      let bad = [];
+      rows.forEach((row, r) => Array.from(row.children).forEach((s, c) => {
+        if (s.classList.contains('t')) return;
+        const b = s.getBoundingClientRect();
+        const want = (s.classList.contains('w') ? 2 : 1) * cw;
+        if (Math.abs(b.left - first.left - c * cw) > 0.01 || Math.abs(b.top - first.top - r * ch) > 0.01 ||
+            Math.abs(b.width - want) > 0.01 || Math.abs(b.height - ch) > 0.01) bad.push([r, c, b.left, b.width]);
+      }));
+      const fits = 80 * cw <= innerWidth + 0.01 && 25 * ch <= innerHeight + 0.01;
+      // At most a few device pixels a cell short of the window's width or height.
+      const fills = 80 * cw > innerWidth - 80 * 4 / dpr - 0.01 || 25 * ch > innerHeight - 50 * 4 / dpr - 0.01;
+      return [bad.length, JSON.stringify(bad.slice(0, 3)), Math.abs(cw * dpr - Math.round(cw * dpr)) < 0.01, fits, fills];
+    })())";
+    json out = t.tab().eval(check);
+    ASSERT_TRUE(out.is_array()) << out.dump();
+    EXPECT_EQ(out[0], 0) << out[1];
+    EXPECT_TRUE(out[2].get<bool>()) << "cell width off the device pixels";
+    EXPECT_TRUE(out[3].get<bool>()) << "screen larger than the window";
+    EXPECT_TRUE(out[4].get<bool>()) << "screen smaller than it could be";
+  }
+}
+
+}  // namespace

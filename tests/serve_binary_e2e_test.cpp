@@ -1,0 +1,82 @@
+// `solnika --serve` as a teacher starts it, in a terminal: it says where to
+// open the page, serves it, and on Ctrl+C or SIGTERM tells every page and
+// stops, leaving the terminal as it found it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+#include "tests/support/test_server.h"
+#include "tests/support/ws_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ptytest::PtyTerminal;
+
+int printed_port(const PtyTerminal& term) { return wstest::printed_port(term.screen_text()); }
+
+void serve_and_stop(const std::string& address, const std::string& stop_with) {
+  PtyTerminal term;
+  term.start({SOLNIKA_BINARY, "--serve", address, "--mute"});
+  ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+  int port = printed_port(term);
+  ASSERT_GT(port, 0) << term.screen_text();
+  if (address.rfind("0.0.0.0", 0) == 0) {
+    EXPECT_TRUE(term.find_text("every network")) << term.screen_text();
+  }
+
+  wstest::PageClient a, b;
+  ASSERT_TRUE(a.open(port)) << a.ws().error();
+  ASSERT_TRUE(b.open(port)) << b.ws().error();
+  ASSERT_TRUE(a.find("終   了"));
+  ASSERT_TRUE(a.send(web::KeyMessage{web::KeyCode::Tab}));
+  a.settle(50ms);
+
+  if (stop_with == "ctrl-c")
+    term.send("\x03");
+  else
+    term.send_signal(SIGTERM);
+  for (wstest::PageClient* p : {&a, &b}) {
+    ASSERT_TRUE(p->wait_closed(5s));
+    EXPECT_EQ(p->ws().close_code(), web::close_code::kGoingAway);
+    ASSERT_TRUE(p->end);
+    EXPECT_EQ(p->end->reason, web::EndReason::ServerStopping);
+  }
+  std::optional<ptytest::ExitStatus> st = term.wait_exit(5000ms);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(st->exited);
+  EXPECT_EQ(st->code, 0);
+  term.pump(100ms);
+  EXPECT_TRUE(term.find_text("closing 2 sessions")) << term.screen_text();
+  EXPECT_TRUE(term.find_text("solnika: stopped")) << term.screen_text();
+  // Plain lines only: no screen taken, no modes set, nothing to restore.
+  EXPECT_EQ(term.output().find('\x1b'), std::string::npos) << testing::PrintToString(term.output());
+  EXPECT_FALSE(term.alt_screen());
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.mouse_mode(), 0);
+}
+
+TEST(ServeBinary, SigtermTellsEveryPageAndLeavesTheTerminalAlone) {
+  serve_and_stop("127.0.0.1:0", "sigterm");
+}
+
+TEST(ServeBinary, CtrlCOnEveryInterfaceToo) { serve_and_stop("0.0.0.0:0", "ctrl-c"); }
+
+TEST(ServeBinary, AnAddressInUseIsSaidAndFails) {
+  PtyTerminal first, second;
+  first.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0"});
+  ASSERT_TRUE(first.wait_for_text("SIGTERM stops it", 5000ms));
+  int port = printed_port(first);
+  ASSERT_GT(port, 0);
+  second.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:" + std::to_string(port)});
+  std::optional<ptytest::ExitStatus> st = second.wait_exit(5000ms);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, 1);
+  EXPECT_TRUE(second.find_text("cannot listen on 127.0.0.1")) << second.screen_text();
+  first.send_signal(SIGTERM);
+  ASSERT_TRUE(first.wait_exit(5000ms));
+}
+
+}  // namespace

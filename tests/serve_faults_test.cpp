@@ -1,0 +1,238 @@
+// What pages that misbehave do to the server: each is ended, with a clear
+// close code where one can still be sent, and every other session goes on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/write.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/raw_http.h"
+#include "tests/support/test_server.h"
+#include "tests/support/ws_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using wstest::PageClient;
+using wstest::TestServer;
+using wstest::WsClient;
+
+// A session beside the faults: each Tab it sends moves the focus and comes back drawn.
+class Bystander {
+ public:
+  explicit Bystander(int port) { ok_ = page_.open(port); }
+  testing::AssertionResult still_served() {
+    if (!ok_) return testing::AssertionFailure() << "never opened: " << page_.ws().error();
+    std::size_t before = page_.messages;
+    if (!page_.send(web::KeyMessage{web::KeyCode::Tab})) return testing::AssertionFailure() << "cannot send";
+    if (!page_.read_until([&](const web::WireGrid&) { return page_.messages > before; }, 3s))
+      return testing::AssertionFailure() << "no answer to a Tab";
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  PageClient page_;
+  bool ok_ = false;
+};
+
+void write_raw(WsClient& ws, const std::string& bytes) {
+  boost::system::error_code ec;
+  boost::asio::write(ws.socket(), boost::asio::buffer(bytes), ec);
+}
+
+// A client frame: FIN, `opcode`, masked with a zero key unless `masked` is false.
+std::string frame(int opcode, const std::string& payload, bool masked = true, int extra_bits = 0) {
+  std::string f;
+  f.push_back(static_cast<char>(0x80 | extra_bits | opcode));
+  std::size_t n = payload.size();
+  int mask = masked ? 0x80 : 0;
+  if (n < 126) {
+    f.push_back(static_cast<char>(mask | n));
+  } else {
+    f.push_back(static_cast<char>(mask | 126));
+    f.push_back(static_cast<char>(n >> 8));
+    f.push_back(static_cast<char>(n & 0xFF));
+  }
+  if (masked) f += std::string(4, '\0');
+  return f + payload;
+}
+
+TEST(ServeFaults, AClientThatDisconnectsMidMessageIsFreed) {
+  TestServer server;
+  Bystander other(server.port());
+  for (int cut : {1, 2, 6, 20}) {
+    WsClient ws;
+    ASSERT_TRUE(ws.connect(server.port())) << ws.error();
+    // A binary frame of 100 bytes, cut after `cut` of its bytes.
+    write_raw(ws, frame(2, std::string(100, '\x01')).substr(0, cut));
+    ws.drop();
+  }
+  EXPECT_TRUE(server.wait_sessions(1));
+  EXPECT_TRUE(other.still_served());
+}
+
+TEST(ServeFaults, AClientThatNeverReadsIsDroppedPastItsQueueBound) {
+  web::Limits limits;
+  limits.events_per_second = 10000;
+  TestServer server(wstest::scripted_config(limits));
+  Bystander other(server.port());
+  WsClient ws;
+  wstest::Handshake h;
+  h.receive_buffer = 4096;
+  ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+  // Each Ctrl+L asks for the whole screen, some 14 kB, which it never reads.
+  std::string redraw = web::encode_client(web::KeyMessage{web::KeyCode::Redraw});
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  int sent = 0;
+  while (server.sessions() == 2 && std::chrono::steady_clock::now() < deadline) {
+    if (!ws.send(redraw, true, 500ms)) break;
+    ++sent;
+  }
+  EXPECT_TRUE(server.wait_sessions(1)) << "still open after " << sent << " redraws";
+  EXPECT_GT(sent, 10);
+  EXPECT_TRUE(other.still_served());
+}
+
+TEST(ServeFaults, TenThousandMalformedFramesEachCloseOnlyTheirSession) {
+  TestServer server;
+  Bystander other(server.port());
+  struct Kind {
+    std::string raw;  // written as it is after the handshake
+    std::uint16_t code;
+  };
+  const std::size_t too_big = web::Limits{}.max_message + 1;
+  std::vector<Kind> kinds = {
+      {frame(2, ""), web::close_code::kProtocol},
+      {frame(2, "\x09"), web::close_code::kUnsupported},
+      {frame(2, std::string("\x01\x63\x00", 3)), web::close_code::kProtocol},
+      {frame(2, std::string("\x03\x19\x00", 3)), web::close_code::kProtocol},
+      {frame(2, "\x02\xC0\xAF"), web::close_code::kProtocol},
+      {frame(2, "\x02\x01"), web::close_code::kProtocol},
+      {frame(2, std::string(too_big, '\x02')), web::close_code::kTooBig},
+      {frame(1, "hello"), web::close_code::kUnsupported},                                  // a text frame
+      {frame(2, std::string("\x01\x01\x00", 3), false), web::close_code::kProtocol},       // not masked
+      {frame(2, std::string("\x01\x01\x00", 3), true, 0x40), web::close_code::kProtocol},  // reserved bit
+      {frame(3, "x"), web::close_code::kProtocol},                                         // reserved opcode
+  };
+  std::mt19937 random(1234);
+  for (int i = 0; i < 20; ++i) {
+    // Random payloads whose first byte names no message.
+    std::string p(1 + random() % 40, '\0');
+    for (char& c : p) c = static_cast<char>(random());
+    p[0] = static_cast<char>(6 + random() % 200);
+    kinds.push_back({frame(2, p), web::close_code::kUnsupported});
+  }
+  constexpr int kFrames = 10000, kThreads = 8;
+  std::atomic<int> done{0}, wrong{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kFrames && !stop; i += kThreads) {
+        const Kind& k = kinds[static_cast<std::size_t>(i) % kinds.size()];
+        WsClient ws;
+        if (!ws.connect(server.port())) {
+          failures[t] = "connect " + ws.error();
+          stop = true;
+          break;
+        }
+        write_raw(ws, k.raw);
+        if (!ws.wait_closed(5s) || ws.close_code() != k.code) {
+          ++wrong;
+          if (failures[t].empty())
+            failures[t] = "kind " + std::to_string(i % kinds.size()) + ": code " +
+                          std::to_string(ws.close_code()) + " (" + ws.close_reason() + "), expected " +
+                          std::to_string(k.code);
+        }
+        ++done;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& f : failures) EXPECT_EQ(f, "");
+  EXPECT_EQ(done, kFrames);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(server.wait_sessions(1));
+  EXPECT_TRUE(other.still_served());
+}
+
+TEST(ServeFaults, AFloodOverTheRateLimitIsEnded) {
+  TestServer server;
+  Bystander other(server.port());
+  PageClient flood;
+  ASSERT_TRUE(flood.open(server.port()));
+  std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+  for (int i = 0; i < 1000 && !flood.ws().closed(); ++i)
+    if (!flood.ws().send(tab)) break;
+  ASSERT_TRUE(flood.wait_closed(5s));
+  EXPECT_EQ(flood.ws().close_code(), web::close_code::kPolicy);
+  EXPECT_EQ(flood.ws().close_reason(), "too many events");
+  ASSERT_TRUE(flood.end);
+  EXPECT_EQ(flood.end->reason, web::EndReason::Refused);
+  EXPECT_TRUE(server.wait_sessions(1));
+  EXPECT_TRUE(other.still_served());
+  // At a pupil's pace, far more events than the burst go through.
+  PageClient calm;
+  ASSERT_TRUE(calm.open(server.port()));
+  for (int i = 0; i < 120; ++i) {
+    ASSERT_TRUE(calm.send(web::KeyMessage{web::KeyCode::Tab})) << i;
+    std::this_thread::sleep_for(30ms);
+  }
+  calm.settle(50ms);
+  EXPECT_FALSE(calm.ws().closed());
+}
+
+TEST(ServeFaults, ForgottenTabsAndHalfOpenConnectionsTimeOut) {
+  web::Limits limits;
+  limits.idle_timeout = 1s;
+  limits.handshake_timeout = 1s;
+  TestServer server(wstest::scripted_config(limits));
+  PageClient idle, busy;
+  ASSERT_TRUE(idle.open(server.port()));
+  ASSERT_TRUE(busy.open(server.port()));
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(busy.send(web::KeyMessage{web::KeyCode::Tab}));
+  }
+  ASSERT_TRUE(idle.wait_closed(3s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+  EXPECT_EQ(idle.ws().close_code(), web::close_code::kIdle);
+  ASSERT_TRUE(idle.end);
+  EXPECT_EQ(idle.end->reason, web::EndReason::IdleTimeout);
+  busy.settle(20ms);
+  EXPECT_FALSE(busy.ws().closed()) << "a tab in use is never idle";
+
+  // Nothing sent, or a request never finished: closed after the handshake timeout.
+  for (const std::string& partial : {std::string(), std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")}) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string answer = wstest::exchange(server.port(), partial, 5s);
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(answer, "");
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 4s);
+  }
+}
+
+TEST(ServeFaults, StoppingTheServerTellsEverySession) {
+  TestServer server;
+  std::vector<std::unique_ptr<PageClient>> pages;
+  for (int i = 0; i < 5; ++i) {
+    pages.push_back(std::make_unique<PageClient>());
+    ASSERT_TRUE(pages.back()->open(server.port()));
+  }
+  std::thread stopper([&] { server.stop(); });
+  for (auto& p : pages) {
+    ASSERT_TRUE(p->wait_closed(5s));
+    EXPECT_EQ(p->ws().close_code(), web::close_code::kGoingAway);
+    ASSERT_TRUE(p->end);
+    EXPECT_EQ(p->end->reason, web::EndReason::ServerStopping);
+  }
+  stopper.join();
+  EXPECT_EQ(server.sessions(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The classroom server over loopback: the embedded page with its headers,
+// the WebSocket handshake and its refusals, sessions that play the drills
+// side by side without touching each other, and how sessions end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/web_assets.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/drill_screen.h"
+#include "tests/support/raw_http.h"
+#include "tests/support/test_server.h"
+#include "tests/support/ws_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using wstest::PageClient;
+using wstest::TestServer;
+
+std::string get(int port, const std::string& path, const std::string& extra = "",
+                const char* method = "GET") {
+  return wstest::exchange(port, std::string(method) + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(port) + "\r\nConnection: close\r\n" + extra + "\r\n");
+}
+
+TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
+  TestServer server;
+  ASSERT_EQ(web::assets().size(), 4u);
+  for (const web::Asset& a : web::assets()) {
+    SCOPED_TRACE(a.path);
+    std::string res = get(server.port(), a.path);
+    ASSERT_EQ(wstest::status(res), 200) << res.substr(0, 200);
+    EXPECT_EQ(wstest::body(res), a.body());
+    EXPECT_EQ(wstest::header(res, "Content-Type"), a.content_type);
+    EXPECT_EQ(wstest::header(res, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(wstest::header(res, "Cache-Control"), "no-cache");
+    EXPECT_EQ(wstest::header(res, "ETag"), a.etag);
+    std::string csp = wstest::header(res, "Content-Security-Policy");
+    for (const char* part :
+         {"default-src 'none'", "script-src 'self'", "connect-src 'self'", "frame-ancestors 'none'"})
+      EXPECT_NE(csp.find(part), std::string::npos) << csp;
+    EXPECT_EQ(wstest::header(res, "X-Frame-Options"), "DENY");
+    // Unchanged since the last load: only a 304.
+    std::string again = get(server.port(), a.path, "If-None-Match: " + std::string(a.etag) + "\r\n");
+    EXPECT_EQ(wstest::status(again), 304);
+    EXPECT_EQ(wstest::body(again), "");
+  }
+  std::string page = get(server.port(), "/");
+  for (const char* ref : {"src=\"/app.js\"", "href=\"/app.css\"", "aria-live"})
+    EXPECT_NE(page.find(ref), std::string::npos) << ref;
+  EXPECT_EQ(page.find("http://"), std::string::npos) << "the page fetches nothing from elsewhere";
+  std::string head = get(server.port(), "/", "", "HEAD");
+  EXPECT_EQ(wstest::status(head), 200);
+  EXPECT_EQ(wstest::body(head), "");
+  EXPECT_EQ(wstest::header(head, "Content-Length"), std::to_string(web::find_asset("/")->size));
+}
+
+TEST(ServeHttp, AnythingElseIsRefused) {
+  TestServer server;
+  struct Case {
+    std::string request;
+    int status;  // 0: the connection is closed without an answer
+  };
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const std::vector<Case> cases = {
+      {"GET /nothing HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"GET /../etc/passwd HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"GET /app.js/ HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"POST / HTTP/1.1\r\n" + host + "\r\n", 405},
+      {"DELETE /app.js HTTP/1.1\r\n" + host + "\r\n", 405},
+      {"GET /?x=1 HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 200},
+      {"POST / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 0},  // no request has a body
+      {"GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(9000, 'a') + "\r\n\r\n", 0},
+      {"NONSENSE\r\n\r\n", 0},
+      {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 0},  // TLS to a plain server
+  };
+  for (const Case& c : cases) {
+    std::string res = wstest::exchange(server.port(), c.request);
+    EXPECT_EQ(wstest::status(res), c.status) << testing::PrintToString(c.request.substr(0, 40)) << "\n"
+                                             << res.substr(0, 200);
+  }
+  EXPECT_EQ(server.sessions(), 0u);
+}
+
+TEST(ServeUpgrade, OnlyThePageOfThisHostWithTheProtocolGetsASession) {
+  web::Limits limits;
+  limits.max_sessions = 2;
+  TestServer server(wstest::scripted_config(limits));
+  std::string self = "http://127.0.0.1:" + std::to_string(server.port());
+  struct Case {
+    wstest::Handshake h;
+    int status;
+  };
+  auto with = [](std::string wstest::Handshake::*field, std::string value) {
+    wstest::Handshake h;
+    h.*field = std::move(value);
+    return h;
+  };
+  using H = wstest::Handshake;
+  wstest::Handshake other_host = with(&H::host, "school:80");
+  other_host.origin = self;
+  const std::vector<Case> cases = {
+      {with(&H::origin, "http://evil.example"), 403},
+      {with(&H::origin, "-"), 403},
+      {with(&H::origin, "null"), 403},
+      {with(&H::origin, "http://127.0.0.1:1"), 403},
+      {other_host, 403},
+      {with(&H::subprotocol, "-"), 400},
+      {with(&H::subprotocol, "solnika.v2"), 400},
+      {with(&H::target, "/"), 404},
+      {with(&H::target, "/ws/x"), 404},
+  };
+  for (const Case& c : cases) {
+    wstest::WsClient ws;
+    EXPECT_FALSE(ws.connect(server.port(), c.h)) << c.h.origin << " " << c.h.target;
+    EXPECT_EQ(ws.refused_status(), c.status) << ws.error();
+  }
+  // A list of offers that names the protocol is taken.
+  PageClient a, b, c;
+  ASSERT_TRUE(a.open(server.port(), with(&H::subprotocol, "chat, solnika.v1"))) << a.ws().error();
+  ASSERT_TRUE(b.open(server.port())) << b.ws().error();
+  // Full: the third waits for one of them to end.
+  EXPECT_FALSE(c.open(server.port()));
+  EXPECT_EQ(c.ws().refused_status(), 503);
+  a.ws().close();
+  ASSERT_TRUE(server.wait_sessions(1));
+  PageClient d;
+  EXPECT_TRUE(d.open(server.port())) << d.ws().error();
+}
+
+// Plays one drill to 「正解です。」 over the protocol.
+void play_right(PageClient& page, char drill) {
+  ASSERT_TRUE(page.send(web::AudioReadyMessage{}));
+  ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Alt, drill}));
+  ASSERT_TRUE(page.read_until([](const web::WireGrid& g) {
+    return g.row_text(2).find("第１問") != std::string::npos;
+  })) << page.grid.row_text(2);
+  page.settle(50ms);
+  std::optional<std::string> keys;
+  for (int n = 2; n < 200 && !(keys = e2e::right_answer_keys(drill, page.grid.row_text(e2e::kProblemRow)));
+       ++n) {
+    ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
+    std::string label = e2e::question_label(n);
+    ASSERT_TRUE(page.read_until(
+        [&](const web::WireGrid& g) { return g.row_text(2).find(label) != std::string::npos; }));
+    page.settle(20ms);
+  }
+  ASSERT_TRUE(keys);
+  page.announcements.clear();
+  for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(*keys))) ASSERT_TRUE(page.send(m));
+  auto said = [&] { return !page.announcements.empty(); };
+  ASSERT_TRUE(page.read_until([&](const web::WireGrid&) { return said(); }));
+  EXPECT_EQ(page.announcements.front(), "正解です。");
+  ASSERT_TRUE(page.read_until([](const web::WireGrid& g) {
+    return g.row_text(11).find("正解です。") != std::string::npos;
+  })) << "the message box";
+  page.settle(50ms);
+  EXPECT_FALSE(page.notes.empty()) << "the scale";
+  // Enter closes the message box.
+  ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Enter}));
+  ASSERT_TRUE(page.read_until([](const web::WireGrid& g) {
+    for (int r = 0; r < rt::kRows; ++r)
+      if (g.row_text(r).find("正解です。") != std::string::npos) return false;
+    return true;
+  }));
+}
+
+TEST(ServeSession, EachTabPlaysItsOwnDrillAndNothingCrosses) {
+  TestServer server;
+  std::vector<std::unique_ptr<PageClient>> pages;
+  for (int i = 0; i < 4; ++i) {
+    pages.push_back(std::make_unique<PageClient>());
+    ASSERT_TRUE(pages.back()->open(server.port())) << pages.back()->ws().error();
+  }
+  EXPECT_EQ(server.sessions(), 4u);
+  const char drills[] = {'a', 'b', 'c', 'd'};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(std::string("drill ") + drills[i]);
+    std::vector<web::WireGrid> others;
+    for (int k = 0; k < i; ++k) {
+      pages[k]->settle(10ms);
+      others.push_back(pages[k]->grid);
+    }
+    play_right(*pages[i], drills[i]);
+    // The tabs before it still show their own drill, untouched.
+    for (int k = 0; k < i; ++k) {
+      std::size_t before = pages[k]->messages;
+      pages[k]->settle(20ms);
+      EXPECT_EQ(pages[k]->messages, before) << "tab " << k << " was sent something";
+      EXPECT_EQ(pages[k]->grid.cells, others[k].cells);
+    }
+  }
+  // 終了 ends one session, with its code, and frees it.
+  ASSERT_TRUE(pages[0]->send(web::KeyMessage{web::KeyCode::Alt, 'x'}));
+  ASSERT_TRUE(pages[0]->wait_closed(3s));
+  EXPECT_EQ(pages[0]->ws().close_code(), web::close_code::kNormal);
+  ASSERT_TRUE(pages[0]->end);
+  EXPECT_EQ(pages[0]->end->reason, web::EndReason::ProgramEnded);
+  EXPECT_TRUE(server.wait_sessions(3));
+}
+
+TEST(ServeSession, ClosingTheTabFreesItsSession) {
+  TestServer server;
+  for (int i = 0; i < 20; ++i) {
+    PageClient page;
+    ASSERT_TRUE(page.open(server.port()));
+    if (i % 2) page.ws().close();  // a closed tab; the others just vanish
+  }
+  EXPECT_TRUE(server.wait_sessions(0));
+  EXPECT_TRUE(server.wait_sessions(0));
+}
+
+}  // namespace

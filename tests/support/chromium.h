@@ -1,0 +1,76 @@
+// Headless Chromium (Debian's chromium, found on PATH or through
+// SOLNIKA_CHROMIUM) driven through the DevTools protocol over the tests'
+// WebSocket client: tabs, keys, mouse, input-method composition, script,
+// screenshots. Each instance has a fresh profile, removed at the end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/support/commands.h"
+#include "tests/support/ws_client.h"
+
+namespace cdp {
+
+using json = nlohmann::json;
+using std::chrono::milliseconds;
+
+// The browser's path, or "" when there is none.
+std::string find_chromium();
+
+class Chromium {
+ public:
+  Chromium() = default;
+  ~Chromium();
+  Chromium(const Chromium&) = delete;
+  Chromium& operator=(const Chromium&) = delete;
+
+  // Starts it and connects; false with error() set when that fails.
+  bool start(int width = 1280, int height = 800);
+  const std::string& error() const { return error_; }
+
+  // A DevTools command, in a tab when `session` is given; its result, or a
+  // json with "error" when it failed or timed out.
+  json call(const std::string& method, const json& params = json::object(), const std::string& session = "",
+            milliseconds timeout = milliseconds(15000));
+
+ private:
+  cmdtest::ScratchDir profile_;
+  pid_t pid_ = -1;
+  wstest::WsClient ws_;
+  int next_id_ = 1;
+  std::string error_;
+};
+
+// One tab: its DevTools session.
+class Tab {
+ public:
+  Tab(Chromium& browser, const std::string& url);
+  bool ok() const { return !session_.empty(); }
+
+  // Runs `expression` in the page; its value.
+  json eval(const std::string& expression);
+  // A key as a keyboard gives it: `key` and `code` as in a KeyboardEvent,
+  // `modifiers` 1 Alt, 2 Ctrl, 4 Meta, 8 Shift; `text` for one that types.
+  void key(const std::string& key, const std::string& code, int key_code, int modifiers = 0,
+           const std::string& text = "");
+  // A left click at (x, y) in CSS pixels.
+  void click(double x, double y);
+  // An input-method composition showing `text`, then committed.
+  void compose(const std::string& text);
+  // The window's size in CSS pixels and its device pixels to each; the page
+  // gets a resize event.
+  bool emulate(int width, int height, double scale);
+  // The page as a PNG.
+  std::string screenshot();
+
+ private:
+  Chromium& browser_;
+  std::string session_;
+};
+
+}  // namespace cdp

@@ -1,0 +1,76 @@
+#include "tests/support/test_server.h"
+
+#include <boost/asio/post.hpp>
+#include <cctype>
+#include <future>
+
+#include "runtime/headless.h"
+
+namespace wstest {
+
+web::ServerConfig scripted_config(web::Limits limits) {
+  web::ServerConfig c;
+  c.limits = limits;
+  c.make_deps = [] {
+    auto clock = std::make_unique<rt::FixedClock>();
+    clock->set_seconds(kClockSeconds);
+    return web::SessionDeps{std::make_unique<rt::SeededRandom>(), std::move(clock)};
+  };
+  return c;
+}
+
+TestServer::TestServer(web::ServerConfig config) {
+  namespace net = boost::asio;
+  server_ = std::make_unique<web::Server>(io_, net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
+                                          std::move(config));
+  port_ = server_->endpoint().port();
+  server_->start();
+  thread_ = std::thread([this] { io_.run(); });
+}
+
+TestServer::~TestServer() { stop(); }
+
+void TestServer::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  std::promise<void> done;
+  boost::asio::post(io_, [&] { server_->stop([&] { done.set_value(); }); });
+  done.get_future().wait_for(std::chrono::seconds(30));
+  io_.stop();
+  thread_.join();
+}
+
+bool TestServer::wait_sessions(std::size_t n, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (server_->sessions() != n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+namespace {
+// The whole number right after `before` (and before `after`) in `text`, or -1.
+int number_between(const std::string& text, const std::string& before, const std::string& after) {
+  std::size_t at = text.find(before);
+  if (at == std::string::npos) return -1;
+  at += before.size();
+  std::size_t end = at;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == at || text.compare(end, after.size(), after) != 0) return -1;
+  return std::stoi(text.substr(at, end - at));
+}
+}  // namespace
+
+int printed_port(const std::string& output) {
+  std::size_t at = output.find("open http://");
+  if (at == std::string::npos) return -1;
+  std::size_t end = output.find("/ in a browser", at);
+  std::size_t colon = output.rfind(':', end);
+  if (end == std::string::npos || colon == std::string::npos || colon < at) return -1;
+  return number_between(output.substr(colon, end - colon + 1), ":", "/");
+}
+
+int closed_sessions(const std::string& output) { return number_between(output, "closing ", " sessions"); }
+
+}  // namespace wstest

@@ -1,0 +1,49 @@
+// The classroom server run inside the test on a thread of its own, on a
+// free loopback port, with each session's clock fixed so that a test can
+// play the same problems in a headless run time.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/server.h"
+
+namespace wstest {
+
+// The seconds of the fixed clock every session of a TestServer reads.
+constexpr int kClockSeconds = 17;
+
+// A server config whose sessions get a fresh SeededRandom and a FixedClock
+// at kClockSeconds, as a HeadlessRig with that clock has.
+web::ServerConfig scripted_config(web::Limits limits = {});
+
+class TestServer {
+ public:
+  explicit TestServer(web::ServerConfig config = scripted_config());
+  ~TestServer();  // stops the server if still running
+  int port() const { return port_; }
+  std::size_t sessions() const { return server_->sessions(); }
+  std::size_t connections() const { return server_->connections(); }
+  // Stops it as SIGTERM does and waits for every session to be closed.
+  void stop();
+  // Waits until `sessions()` is `n`; false when it is not within the time.
+  bool wait_sessions(std::size_t n,
+                     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+
+ private:
+  boost::asio::io_context io_{1};
+  std::unique_ptr<web::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  bool stopped_ = false;
+};
+
+// What `solnika --serve` prints: the port of the address to open ("open
+// http://HOST:PORT/ in a browser"), and the sessions it closed on stopping
+// ("closing N sessions"); -1 when the text has none.
+int printed_port(const std::string& output);
+int closed_sessions(const std::string& output);
+
+}  // namespace wstest
