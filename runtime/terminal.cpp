@@ -406,9 +406,8 @@ void TerminalBackend::read_size() {
   left_ = too_small_ ? 0 : (cols_ - kCols) / 2;
   // Curses set the scrolling region to the size it was told of (one line,
   // see the constructor); the whole screen's is given back.
-  char* csr = tigetstr(const_cast<char*>("csr"));
-  if (csr && csr != reinterpret_cast<char*>(-1))
-    if (const char* s = tiparm(csr, 0, rows_ - 1)) write_all(STDOUT_FILENO, s, std::strlen(s));
+  const std::string region = terminfo_string("csr", 0, rows_ - 1);
+  write_all(STDOUT_FILENO, region.data(), region.size());
   writer_->place(top_, left_, rows_, cols_);
 }
 

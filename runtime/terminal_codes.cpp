@@ -50,6 +50,11 @@ std::string csi(int n, char final) {
 
 }  // namespace
 
+std::string terminfo_string(const char* name, int a, int b) {
+  std::string format = raw_cap(name);
+  return format.empty() ? std::string() : with(format, a, b);
+}
+
 TerminalCodes terminal_codes() {
   TerminalCodes c;
   c.clear = cap("clear");

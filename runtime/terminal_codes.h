@@ -2,6 +2,8 @@
 // writer uses them.
 #pragma once
 
+#include <string>
+
 #include "runtime/screen_writer.h"
 
 namespace rt {
@@ -10,5 +12,10 @@ namespace rt {
 // moves and erasing in the common ANSI form are formatted directly; any
 // other form goes through tiparm.
 TerminalCodes terminal_codes();
+
+// The terminfo capability `name` with two parameters, as tputs spells it out
+// (padding as delay characters, never "$<5>" as text); empty when the
+// terminal lacks it.
+std::string terminfo_string(const char* name, int a, int b);
 
 }  // namespace rt
