@@ -43,6 +43,15 @@ const std::vector<Scene> kScenes = {
      {{"kake", "2"}, {"a2", "-1"}, {"a3", "12"}, {"a4", "-5"}, {"kake2", "2"}, {"d(0)", "2"}, {"d(1)", "3"}},
      {"FUGOU1"},
      true},
+    // Numbers too long for the check row: a nine-digit constant shown whole
+    // without its blank, a ten-digit one as 「桁あふれ」 (both wrong)
+    {"case2_level1_long_constant", U'b', {}, 56, {{"d(1)", "10000"}}, {}},
+    {"case2_level3_overflow",
+     U'b',
+     {U't'},
+     56,
+     {{"kake2", "2"}, {"d(0)", ""}, {"d(1)", "40000"}},
+     {"FUGOU1"}},
     // ４９x² － １ = (７x ＋ １)(７x － １)
     {"case3_level1",
      U'c',
