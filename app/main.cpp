@@ -7,14 +7,14 @@
 #include <exception>
 #include <memory>
 
-#include "app/forms.h"
+#include "forms/registry.h"
 #include "app/options.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
-#include "runtime/sdl_audio.h"
+#include "backends/sdl_audio.h"
 #include "runtime/sound.h"
-#include "runtime/terminal.h"
+#include "backends/terminal.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     rt::SeededRandom random;
     rt::SystemClock clock;
     rt::Runtime runtime(terminal, *sound, random, clock);
-    app::register_forms(runtime);
+    forms::register_forms(runtime);
     runtime.show("Kaisi");
     rt::run_until_ended(runtime, terminal);
   } catch (const std::exception& e) {

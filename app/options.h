@@ -4,16 +4,11 @@
 
 #include <string>
 
-#include "server/limits.h"
+#include "server/serve_options.h"
 
 namespace app {
 
-// --serve: where to listen and the limits of the classroom server.
-struct ServeOptions {
-  std::string host = "127.0.0.1";  // a numeric IPv4 or IPv6 address
-  int port = 8080;                 // 0: any free port
-  web::Limits limits;
-};
+using web::ServeOptions;
 
 struct Options {
   enum class Action { kRun, kServe, kHelp, kVersion, kError };

@@ -1,7 +1,7 @@
 #include "app/scenes.h"
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 
 namespace app {
 
@@ -129,7 +129,7 @@ const std::vector<Scene> kScenes = {
 
 struct Run {
   Run() {
-    register_forms(rig.rt);
+    forms::register_forms(rig.rt);
     rig.rt.show("Kaisi");
   }
   rt::Control& named(const std::string& n) {

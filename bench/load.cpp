@@ -37,8 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 #include "server/protocol.h"
 
 namespace net = boost::asio;
@@ -218,7 +218,7 @@ double percentile(std::vector<double> v, double p) {
 // The reference: the same Tabs dispatched and drawn in a headless run time here.
 double headless_cpu_per_key(int keys) {
   rt::HeadlessRig rig;
-  app::register_forms(rig.rt);
+  forms::register_forms(rig.rt);
   rig.rt.show("Kaisi");
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     failed += session->failed();
   }
   rt::HeadlessRig rig;
-  app::register_forms(rig.rt);
+  forms::register_forms(rig.rt);
   rig.rt.show("Kaisi");
   for (int k = 0; k < s.rate * s.seconds; ++k) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
   const rt::ScreenBuffer& want = rig.rt.screen();

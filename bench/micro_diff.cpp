@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/screen_writer.h"
+#include "backends/screen_writer.h"
 #include "tests/support/xterm_codes.h"
 
 namespace {

@@ -3,14 +3,14 @@
 // check row, the sound requested, and drawing what changed.
 #include <benchmark/benchmark.h>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 
 namespace {
 
 void BM_Press(benchmark::State& state, char32_t key) {
   rt::HeadlessRig rig;
-  app::register_forms(rig.rt);
+  forms::register_forms(rig.rt);
   rig.rt.show("Kaisi");
   rig.term.alt(U'a');
   rig.rt.screen();

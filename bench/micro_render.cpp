@@ -2,8 +2,8 @@
 // after one key changed one box.
 #include <benchmark/benchmark.h>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 #include "runtime/render.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 struct Shown {
   rt::HeadlessRig rig;
   explicit Shown(char menu_key) {
-    app::register_forms(rig.rt);
+    forms::register_forms(rig.rt);
     rig.rt.show("Kaisi");
     if (menu_key) rig.term.alt(static_cast<char32_t>(menu_key));
   }

@@ -102,7 +102,7 @@ TEST_F(Case2Test, MenuAndANewVisitStartAfresh) {
 TEST_F(Case2Test, OwariEndsTheProgramAtEveryLevel) {
   for (char32_t key : {U'a', U'u', U't'}) {
     rt::HeadlessRig run;
-    app::register_forms(run.rt);
+    forms::register_forms(run.rt);
     run.rt.show("Kaisi");
     run.term.alt(U'b');
     run.term.alt(key);

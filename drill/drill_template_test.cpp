@@ -8,7 +8,7 @@
 
 #include "case1/case1.h"
 #include "case3/case3.h"
-#include "runtime/headless.h"
+#include "backends/headless.h"
 
 namespace {
 

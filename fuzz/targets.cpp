@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/forms.h"
+#include "forms/registry.h"
 #include "drill/drill_form.h"
 #include "drill/number_text.h"
-#include "runtime/headless.h"
+#include "backends/headless.h"
 #include "runtime/input_decoder.h"
 #include "runtime/music.h"
 #include "runtime/screen.h"
@@ -241,7 +241,7 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
   // kake2, d(0), d(1), d(3) and d(2) typed, then the two sign buttons.
   std::vector<std::string> texts = pieces(bytes(data, size), 5);
   rt::HeadlessRig rig;
-  app::register_forms(rig.rt);
+  forms::register_forms(rig.rt);
   rig.rt.show("Kaisi");
   rig.term.alt(U'a');
   rt::Form* f = rig.rt.form("case1");

@@ -1,8 +1,8 @@
 // The start menu in the headless backend.
 #include <gtest/gtest.h>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 #include "runtime/text.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 class KaisiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app::register_forms(rig.rt);
+    forms::register_forms(rig.rt);
     rig.rt.show("Kaisi");
   }
   std::string focused() { return rig.rt.active()->focused()->name; }
@@ -73,7 +73,7 @@ TEST_F(KaisiTest, AltXAndEnterOnOwariEndTheProgram) {
   rig.term.alt(U'x');
   EXPECT_TRUE(rig.rt.ended());
   rt::HeadlessRig other;
-  app::register_forms(other.rt);
+  forms::register_forms(other.rt);
   other.rt.show("Kaisi");
   other.term.key(rt::Key::BackTab);
   other.term.key(rt::Key::Enter);

@@ -1,7 +1,7 @@
 // The forms run time on a small test form, driven through the headless backend.
 #include <gtest/gtest.h>
 
-#include "runtime/headless.h"
+#include "backends/headless.h"
 #include "runtime/text.h"
 
 namespace {

@@ -49,7 +49,7 @@ std::vector<std::string> interface_addresses(bool v6) {
 
 }  // namespace
 
-int serve(const app::ServeOptions& options, bool mute) {
+int serve(const ServeOptions& options, bool mute) {
   std::signal(SIGPIPE, SIG_IGN);
   // A socket per session and per page load: as many descriptors as allowed.
   rlimit files{};

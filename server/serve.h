@@ -2,11 +2,11 @@
 // then closes every session and returns. Never touches the terminal.
 #pragma once
 
-#include "app/options.h"
+#include "server/serve_options.h"
 
 namespace web {
 
 // Prints where to open the page on standard output; returns the exit status.
-int serve(const app::ServeOptions& options, bool mute);
+int serve(const ServeOptions& options, bool mute);
 
 }  // namespace web

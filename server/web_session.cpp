@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/forms.h"
+#include "forms/registry.h"
 #include "server/announcement.h"
 
 namespace web {
@@ -29,7 +29,7 @@ WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
       display_(out),
       sound_(out, mute),
       runtime_(display_, sound_, *deps_.random, *deps_.clock) {
-  app::register_forms(runtime_);
+  forms::register_forms(runtime_);
 }
 
 WebSession::~WebSession() = default;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 #include "server/rate_limit.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
@@ -37,7 +37,7 @@ struct Pair {
 
   explicit Pair(bool mute = false) : session(out, deps(), mute) {
     rig.clock.set_seconds(17);
-    app::register_forms(rig.rt);
+    forms::register_forms(rig.rt);
     rig.rt.show("Kaisi");
     session.start();
     take();

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "app/forms.h"
-#include "runtime/headless.h"
+#include "forms/registry.h"
+#include "backends/headless.h"
 #include "runtime/text.h"
 #include "tests/support/chromium.h"
 #include "tests/support/drill_answers.h"
@@ -96,7 +96,7 @@ class TwinTab {
   TwinTab(cdp::Chromium& browser, int port)
       : tab_(browser, "http://127.0.0.1:" + std::to_string(port) + "/") {
     rig_.clock.set_seconds(wstest::kClockSeconds);
-    app::register_forms(rig_.rt);
+    forms::register_forms(rig_.rt);
     rig_.rt.show("Kaisi");
   }
   cdp::Tab& tab() { return tab_; }

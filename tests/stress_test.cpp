@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/forms.h"
+#include "forms/registry.h"
 #include "drill/drill_form.h"
 #include "drill/expansion.h"
 #include "drill/number_text.h"
-#include "runtime/headless.h"
+#include "backends/headless.h"
 #include "runtime/render.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
@@ -35,7 +35,7 @@ long long env_number(const char* name, long long fallback) {
 
 std::unique_ptr<rt::HeadlessRig> start() {
   auto rig = std::make_unique<rt::HeadlessRig>();
-  app::register_forms(rig->rt);
+  forms::register_forms(rig->rt);
   rig->rt.show("Kaisi");
   return rig;
 }

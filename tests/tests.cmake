@@ -32,12 +32,12 @@ add_executable(solnika_unit_tests
   case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
-  tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
-  runtime/terminal_test.cpp runtime/screen_writer_test.cpp runtime/sdl_audio_test.cpp
+  backends/terminal_test.cpp backends/screen_writer_test.cpp backends/sdl_audio_test.cpp
   tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/forms.h"
+#include "forms/registry.h"
 #include "drill/drill_form.h"
-#include "runtime/headless.h"
+#include "backends/headless.h"
 #include "runtime/text.h"
 
 namespace {
@@ -18,7 +18,7 @@ using rt::Key;
 // A pupil whose events the test hands to the run time one by one.
 struct Pupil {
   explicit Pupil(int seconds) {
-    app::register_forms(rig.rt);
+    forms::register_forms(rig.rt);
     rig.clock.set_seconds(seconds);
     rig.rt.show("Kaisi");
     rig.rt.present();

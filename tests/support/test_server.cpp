@@ -4,7 +4,7 @@
 #include <cctype>
 #include <future>
 
-#include "runtime/headless.h"
+#include "backends/headless.h"
 
 namespace wstest {
 

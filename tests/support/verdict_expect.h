@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/headless.h"
+#include "backends/headless.h"
 
 namespace drilltest {
 

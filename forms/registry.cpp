@@ -1,4 +1,4 @@
-#include "app/forms.h"
+#include "forms/registry.h"
 
 #include "case1/case1.h"
 #include "case2/case2.h"
@@ -6,7 +6,7 @@
 #include "menu/kaisi.h"
 #include "nii/nii.h"
 
-namespace app {
+namespace forms {
 
 void register_forms(rt::Runtime& rt) {
   menu::register_kaisi(rt);
@@ -16,4 +16,4 @@ void register_forms(rt::Runtime& rt) {
   nii::register_nii(rt);
 }
 
-}  // namespace app
+}  // namespace forms

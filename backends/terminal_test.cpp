@@ -1,6 +1,6 @@
 // The terminal backend on its own, in a pseudo-terminal under libvterm: a
 // forked child drives it with buffers made here.
-#include "runtime/terminal.h"
+#include "backends/terminal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -10,7 +10,7 @@
 
 #include "runtime/display.h"
 #include "runtime/input_decoder.h"
-#include "runtime/screen_writer.h"
+#include "backends/screen_writer.h"
 
 namespace rt {
 

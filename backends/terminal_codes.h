@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/screen_writer.h"
+#include "backends/screen_writer.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/terminal_codes.h"
+#include "backends/terminal_codes.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -1,4 +1,4 @@
-#include "runtime/terminal.h"
+#include "backends/terminal.h"
 
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/terminal_codes.h"
+#include "backends/terminal_codes.h"
 #include "runtime/text.h"
 
 namespace rt {

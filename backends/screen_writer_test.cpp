@@ -1,6 +1,6 @@
 // The screen writer on its own: the bytes it writes for a change, given
 // xterm's control strings.
-#include "runtime/screen_writer.h"
+#include "backends/screen_writer.h"
 
 #include <gtest/gtest.h>
 

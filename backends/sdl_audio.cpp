@@ -1,4 +1,4 @@
-#include "runtime/sdl_audio.h"
+#include "backends/sdl_audio.h"
 
 #include <SDL2/SDL.h>  // types only: the library is opened with dlopen
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "runtime/sdl_audio.h"
+#include "backends/sdl_audio.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "runtime/screen_writer.h"
+#include "backends/screen_writer.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "runtime/headless.h"
+#include "backends/headless.h"
 
 #include <cstdio>
 

@@ -1,0 +1,17 @@
+// What `solnika --serve` is asked for on the command line: where to listen
+// and the limits of the classroom server.
+#pragma once
+
+#include <string>
+
+#include "server/limits.h"
+
+namespace web {
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";  // a numeric IPv4 or IPv6 address
+  int port = 8080;                 // 0: any free port
+  Limits limits;
+};
+
+}  // namespace web
