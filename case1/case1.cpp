@@ -2,16 +2,27 @@
 
 #include <cstdlib>
 
-#include "drill/number_text.h"
-
 namespace case1 {
 
-Case1::Case1(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_click("up", [this] { up(); });
-  on_click("up2", [this] { up2(); });
+namespace {
+
+// Two brackets, each with its x coefficient from level 2 on.
+const drill::Shape kShape{.name = "case1", .first_drill_buttons = true};
+
+}  // namespace
+
+const rt::FormSpec& case1_spec() {
+  static const rt::FormSpec spec = drill::drill_screen(kShape);
+  return spec;
 }
 
-void register_case1(rt::Runtime& rt) { drill::DrillForm::register_form<Case1>(rt, case1_spec()); }
+void register_case1(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
+  drill::DrillForm::register_form<Case1>(rt, kShape, watcher, screen ? *screen : case1_spec());
+}
+
+Case1::Case1(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
+  bind_level_buttons(false);
+}
 
 Case1::Constants Case1::draw_constants(bool load_variant) {
   Constants r;
@@ -41,55 +52,32 @@ std::int16_t Case1::draw_g_level3() {
 std::int16_t Case1::draw_k1_level3(const Constants& r) { return draw_coprime(3, 1, {2, 3}, {r.r1, r.r2}); }
 
 void Case1::set_problem(std::int16_t g, std::int16_t k1, const Constants& r) {
-  pa = static_cast<std::int16_t>(g * k1 * k1);
-  pb = static_cast<std::int16_t>(g * (k1 * r.r2 + k1 * r.r1));
-  pc = static_cast<std::int16_t>(g * r.r1 * r.r2);
+  state_.pa = static_cast<std::int16_t>(g * k1 * k1);
+  state_.pb = static_cast<std::int16_t>(g * (k1 * r.r2 + k1 * r.r1));
+  state_.pc = static_cast<std::int16_t>(g * r.r1 * r.r2);
 }
 
 void Case1::load() {
-  level = 1;
-  show_level();
-  qnum1 = 1;
-  qnum2 = qnum3 = 0;
-  for (int i : {0, 2}) {
-    c("d", i).enabled = false;
-    c("d", i).visible = false;
-  }
-  sign1 = sign2 = ksign1 = ksign2 = 1;
+  state_.qnum1 = 1;
   seed_from_clock();
   set_problem(1, 1, draw_constants(true));
-  c("aone").caption.clear();
-  show_problem_row();
-  show_question();
-  rt().refresh();
 }
 
 void Case1::syutudai() {
-  hide_check_row();
-  clear_boxes();
-  reset_signs();
+  clear_for_new_problem();
   seed_from_clock();
   Constants r = draw_constants(false);
   count_question();
   std::int16_t g = 1, k1 = 1;
-  if (level == 2) {
+  if (state_.level == 2) {
     k1 = draw_k1_level2(r);
-  } else if (level == 3) {
+  } else if (state_.level == 3) {
     g = draw_g_level3();
     k1 = draw_k1_level3(r);
   }
   set_problem(g, k1, r);
-  c("aone").caption = level == 1 ? "" : drill::leading_coefficient_text(pa);
-  show_problem_row();
-  c("na").visible = false;
-  rt().refresh();
 }
 
-void Case1::kenzan() {
-  drill::Expansion e = read_answer_row().expand();
-  write_check_row(e, level >= 2);
-  colour_check_row(judge(e));
-  announce(*last_verdict());
-}
+void Case1::kenzan() { announce(check(read_answer_row().expand())); }
 
 }  // namespace case1

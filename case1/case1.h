@@ -7,12 +7,13 @@
 namespace case1 {
 
 const rt::FormSpec& case1_spec();
-void register_case1(rt::Runtime& rt);
+// With `screen` in place of the drill's own (which it must hold whole).
+void register_case1(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
+                    const rt::FormSpec* screen = nullptr);
 
 class Case1 : public drill::DrillForm {
  public:
-  Case1(rt::Runtime& r, rt::Form& f);
-  drill::Layout layout() const override;
+  Case1(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:
   struct Constants {
@@ -28,10 +29,7 @@ class Case1 : public drill::DrillForm {
   void load() override;
   void syutudai() override;
   void kenzan() override;
-  void up();
-  void up2();
-  void show_level2_boxes(bool shown);
-  void show_level3_rows(bool shown);  // the common factor and the factor-out row
+  void rules(drill::Look& look) const override;
 };
 
 }  // namespace case1

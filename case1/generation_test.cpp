@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "tests/fixtures/case1_fixture.h"
 #include "drill/number_text.h"
+#include "tests/fixtures/case1_fixture.h"
 
 namespace case1_test {
 namespace {

@@ -4,12 +4,26 @@
 
 namespace case2 {
 
-Case2::Case2(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_click("up", [this] { up(); });
-  on_click("up2", [this] { up2(); });
+namespace {
+
+// One squared bracket, its x coefficient from level 2 on.
+const drill::Shape kShape{.name = "case2", .answer = drill::Answer::Square};
+
+}  // namespace
+
+const rt::FormSpec& case2_spec() {
+  static const rt::FormSpec spec = drill::drill_screen(kShape);
+  return spec;
 }
 
-void register_case2(rt::Runtime& rt) { drill::DrillForm::register_form<Case2>(rt, case2_spec()); }
+void register_case2(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
+  drill::DrillForm::register_form<Case2>(rt, kShape, watcher, screen ? *screen : case2_spec());
+}
+
+// A level change gives the check row its plain colours again.
+Case2::Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
+  bind_level_buttons(true);
+}
 
 // a = INT(18r) - 8: the floor, so each of -8..9 but 0 is equally likely.
 std::int16_t Case2::draw_a() {
@@ -28,62 +42,39 @@ std::int16_t Case2::draw_k_level3() {
 std::int16_t Case2::draw_m_level3(std::int16_t a) { return draw_coprime(3, 1, {2, 3}, {a}); }
 
 void Case2::load() {
-  level = 1;
-  show_level();
-  qnum1 = 1;
-  qnum2 = qnum3 = 0;
-  c("d", 0).enabled = false;
-  c("d", 0).visible = false;
-  sign1 = ksign1 = ksign2 = 1;
+  state_.qnum1 = 1;
+  state_.kind = drill::ProblemKind::Square;
   seed_from_clock();
   std::int16_t a = draw_a();
-  pa = 1;
-  pb = static_cast<std::int16_t>(2 * a);
-  pc = static_cast<std::int16_t>(a * a);
-  c("aone").caption.clear();
-  show_problem_row(false);
-  show_question();
-  rt().refresh();
+  state_.pa = 1;
+  state_.pb = static_cast<std::int16_t>(2 * a);
+  state_.pc = static_cast<std::int16_t>(a * a);
 }
 
 void Case2::syutudai() {
-  hide_check_row();
-  clear_boxes();
-  reset_signs();
+  clear_for_new_problem();
   seed_from_clock();
   // The draws come in the order a, k, m.
   std::int16_t a = draw_a();
   std::int16_t k = 1, m = 1;
   count_question();
-  if (level == 1) {
-    pa = 1;
-    c("aone").caption.clear();
-  } else if (level == 2) {
+  if (state_.level == 2) {
     m = draw_m_level2(a);
-    pa = static_cast<std::int16_t>(m * m);
-    c("aone").caption = drill::zenkaku(drill::signed_form(pa));
-  } else {
+  } else if (state_.level == 3) {
     k = draw_k_level3();
     m = draw_m_level3(a);
-    pa = static_cast<std::int16_t>(k * m * m);
-    c("aone").caption = drill::leading_coefficient_text(pa);
   }
-  pb = static_cast<std::int16_t>(k * (a * m + m * a));
-  pc = static_cast<std::int16_t>(k * a * a);
-  show_problem_row(false);
-  c("na").visible = false;
-  rt().refresh();
+  state_.pa = static_cast<std::int16_t>(k * m * m);
+  state_.pb = static_cast<std::int16_t>(k * (a * m + m * a));
+  state_.pc = static_cast<std::int16_t>(k * a * a);
 }
 
 void Case2::kenzan() {
-  long long k = read_factor(ui.kake2);
-  long long p = read_factor(*ui.d[0], true);
-  long long q = read_constant(*ui.d[1], sign1);
+  long long k = read_factor(ui(drill::Id::kake2));
+  long long p = read_factor(ui(drill::Id::d0), true);
+  long long q = read_constant(ui(drill::Id::d1), state_.sign1);
   // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
-  drill::Expansion e = drill::expand(k, p, q, p, q);
-  write_check_row(e, level > 1);
-  colour_check_row(judge_captions(e));
-  announce(*last_verdict());
+  announce(check(drill::expand(k, p, q, p, q)));
 }
 
 }  // namespace case2

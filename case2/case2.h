@@ -6,12 +6,13 @@
 namespace case2 {
 
 const rt::FormSpec& case2_spec();
-void register_case2(rt::Runtime& rt);
+// With `screen` in place of the drill's own (which it must hold whole).
+void register_case2(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
+                    const rt::FormSpec* screen = nullptr);
 
 class Case2 : public drill::DrillForm {
  public:
-  Case2(rt::Runtime& r, rt::Form& f);
-  drill::Layout layout() const override;
+  Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:
   // Each draw repeats only its own number until it is admissible.
@@ -23,8 +24,7 @@ class Case2 : public drill::DrillForm {
   void load() override;
   void syutudai() override;
   void kenzan() override;
-  void up();
-  void up2();
+  void rules(drill::Look& look) const override;
 };
 
 }  // namespace case2

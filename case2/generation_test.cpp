@@ -5,8 +5,8 @@
 #include <numeric>
 #include <set>
 
-#include "tests/fixtures/case2_fixture.h"
 #include "drill/number_text.h"
+#include "tests/fixtures/case2_fixture.h"
 
 namespace case2_test {
 namespace {

@@ -4,11 +4,31 @@
 
 namespace case3 {
 
-Case3::Case3(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_click("up2", [this] { up2(); });
+namespace {
+
+// Two levels; no x term in the problem or the factor-out row; both x
+// coefficient boxes at every level; a new answer row starts as (x＋ )(x－ ).
+const drill::Shape kShape{.name = "case3",
+                          .levels = 2,
+                          .x_term = false,
+                          .x_boxes_from_level2 = false,
+                          .second_sign_minus = true,
+                          .width = 80};
+
+}  // namespace
+
+const rt::FormSpec& case3_spec() {
+  static const rt::FormSpec spec = drill::drill_screen(kShape);
+  return spec;
 }
 
-void register_case3(rt::Runtime& rt) { drill::DrillForm::register_form<Case3>(rt, case3_spec()); }
+void register_case3(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
+  drill::DrillForm::register_form<Case3>(rt, kShape, watcher, screen ? *screen : case3_spec());
+}
+
+Case3::Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
+  bind_level_buttons(false);
+}
 
 std::int16_t Case3::draw_r1() {
   // Rounded, not floored: -8 and 10 come up half as often, and 1 also stands in for 0.
@@ -27,47 +47,29 @@ std::int16_t Case3::draw_k1_level2(std::int16_t r1) { return draw_coprime(3, 1, 
 // Unlike the other drills, Load has no first-problem rule of its own: the
 // counters start at 0 and 出題 counts the first problem.
 void Case3::load() {
-  level = 1;
-  show_level();
-  qnum1 = 0;
-  qnum2 = 0;
+  state_.kind = drill::ProblemKind::DifferenceOfSquares;
   syutudai();
 }
 
 void Case3::syutudai() {
-  hide_check_row();
-  std::int16_t g = 1;
-  clear_boxes();
-  // A new answer row starts as (x＋ )(x－ ).
-  set_sign(*ui.fugou1, 1);
-  set_sign(*ui.fugou2, -1);
-  set_sign(*ui.kigou2, -1);
+  clear_for_new_problem();
   seed_from_clock();
   std::int16_t r1 = draw_r1();
   auto r2 = static_cast<std::int16_t>(-r1);
-  std::int16_t k1;
+  std::int16_t g = 1, k1;
   count_question();
-  if (level == 1) {
+  if (state_.level == 1) {
     k1 = draw_k1_level1(r1);
-    pa = static_cast<std::int16_t>(k1 * k1);
+    state_.pa = static_cast<std::int16_t>(k1 * k1);
   } else {
     g = draw_g_level2();
     k1 = draw_k1_level2(r1);
-    pa = static_cast<std::int16_t>(k1 * k1 * g);
+    state_.pa = static_cast<std::int16_t>(k1 * k1 * g);
   }
-  c("aone").caption = drill::zenkaku(drill::signed_form(pa));
   // pb is never set: a difference of squares has no x term.
-  pc = static_cast<std::int16_t>(r2 * r1 * g);
-  show_problem_row();
-  c("na").visible = false;
-  rt().refresh();
+  state_.pc = static_cast<std::int16_t>(r2 * r1 * g);
 }
 
-void Case3::kenzan() {
-  drill::Expansion e = read_answer_row().expand();
-  write_check_row(e, true);  // kekka1 at every level of this drill
-  colour_check_row(judge_captions(e));
-  announce(*last_verdict());
-}
+void Case3::kenzan() { announce(check(read_answer_row().expand())); }
 
 }  // namespace case3

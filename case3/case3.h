@@ -7,15 +7,15 @@
 namespace case3 {
 
 const rt::FormSpec& case3_spec();
-void register_case3(rt::Runtime& rt);
+// With `screen` in place of the drill's own (which it must hold whole).
+void register_case3(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
+                    const rt::FormSpec* screen = nullptr);
 
 class Case3 : public drill::DrillForm {
  public:
-  Case3(rt::Runtime& r, rt::Form& f);
-  drill::Layout layout() const override;
+  Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:
-  // The first factor's constant; the second factor's is its negative.
   std::int16_t draw_r1();
   std::int16_t draw_k1_level1(std::int16_t r1);
   std::int16_t draw_g_level2();
@@ -24,8 +24,7 @@ class Case3 : public drill::DrillForm {
   void load() override;
   void syutudai() override;
   void kenzan() override;
-  void up2();
-  void show_level2_rows(bool shown);
+  void rules(drill::Look& look) const override;
 };
 
 }  // namespace case3

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <set>
 
-#include "tests/fixtures/case3_fixture.h"
 #include "drill/number_text.h"
+#include "tests/fixtures/case3_fixture.h"
 
 namespace case3_test {
 namespace {

@@ -1,17 +1,14 @@
 // The check row under 検算 and the verdict, alike on every drill form.
-#include <cstdlib>
+#include "drill/check_row.h"
 
 #include "drill/drill_form.h"
 #include "drill/number_text.h"
+#include "drill/palette.h"
 #include "runtime/text.h"
 
 namespace drill {
 
 namespace {
-
-// Shown for a coefficient beyond the 32-bit range of the drills' arithmetic,
-// or too long for its label.
-constexpr const char* kOutOfRange = "桁あふれ";
 
 long long magnitude(const Coefficient& c) { return c.value < 0 ? -c.value : c.value; }
 
@@ -34,76 +31,88 @@ std::string magnitude_caption(const Coefficient& c, bool one_is_empty) {
 // before its digits when they need the room, and one that still does not
 // fit is shown as the overflow mark, never cut into another number. Such a
 // number is beyond any problem's coefficient, so it is always marked wrong.
-std::string fitted(const rt::Control& label, std::string caption) {
-  const int room = label.border != rt::Border::None ? label.width - 2 : label.width;
-  if (rt::text_width(caption) > room && !caption.empty() && caption.front() == ' ') caption.erase(0, 1);
-  return rt::text_width(caption) <= room ? caption : kOutOfRange;
+std::string fitted(std::string caption) {
+  if (rt::text_width(caption) > kResultRoom && !caption.empty() && caption.front() == ' ')
+    caption.erase(0, 1);
+  return rt::text_width(caption) <= kResultRoom ? caption : kOutOfRange;
 }
 
-Mark mark(bool right) { return right ? Mark::Right : Mark::Wrong; }
+const char* sign_caption(const Coefficient& c) { return c.value >= 0 ? "＋" : "－"; }
 
-// A result label's mark from its caption: the overflow mark is never right.
-Mark mark_of_caption(const rt::Control& label, bool right) {
-  return label.caption == kOutOfRange ? Mark::Overflow : mark(right);
+// A coefficient shown as the overflow mark is never right.
+Mark mark(const std::string& caption, bool right) {
+  if (caption == kOutOfRange) return Mark::Overflow;
+  return right ? Mark::Right : Mark::Wrong;
 }
 
 }  // namespace
 
-void DrillForm::write_check_row(const Expansion& e, bool with_x2) {
-  if (with_x2) ui.kekka1.visible = true;
-  for (rt::Control* k : {&ui.kekka2, &ui.kekka3}) k->visible = true;
-  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) k->enabled = true;
-  for (rt::Control* k : {&ui.xxx, &ui.xx, &ui.tasi, &ui.tase}) k->visible = true;
-  ui.tasi.caption = e.b.value >= 0 ? "＋" : "－";
-  ui.tase.caption = e.c.value >= 0 ? "＋" : "－";
-  ui.kekka1.caption = fitted(ui.kekka1, x2_caption(e.a));
-  ui.kekka2.caption = fitted(ui.kekka2, magnitude_caption(e.b, true));
-  ui.kekka3.caption = fitted(ui.kekka3, magnitude_caption(e.c, false));
+CheckCaptions check_captions(const Expansion& e) {
+  return {fitted(x2_caption(e.a)), sign_caption(e.b), fitted(magnitude_caption(e.b, true)), sign_caption(e.c),
+          fitted(magnitude_caption(e.c, false))};
 }
 
-Verdict DrillForm::judge(const Expansion& e) const {
-  return {mark_of_caption(ui.kekka1, e.a == pa), mark_of_caption(ui.kekka2, e.b == pb),
-          mark_of_caption(ui.kekka3, e.c == pc), e.equals(pa, pb, pc)};
+Verdict judge(const Expansion& e, long long pa, long long pb, long long pc) {
+  const CheckCaptions shown = check_captions(e);
+  return {mark(shown.x2, e.a == pa), mark(shown.x, e.b == pb), mark(shown.constant, e.c == pc),
+          e.equals(pa, pb, pc)};
 }
 
-Verdict DrillForm::judge_captions(const Expansion& e) const {
-  const std::string& k1 = ui.kekka1.caption;
-  const std::string& k2 = ui.kekka2.caption;
-  const std::string& k3 = ui.kekka3.caption;
-  bool x2 = numval(k1) == pa || (pa == 1 && k1.empty()) || (pa == -1 && k1 == "－");
-  long long s1 = ui.tasi.caption == "＋" ? 1 : -1;
-  long long v = k2.empty() ? 1 : round_half_even(numval(k2));
-  long long s0 = ui.tase.caption == "＋" ? 1 : -1;
-  return {mark_of_caption(ui.kekka1, x2), mark_of_caption(ui.kekka2, s1 * v == pb),
-          mark_of_caption(ui.kekka3, numval(k3) * s0 == pc), e.equals(pa, pb, pc)};
+Verdict DrillForm::check(const Expansion& e) {
+  state_.expansion = e;
+  Verdict v = judge(e, state_.pa, state_.pb, state_.pc);
+  state_.verdict = v;
+  state_.marks = {v.x2, v.x, v.constant};
+  return v;
 }
 
-void DrillForm::colour_check_row(const Verdict& v) {
-  ui.kekka1.fore = colour_of(v.x2);
-  ui.kekka2.fore = colour_of(v.x);
-  ui.kekka3.fore = colour_of(v.constant);
-  verdict_ = v;
+void DrillForm::look_check_row(Look& look, bool x2_shown) const {
+  const bool shown = state_.expansion.has_value();
+  look.show(Id::kekka1, shown && x2_shown);
+  for (Id id : {Id::kekka2, Id::kekka3, Id::xxx, Id::xx, Id::tasi, Id::tase}) look.show(id, shown);
+  for (Id id : {Id::kekka1, Id::kekka2, Id::kekka3}) look.enable(id, shown);
+  const CheckCaptions c = shown ? check_captions(*state_.expansion) : CheckCaptions{"", "＋", "", "＋", ""};
+  look.caption(Id::kekka1, c.x2).caption(Id::tasi, c.x_sign).caption(Id::kekka2, c.x);
+  look.caption(Id::tase, c.constant_sign).caption(Id::kekka3, c.constant);
+  const Id results[] = {Id::kekka1, Id::kekka2, Id::kekka3};
+  for (int i = 0; i < 3; ++i)
+    look.fore(results[i], state_.marks[i] ? colour_of(*state_.marks[i]) : palette::kNormal);
+  look.show(Id::na, state_.check_title);
 }
 
-void DrillForm::play_fanfare() {
+namespace {
+
+void play_fanfare(rt::Runtime& rt) {
   std::string scale = "CDEFGAB";
-  rt().play("L16");
+  rt.play("L16");
   for (int i = 0; i <= 2; ++i) {
-    rt().play("MBO" + signed_form(i));
-    rt().play("X" + rt().varptr(scale));
+    rt.play("MBO" + signed_form(i));
+    rt.play("X" + rt.varptr(scale));
   }
 }
 
+}  // namespace
+
 void DrillForm::wrong_tone() { rt().tone(220, 5); }
 
-void DrillForm::announce(const Verdict& v) {
-  ui.na.visible = true;
+void DrillForm::message_then_title(const std::string& text) {
+  rt().msgbox(text, [this] {
+    state_.check_title = true;
+    rt().set_focus(ui(Id::syutudai));
+    settle();
+  });
+}
+
+void DrillForm::announce(const Verdict& v, bool title_after_box) {
   if (v.right) {
-    play_fanfare();
-    rt().msgbox("正解です。", [this] { rt().set_focus(ui.syutudai); });
+    play_fanfare(rt());
+    if (title_after_box) return message_then_title("正解です。");
+    state_.check_title = true;
+    rt().msgbox("正解です。", [this] { rt().set_focus(ui(Id::syutudai)); });
   } else {
     wrong_tone();
-    rt().set_focus(ui.syutudai);
+    state_.check_title = true;
+    rt().set_focus(ui(Id::syutudai));
   }
 }
 

@@ -1,4 +1,4 @@
-// Drawing the numbers of a problem, and the ways out of a drill.
+// Drawing the numbers of a problem.
 #include "drill/drill_form.h"
 #include "drill/number_text.h"
 
@@ -23,15 +23,6 @@ std::int16_t DrillForm::draw_coprime(int span, int low, std::initializer_list<in
         if (v % p == 0 && k % p == 0) return true;
     return false;
   });
-}
-
-void DrillForm::bind_navigation() {
-  on_click("MAE", [this] {
-    std::string self = form().name();
-    rt().unload(self);
-    rt().show("Kaisi");
-  });
-  on_click_end("OWARI");
 }
 
 }  // namespace drill

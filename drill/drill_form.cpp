@@ -14,6 +14,19 @@ namespace {
 constexpr const char* kPlus = "＋";
 constexpr const char* kMinus = "－";
 
+const char* sign_caption(long long v) { return v < 0 ? kMinus : kPlus; }
+
+// The entry boxes of the tidying rule A; the d array has its own.
+constexpr Id kBoxesA[] = {Id::kake, Id::a2, Id::a3, Id::a4, Id::kake2};
+constexpr Id kBoxes[] = {Id::kake, Id::a2, Id::a3, Id::a4, Id::kake2, Id::d0, Id::d1, Id::d2, Id::d3};
+constexpr Id kSignButtons[] = {Id::FUGOU1, Id::FUGOU2, Id::kigou1, Id::kigou2};
+// The factor-out row, its x term apart; and the buttons and boxes of both
+// that take the focus while shown.
+constexpr Id kFactorOutRow[] = {Id::equ, Id::kake, Id::kako1, Id::a2, Id::x3, Id::kigou2, Id::a4, Id::kako2};
+constexpr Id kFactorOutStops[] = {Id::kigou2, Id::a2, Id::a4};
+constexpr Id kFactorOutXTerm[] = {Id::kigou1, Id::a3, Id::x};
+constexpr Id kFactorOutXStops[] = {Id::kigou1, Id::a3};
+
 }  // namespace
 
 std::string question_text(int count) {
@@ -22,110 +35,92 @@ std::string question_text(int count) {
 
 std::string leading_coefficient_text(long long pa) { return pa == -1 ? kMinus : zenkaku(signed_form(pa)); }
 
-Layout& Layout::show(std::span<const ControlRef> refs, bool shown_now) {
-  (shown_now ? shown : hidden).insert((shown_now ? shown : hidden).end(), refs.begin(), refs.end());
-  return *this;
-}
-
-namespace {
-
-rt::Control& need(rt::Form& f, std::string_view name, int index = -1) {
-  if (rt::Control* c = f.find(name, index)) return *c;
-  throw std::invalid_argument("form '" + f.name() + "' has no control '" + std::string(name) +
-                              (index < 0 ? "" : "(" + std::to_string(index) + ")") +
-                              "', which every drill needs");
-}
-
-// What every drill's template must hold; the rest of DrillControls is optional.
-constexpr const char* kRequired[] = {"syutudai", "kenzan", "MAE",  "OWARI",  "dan",    "mon",
-                                     "c1",       "seki",   "na",   "kekka1", "kekka2", "kekka3",
-                                     "xxx",      "xx",     "tasi", "tase",   "kake2",  "d(0)",
-                                     "d(1)",     "FUGOU1", "kake", "a2",     "a4",     "kigou2"};
-
-}  // namespace
-
-void check_drill_template(const rt::FormSpec& spec) {
-  for (const char* name : kRequired) {
-    bool found = false;
-    for (const rt::ControlSpec& c : spec.controls) found = found || c.name == name;
-    if (!found)
-      throw std::invalid_argument("form '" + spec.name + "' has no control '" + name +
-                                  "', which every drill needs");
-  }
-}
-
-DrillControls::DrillControls(rt::Form& f)
-    : syutudai(need(f, "syutudai")),
-      kenzan(need(f, "kenzan")),
-      menu(need(f, "MAE")),
-      owari(need(f, "OWARI")),
-      dan(need(f, "dan")),
-      mon(need(f, "mon")),
-      b1(f.find("b1")),
-      wa(f.find("wa")),
-      c1(need(f, "c1")),
-      seki(need(f, "seki")),
-      na(need(f, "na")),
-      kekka1(need(f, "kekka1")),
-      kekka2(need(f, "kekka2")),
-      kekka3(need(f, "kekka3")),
-      xxx(need(f, "xxx")),
-      xx(need(f, "xx")),
-      tasi(need(f, "tasi")),
-      tase(need(f, "tase")),
-      kake2(need(f, "kake2")),
-      d{&need(f, "d", 0), &need(f, "d", 1), f.find("d", 2), f.find("d", 3)},
-      kake(&need(f, "kake")),
-      a2(&need(f, "a2")),
-      a3(f.find("a3")),
-      a4(&need(f, "a4")),
-      fugou1(&need(f, "FUGOU1")),
-      fugou2(f.find("FUGOU2")),
-      kigou1(f.find("kigou1")),
-      kigou2(&need(f, "kigou2")) {}
-
-std::vector<rt::Control*> DrillControls::boxes() const {
-  std::vector<rt::Control*> out;
-  for (rt::Control* box : {kake, a2, a3, a4, &kake2, d[0], d[1], d[2], d[3]})
-    if (box) out.push_back(box);
-  return out;
-}
-
-// The handlers call the form's own steps only once it is built.
-DrillForm::DrillForm(rt::Runtime& r, rt::Form& f) : FormModule(r, f), ui(f) {
-  on_load([this] {
-    rt().prepare_sound();  // 展開 sounds; the player gets ready meanwhile
-    load();
-  });
-  on_click("syutudai", [this] { syutudai(); });
-  on_click("kenzan", [this] { kenzan(); });
-  bind_navigation();
-  bind_entry_boxes_and_signs();
-}
-
-void DrillForm::show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled) {
-  for (const ControlRef& r : refs) {
-    c(r).visible = shown;
-    if (with_enabled) c(r).enabled = shown;
-  }
-}
-
-void DrillForm::show_factor_out_row(bool shown, bool with_x_term) {
-  show_controls(kFactorOutRow, shown, false);
-  for (const ControlRef& r : kFactorOutStops) c(r).enabled = shown;
-  if (!with_x_term) return;
-  show_controls(kFactorOutXTerm, shown, false);
-  for (const ControlRef& r : kFactorOutXStops) c(r).enabled = shown;
-}
-
-std::int16_t& DrillForm::sign_of(std::string_view button) {
+std::int16_t& DrillState::sign_of(std::string_view button) {
   if (button == "FUGOU1") return sign1;
   if (button == "FUGOU2") return sign2;
   if (button == "kigou1") return ksign1;
   return ksign2;
 }
 
-std::int16_t DrillForm::question_count() const { return level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3; }
+std::int16_t& DrillState::question_count() { return level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3; }
+
+void DrillForm::check_screen(const Shape& shape, const rt::FormSpec& screen) {
+  for (const rt::ControlSpec& want : drill_screen(shape).controls) {
+    bool found = false;
+    for (const rt::ControlSpec& c : screen.controls) found = found || c.name == want.name;
+    if (!found)
+      throw std::invalid_argument("form '" + screen.name + "' has no control '" + want.name +
+                                  "', which its drill needs");
+  }
+}
+
+// The handlers call the form's own steps only once it is built.
+DrillForm::DrillForm(rt::Runtime& r, rt::Form& f, const Shape& shape, StateWatcher* watcher)
+    : FormModule(r, f), shape_(shape), watcher_(watcher), name_(f.name()) {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    std::string_view name = kControlNames[i];
+    const std::size_t open = name.find('(');
+    controls_[i] =
+        open == std::string_view::npos ? f.find(name) : f.find(name.substr(0, open), name[open + 1] - '0');
+  }
+  on_load([this] {
+    rt().prepare_sound();  // 展開 sounds; the player gets ready meanwhile
+    load();
+    settle();
+  });
+  on_click(Id::syutudai, [this] { syutudai(); });
+  on_click(Id::kenzan, [this] { kenzan(); });
+  // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
+  FormModule::on_click(name_of(Id::MAE), [this] {
+    rt().unload(name_);
+    rt().show("Kaisi");
+  });
+  on_click_end(name_of(Id::OWARI));
+  bind_entry_boxes_and_signs();
+}
+
+DrillForm::~DrillForm() {
+  if (watcher_) watcher_->drill_closed(*this);
+}
+
+rt::Control& DrillForm::ui(Id id) const {
+  if (rt::Control* c = controls_[static_cast<std::size_t>(id)]) return *c;
+  throw std::logic_error("form '" + name_ + "' has no control '" + name_of(id) + "'");
+}
+
+void DrillForm::on_click(Id button, std::function<void()> step) {
+  ui(button);  // a binding to a control the screen lacks fails here
+  FormModule::on_click(name_of(button), [this, step = std::move(step)] {
+    step();
+    settle();
+  });
+}
+
+Look DrillForm::look() const {
+  Look l;
+  rules(l);
+  return l;
+}
+
+void DrillForm::apply(const Look& look) {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const ControlLook& want = look.of(static_cast<Id>(i));
+    if (!(want.sets_visible || want.sets_enabled || want.sets_caption || want.sets_fore)) continue;
+    rt::Control& c = ui(static_cast<Id>(i));
+    if (want.sets_visible) c.visible = want.visible;
+    if (want.sets_enabled) c.enabled = want.enabled;
+    if (want.sets_caption && c.caption != want.caption) c.caption = want.caption;
+    if (want.sets_fore) c.fore = want.fore;
+  }
+}
+
+void DrillForm::settle() {
+  apply(look());
+  if (watcher_ && !(state_ == told_)) {
+    told_ = state_;
+    watcher_->state_changed(*this);
+  }
+}
 
 // Entering a box empties it for typing; Enter or leaving it tidies what was typed.
 void DrillForm::begin_typing(rt::Control& box) {
@@ -143,45 +138,27 @@ void DrillForm::end_typing(rt::Control& box) {
 }
 
 void DrillForm::bind_entry_boxes_and_signs() {
-  for (rt::Control* box : {ui.kake, ui.a2, ui.a3, ui.a4, &ui.kake2}) {
-    if (!box) continue;
+  for (Id id : kBoxesA) {
+    if (!has(id)) continue;
+    rt::Control* box = &ui(id);
     on(box->name, rt::Event::GotFocus, [this, box](rt::EventArgs&) { begin_typing(*box); });
     on(box->name, rt::Event::KeyPress, [this, box](rt::EventArgs& a) {
       if (a.key_ascii == 13) tidy(*box);
     });
     on(box->name, rt::Event::LostFocus, [this, box](rt::EventArgs&) { end_typing(*box); });
   }
-  on("d", rt::Event::GotFocus, [this](rt::EventArgs& a) { begin_typing(c("d", a.index)); });
-  on("d", rt::Event::KeyPress, [this](rt::EventArgs& a) {
+  const char* array = "d";
+  on(array, rt::Event::GotFocus, [this](rt::EventArgs& a) { begin_typing(c("d", a.index)); });
+  on(array, rt::Event::KeyPress, [this](rt::EventArgs& a) {
     if (a.key_ascii == 13) tidy(c("d", a.index));
   });
-  on("d", rt::Event::LostFocus, [this](rt::EventArgs& a) { end_typing(c("d", a.index)); });
-  for (rt::Control* button : {ui.fugou1, ui.fugou2, ui.kigou1, ui.kigou2})
-    if (button) on_click(button->name, [this, button] { flip_sign(*button); });
-}
-
-void DrillForm::flip_sign(rt::Control& button) {
-  set_sign(button, static_cast<std::int16_t>(-sign_of(button.name)));
-}
-
-void DrillForm::set_sign(rt::Control& button, std::int16_t value) {
-  sign_of(button.name) = value;
-  button.caption = value == 1 ? kPlus : kMinus;
-}
-
-void DrillForm::reset_signs() {
-  for (rt::Control* button : {ui.fugou1, ui.fugou2, ui.kigou1, ui.kigou2})
-    if (button) set_sign(*button, 1);
-}
-
-void DrillForm::show_level() { ui.dan.caption = "レベル" + numtext(level); }
-
-void DrillForm::show_question() { ui.mon.caption = question_text(question_count()); }
-
-void DrillForm::count_question() {
-  std::int16_t& counter = level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3;
-  if (counter < kMaxQuestion) ++counter;
-  show_question();
+  on(array, rt::Event::LostFocus, [this](rt::EventArgs& a) { end_typing(c("d", a.index)); });
+  for (Id button : kSignButtons)
+    if (has(button))
+      on_click(button, [this, button] {
+        std::int16_t& sign = state_.sign_of(name_of(button));
+        sign = static_cast<std::int16_t>(-sign);
+      });
 }
 
 void DrillForm::seed_from_clock() {
@@ -190,46 +167,71 @@ void DrillForm::seed_from_clock() {
   rt().randomize(numval(rt::utf8_encode(seconds)));
 }
 
-void DrillForm::show_problem_row(bool blank_unit_x) {
-  if (ui.b1) {
-    ui.b1->caption = numtext(std::abs(pb));
-    ui.wa->caption = pb < 0 ? kMinus : kPlus;
-    if (blank_unit_x && numval(ui.b1->caption) == 1) ui.b1->caption.clear();
-  }
-  ui.c1.caption = numtext(std::abs(pc));
-  ui.seki.caption = pc < 0 ? kMinus : kPlus;
+void DrillForm::clear_for_new_problem() {
+  state_.expansion.reset();
+  state_.verdict.reset();
+  state_.check_title = false;
+  for (Id id : kBoxes)
+    if (has(id)) ui(id).text.clear();
+  const std::int16_t second = shape_.second_sign_minus ? -1 : 1;
+  state_.sign1 = state_.ksign1 = 1;
+  state_.sign2 = state_.ksign2 = second;
 }
 
-void DrillForm::clear_boxes() {
-  for (rt::Control* box : ui.boxes()) box->text.clear();
+void DrillForm::count_question() {
+  std::int16_t& counter = state_.question_count();
+  if (counter < kMaxQuestion) ++counter;
 }
 
-void DrillForm::hide_check_row() {
-  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) {
-    k->visible = false;
-    k->enabled = false;
-    k->caption.clear();
-  }
-  for (rt::Control* k : {&ui.xxx, &ui.xx, &ui.tasi, &ui.tase, &ui.na}) k->visible = false;
-  verdict_.reset();
-}
-
-void DrillForm::clear_check_captions(bool all_colours) {
-  for (rt::Control* k : {&ui.kekka1, &ui.kekka2, &ui.kekka3}) k->caption.clear();
-  if (all_colours) ui.kekka1.fore = palette::kNormal;
-  ui.kekka2.fore = palette::kNormal;
-  ui.kekka3.fore = palette::kNormal;
-  verdict_.reset();
-}
-
-DrillForm::AnswerRow DrillForm::read_answer_row() {
-  // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
-  auto factor = [](const rt::Control* box) { return box ? read_factor(*box, true) : 1; };
-  auto constant = [](const rt::Control* box, std::int16_t sign) {
-    return box ? read_constant(*box, sign) : 0;
+void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
+  auto reset_colours = [this, level_change_resets_colours](bool all) {
+    if (!level_change_resets_colours) return;
+    state_.marks[1].reset();
+    state_.marks[2].reset();
+    if (all) state_.marks[0].reset();
   };
-  return {read_factor(ui.kake2), read_factor(*ui.d[0], true), read_constant(*ui.d[1], sign1), factor(ui.d[2]),
-          constant(ui.d[3], sign2)};
+  auto back_to_level1 = [this, reset_colours] {
+    state_.level = 1;
+    state_.up_raised = false;
+    reset_colours(true);
+  };
+  if (top_level() == 3) {
+    // Each press tests the level once: a press that raised the level never
+    // also takes it back. At level 3 up does nothing.
+    on_click(Id::up, [this, back_to_level1, reset_colours] {
+      if (state_.level == 3) return;
+      if (state_.level == 1) {
+        state_.level = 2;
+        state_.up_raised = true;
+        state_.x2_label_shown = true;
+        reset_colours(false);
+      } else {
+        back_to_level1();
+        state_.x2_label_shown = false;
+      }
+      syutudai();
+    });
+  }
+  // Back from the top level the x² label stays, empty.
+  on_click(Id::up2, [this, back_to_level1, reset_colours] {
+    if (state_.level != top_level()) {
+      state_.level = static_cast<std::int16_t>(top_level());
+      state_.x2_label_shown = true;
+      reset_colours(false);
+    } else {
+      back_to_level1();
+      state_.top_level_left = true;
+    }
+    syutudai();
+  });
+}
+
+DrillForm::AnswerRow DrillForm::read_answer_row() const {
+  // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
+  auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
+  auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
+  return {read_factor(ui(Id::kake2)), factor(Id::d0), constant(Id::d1, state_.sign1), factor(Id::d2),
+          constant(Id::d3, state_.sign2)};
 }
 
 long long DrillForm::read_factor(const rt::Control& box, bool dash_is_minus_one) {
@@ -241,6 +243,50 @@ long long DrillForm::read_factor(const rt::Control& box, bool dash_is_minus_one)
 
 long long DrillForm::read_constant(const rt::Control& box, std::int16_t sign) {
   return round_half_even(numval(box.text) * sign);
+}
+
+void DrillForm::look_counters(Look& look) const {
+  look.caption(Id::dan, "レベル" + numtext(state_.level));
+  look.caption(Id::mon, question_text(state_.question_count()));
+}
+
+void DrillForm::look_problem_row(Look& look, std::string aone) const {
+  look.caption(Id::aone, std::move(aone));
+  if (has(Id::b1)) {
+    const long long b = std::abs(state_.pb);
+    look.caption(Id::b1, b == 1 ? "" : numtext(b)).caption(Id::wa, sign_caption(state_.pb));
+  }
+  look.caption(Id::c1, numtext(std::abs(state_.pc))).caption(Id::seki, sign_caption(state_.pc));
+}
+
+void DrillForm::look_signs(Look& look) const {
+  for (Id button : kSignButtons)
+    if (has(button)) look.caption(button, sign_caption(state_.sign_of(name_of(button))));
+}
+
+void DrillForm::look_levels(Look& look, bool x_term_shown) const {
+  const int level = state_.level, top = top_level();
+  if (shape_.x_boxes_from_level2) {
+    look.offer(Id::d0, level >= 2);
+    if (shape_.answer == Answer::TwoFactors) look.offer(Id::d2, level >= 2);
+  }
+  if (top == 3) look.show(Id::aone, state_.x2_label_shown).enable(Id::aone, state_.x2_label_shown);
+  // The top level's boxes and buttons: enabled as the screen starts them
+  // until the top level is left, then only while shown.
+  const bool at_top = level == top, stops = at_top || !state_.top_level_left;
+  look.show(Id::kake2, at_top).enable(Id::kake2, stops);
+  for (Id id : kFactorOutRow) look.show(id, at_top);
+  for (Id id : kFactorOutStops) look.enable(id, stops);
+  if (shape_.x_term) {
+    for (Id id : kFactorOutXTerm) look.show(id, at_top && x_term_shown);
+    for (Id id : kFactorOutXStops) look.enable(id, stops);
+  }
+  if (top == 3) {
+    look.caption(Id::up, state_.up_raised ? kLevelUp2Back : kLevelUp2);
+    look.caption(Id::up2, at_top ? kLevelUp3Back : kLevelUp3);
+  } else {
+    look.caption(Id::up2, at_top ? kLevelUp3Back : kLevelUp2);
+  }
 }
 
 }  // namespace drill

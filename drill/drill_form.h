@@ -1,21 +1,25 @@
-// What the four drill forms do alike: their common module variables, the
-// handlers of the entry boxes and sign buttons, the level and question
-// labels, the problem row, reading the answer row and the check row with
-// its verdict. Each form derives from this and keeps its own rules (its
-// draws, its levels, its template) in its own module.
+// What the four drill forms do alike. A drill keeps its state as a value
+// (DrillState); its steps (Load, 出題, 展開, the level and sign buttons)
+// change the state, and after each step the form's rules give the look of
+// every control from the state. Each form derives from this and keeps its
+// own rules (its shape, its draws, its 展開, its look) in its own module.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "drill/check_row.h"
+#include "drill/controls.h"
+#include "drill/drill_state.h"
 #include "drill/expansion.h"
+#include "drill/look.h"
+#include "drill/screen.h"
 #include "drill/verdict.h"
 #include "runtime/runtime.h"
 
@@ -37,104 +41,57 @@ std::string question_text(int count);
 // "－" for -1, otherwise the full-width signed form (a blank before a positive value).
 std::string leading_coefficient_text(long long pa);
 
-// A control of a form by name and, in a control array, index.
-struct ControlRef {
-  const char* name;
-  int index = -1;
+class DrillForm;
+
+// Told after every step that changed a drill's state, and when the drill
+// is unloaded: the seam for whoever follows a pupil's drill.
+class StateWatcher {
+ public:
+  virtual ~StateWatcher() = default;
+  virtual void state_changed(const DrillForm& drill) = 0;
+  virtual void drill_closed(const DrillForm& drill) = 0;
 };
 
-// Controls the drills' levels show and hide alike: the problem's x²
-// coefficient, the answer's common factor, and the factor-out row (its x
-// term apart, which case3 lacks and the mixed drill hides without one), with
-// the boxes and buttons of the row that take the focus when shown.
-inline constexpr ControlRef kProblemX2[] = {{"aone"}};
-inline constexpr ControlRef kCommonFactor[] = {{"kake2"}};
-inline constexpr ControlRef kFactorOutRow[] = {{"equ"}, {"kake"}, {"kako1"},  {"a2"},
-                                               {"x3"},  {"a4"},   {"kigou2"}, {"kako2"}};
-inline constexpr ControlRef kFactorOutStops[] = {{"kigou2"}, {"a2"}, {"a4"}};
-inline constexpr ControlRef kFactorOutXTerm[] = {{"kigou1"}, {"a3"}, {"x"}};
-inline constexpr ControlRef kFactorOutXStops[] = {{"kigou1"}, {"a3"}};
-
-// What a form's level (and answer form) puts on screen: the controls that
-// must be shown and those that must be hidden; the rest may be either.
-struct Layout {
-  std::vector<ControlRef> shown, hidden;
-  Layout& show(std::span<const ControlRef> refs, bool shown_now = true);
-  Layout& hide(std::span<const ControlRef> refs) { return show(refs, false); }
-};
-
-// The controls of a drill that the shared steps use, found once when the
-// form is made; those only some drills have are null where absent.
-struct DrillControls {
-  explicit DrillControls(rt::Form& f);
-  rt::Control &syutudai, &kenzan, &menu, &owari;
-  rt::Control &dan, &mon;                 // the level and the question count
-  rt::Control *b1, *wa;                   // the problem's x term; case3 has none
-  rt::Control &c1, &seki;                 // the problem's constant
-  rt::Control& na;                        // 検算
-  rt::Control &kekka1, &kekka2, &kekka3;  // the check row's coefficients
-  rt::Control &xxx, &xx, &tasi, &tase;    // and what stands between them
-  rt::Control& kake2;                     // the answer's common factor
-  rt::Control* d[4];                      // its brackets: x coefficient, constant; the second may be absent
-  rt::Control *kake, *a2, *a3, *a4;       // the factor-out row; case3 has no a3
-  rt::Control *fugou1, *fugou2, *kigou1, *kigou2;  // the sign buttons a form has
-
-  // Every entry box of the form.
-  std::vector<rt::Control*> boxes() const;
-};
-
-// Throws std::invalid_argument naming the form and the control when a
-// template lacks one that every drill needs.
-void check_drill_template(const rt::FormSpec& spec);
-
-// Binds what every drill has: Load, 出題 and 展開 to the form's own load,
-// syutudai and kenzan, メニュ－ and 終了, the entry boxes and sign buttons.
-// Each form binds its own level buttons.
 class DrillForm : public rt::FormModule {
  public:
-  DrillForm(rt::Runtime& r, rt::Form& f);
+  DrillForm(rt::Runtime& r, rt::Form& f, const Shape& shape, StateWatcher* watcher);
+  ~DrillForm() override;
 
-  // Registers a drill form, checking its template first.
+  // Registers a drill form with the screen of its shape, or with `screen`
+  // in its place, which must hold every control of that screen: one it
+  // lacks fails here, naming the form and the control.
   template <typename Form>
-  static void register_form(rt::Runtime& rt, const rt::FormSpec& spec) {
-    check_drill_template(spec);
-    rt.register_form(spec, [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f); });
+  static void register_form(rt::Runtime& rt, const Shape& shape, StateWatcher* watcher,
+                            const rt::FormSpec& screen) {
+    check_screen(shape, screen);
+    rt.register_form(
+        screen, [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); });
   }
 
-  // Read by tests and the stress driver.
-  std::int16_t level = 1;
-  std::int16_t qnum1 = 0, qnum2 = 0, qnum3 = 0;
-  std::int16_t pa = 0, pb = 0, pc = 0;
-  std::int16_t sign1 = 1, sign2 = 1, ksign1 = 1, ksign2 = 1;
-
-  // The sign variable a sign button shows (FUGOU1, FUGOU2, kigou1, kigou2).
-  std::int16_t& sign_of(std::string_view button);
-  std::int16_t question_count() const;  // the counter of the current level
-  // The layout the level buttons arrange for the current level; each form
-  // builds it from the same lists of controls its level buttons show and hide.
-  virtual Layout layout() const = 0;
-  // What the last 展開 found; empty once a new problem or level clears the check row.
-  const std::optional<Verdict>& last_verdict() const { return verdict_; }
+  const DrillState& state() const { return state_; }
+  // Tests and the fuzz driver put a state in place before the next key.
+  DrillState& edit_state() { return state_; }
+  const std::string& form_name() const { return name_; }
+  const Shape& shape() const { return shape_; }
+  // The look the rules give the state now: what the controls show after a step.
+  Look look() const;
 
  protected:
   virtual void load() = 0;
   virtual void syutudai() = 0;
   virtual void kenzan() = 0;
+  // The form's own look: the shared parts through the helpers below.
+  virtual void rules(Look& look) const = 0;
 
-  void set_sign(rt::Control& button, std::int16_t value);
-  // Every sign button the form has to "＋".
-  void reset_signs();
-  rt::Control& c(const ControlRef& ref) { return FormModule::c(ref.name, ref.index); }
-  using FormModule::c;
-  // Visible, and enabled too when `with_enabled`, for each of `refs`.
-  void show_controls(std::span<const ControlRef> refs, bool shown, bool with_enabled);
-  // The factor-out row shown or hidden, its x term too when `with_x_term`;
-  // its stops enabled only while shown.
-  void show_factor_out_row(bool shown, bool with_x_term);
+  // The control `id`; a form without it fails loudly, as at registration.
+  rt::Control& ui(Id id) const;
+  bool has(Id id) const { return controls_[static_cast<std::size_t>(id)] != nullptr; }
+  // Binds Click of `button` to `step`, after which the look follows the state.
+  void on_click(Id button, std::function<void()> step);
+  // Puts the look on the controls and tells the watcher of a changed state.
+  void settle();
 
-  void show_level();       // dan: レベルN
-  void show_question();    // mon: 第N問 for the current level
-  void count_question();   // advances the current level's counter, then shows it
+  // Steps of Load and 出題.
   void seed_from_clock();  // with the clock's seconds
   double draw() { return rt().rnd(); }
   // The nearest integer of 18u - 8, halves to even: -8 to 10, the two ends half as likely.
@@ -144,56 +101,68 @@ class DrillForm : public rt::FormModule {
   // INT(span·u) + low, drawn again while one of `primes` divides it and one of `constants`.
   std::int16_t draw_coprime(int span, int low, std::initializer_list<int> primes,
                             std::initializer_list<int> constants);
-  // wa/b1 and seki/c1 from pb and pc; a form without an x term has no wa/b1.
-  // With `blank_unit_x`, an x coefficient of ±1 is written as the sign and x alone.
-  void show_problem_row(bool blank_unit_x = true);
-  void clear_boxes();  // every entry box of the form
-  void hide_check_row();
-  // Empties the check row's coefficients and gives kekka2 and kekka3 (and
-  // kekka1 when `all_colours`) their plain colour back; a level change going
-  // up leaves kekka1's colour, going back resets all three.
-  void clear_check_captions(bool all_colours);
+  // What every 出題 does first: the check row goes, every box is emptied,
+  // every sign starts as the form's problems start it.
+  void clear_for_new_problem();
+  void count_question();  // advances the current level's counter, up to its limit
 
-  // Answer row readings: a common factor or x coefficient box reads 1 when
-  // empty and -1 for "－" (and for "-" where `dash_is_minus_one`); a constant
-  // box reads its number times the sign, 0 when empty.
-  static long long read_factor(const rt::Control& box, bool dash_is_minus_one = false);
-  static long long read_constant(const rt::Control& box, std::int16_t sign);
-  // The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3) read,
-  // the constants under sign1 and sign2.
+  // The level buttons: up between levels 1 and 2, up2 to the top level and
+  // back to level 1; each step ends with 出題. A drill whose level changes
+  // give its check row its plain colours again says so.
+  void bind_level_buttons(bool level_change_resets_colours);
+
+  // 展開. The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3)
+  // read, the constants under sign1 and sign2; a form without a second
+  // bracket reads it as 1·x + 0.
   struct AnswerRow {
     long long m, p0, p1, p2, p3;
     Expansion expand() const { return drill::expand(m, p0, p1, p2, p3); }
   };
-  AnswerRow read_answer_row();
-
-  // Shows the check row (kekka1 only when `with_x2`) and writes the expansion into it.
-  void write_check_row(const Expansion& e, bool with_x2);
-  // Marks each coefficient right when it equals the problem's; the answer is
-  // right when the expansion is the problem.
-  Verdict judge(const Expansion& e) const;
-  // The same, each coefficient judged from its caption as written (one too
-  // long to show is an overflow, never right).
-  Verdict judge_captions(const Expansion& e) const;
-  // Colours the check row by the verdict and keeps it.
-  void colour_check_row(const Verdict& v);
-  // Shows 検算, then the scale and "正解です。" or the low tone; the focus goes to 出題.
-  void announce(const Verdict& v);
-  void play_fanfare();
+  AnswerRow read_answer_row() const;
+  // A common factor or x coefficient box reads 1 when empty and -1 for "－"
+  // (and for "-" where `dash_is_minus_one`); a constant box reads its number
+  // times the sign, 0 when empty.
+  static long long read_factor(const rt::Control& box, bool dash_is_minus_one = false);
+  static long long read_constant(const rt::Control& box, std::int16_t sign);
+  // Keeps the expansion and its verdict (each coefficient against the
+  // problem, as the check row shows it); returns the verdict.
+  Verdict check(const Expansion& e);
+  // Sounds the verdict: the scale and "正解です。", or the low tone; the
+  // focus then goes to 出題. 検算 is shown first, or with `title_after_box`
+  // once the pupil has dismissed 正解です。.
+  void announce(const Verdict& v, bool title_after_box = false);
   void wrong_tone();
+  // Opens a message box; once it is dismissed 検算 is shown and the focus goes to 出題.
+  void message_then_title(const std::string& text);
 
-  DrillControls ui;
+  // The shared parts of the look.
+  void look_counters(Look& look) const;  // dan and mon
+  // The problem row from pb and pc; `aone` is the x² coefficient as shown.
+  void look_problem_row(Look& look, std::string aone) const;
+  void look_signs(Look& look) const;
+  void look_check_row(Look& look, bool x2_shown) const;
+  // The boxes and rows the levels offer (x coefficients from level 2, the
+  // common factor and the factor-out row at the top level), the problem's
+  // x² label, the level buttons' captions. `x_term_shown`: the factor-out
+  // row's x term is shown at the top level.
+  void look_levels(Look& look, bool x_term_shown = true) const;
+
+  DrillState state_;
 
  private:
-  std::optional<Verdict> verdict_;
-  // メニュ－ unloads the drill and shows the start menu again; 終了 ends the program.
-  void bind_navigation();
-  // Binds the shared handlers of whichever entry boxes and sign buttons the form has.
+  static void check_screen(const Shape& shape, const rt::FormSpec& screen);
   void bind_entry_boxes_and_signs();
   void begin_typing(rt::Control& box);  // GotFocus: emptied, in the typing colour
   void tidy(rt::Control& box);          // Enter: the box's own tidying of its text
   void end_typing(rt::Control& box);    // LostFocus: tidied, in the plain colour
-  void flip_sign(rt::Control& button);  // a sign button's Click
+  void apply(const Look& look);
+  int top_level() const { return shape_.levels; }
+
+  const Shape& shape_;
+  StateWatcher* watcher_;
+  std::string name_;
+  std::array<rt::Control*, kControlCount> controls_{};
+  DrillState told_;  // the state the watcher last heard of
 };
 
 }  // namespace drill

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "backends/headless.h"
 #include "case1/case1.h"
 #include "case3/case3.h"
-#include "backends/headless.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(DrillTemplate, AMissingControlFailsAtRegistration) {
     rt::FormSpec spec = without(case1::case1_spec(), control);
     spec.name = "broken";
     try {
-      drill::DrillForm::register_form<case1::Case1>(rig.rt, spec);
+      case1::register_case1(rig.rt, nullptr, &spec);
       ADD_FAILURE() << "registered without " << control;
     } catch (const std::invalid_argument& e) {
       const std::string message = e.what();
@@ -39,7 +39,7 @@ TEST(DrillTemplate, AMissingControlFailsAtRegistration) {
 TEST(DrillTemplate, ControlsOnlySomeDrillsHaveMayBeAbsent) {
   // case3 has no x term on its problem row and no a3: it registers and opens.
   rt::HeadlessRig rig;
-  EXPECT_NO_THROW(drill::DrillForm::register_form<case3::Case3>(rig.rt, case3::case3_spec()));
+  EXPECT_NO_THROW(case3::register_case3(rig.rt));
   rig.rt.show("case3");
   ASSERT_NE(rig.rt.active(), nullptr);
   EXPECT_EQ(rig.rt.active()->name(), "case3");

@@ -11,11 +11,13 @@ struct Coefficient {
   bool in_range = true;    // within the 32-bit range
   std::int64_t value = 0;  // out of range: only its sign means anything
   bool operator==(long long v) const { return in_range && value == v; }
+  bool operator==(const Coefficient&) const = default;
 };
 
 struct Expansion {
   Coefficient a, b, c;  // a x² + b x + c
   bool equals(long long pa, long long pb, long long pc) const { return a == pa && b == pb && c == pc; }
+  bool operator==(const Expansion&) const = default;
 };
 
 // Factors are whatever the boxes read, clamped to ±10^18 by the reading.

@@ -19,6 +19,7 @@ struct Verdict {
   Mark x2 = Mark::Wrong, x = Mark::Wrong, constant = Mark::Wrong;
   bool right = false;  // the whole answer: the scale and 正解です。, else the low tone
   bool every_mark_right() const { return x2 == Mark::Right && x == Mark::Right && constant == Mark::Right; }
+  bool operator==(const Verdict&) const = default;
 };
 
 }  // namespace drill

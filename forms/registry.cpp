@@ -8,12 +8,12 @@
 
 namespace forms {
 
-void register_forms(rt::Runtime& rt) {
+void register_forms(rt::Runtime& rt, drill::StateWatcher* watcher) {
   menu::register_kaisi(rt);
-  case1::register_case1(rt);
-  case2::register_case2(rt);
-  case3::register_case3(rt);
-  nii::register_nii(rt);
+  case1::register_case1(rt, watcher);
+  case2::register_case2(rt, watcher);
+  case3::register_case3(rt, watcher);
+  nii::register_nii(rt, watcher);
 }
 
 }  // namespace forms

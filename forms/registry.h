@@ -2,10 +2,12 @@
 // the four drills.
 #pragma once
 
+#include "drill/drill_form.h"
 #include "runtime/runtime.h"
 
 namespace forms {
 
-void register_forms(rt::Runtime& rt);
+// `watcher`, if any, hears of every change of a drill's state.
+void register_forms(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr);
 
 }  // namespace forms

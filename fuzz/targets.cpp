@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/registry.h"
-#include "drill/drill_form.h"
-#include "drill/number_text.h"
 #include "backends/headless.h"
+#include "drill/live_drill.h"
+#include "drill/number_text.h"
+#include "forms/registry.h"
 #include "runtime/input_decoder.h"
 #include "runtime/music.h"
 #include "runtime/screen.h"
@@ -240,8 +240,9 @@ void numbers(const std::uint8_t* data, std::size_t size) {
 void case1_answer(const std::uint8_t* data, std::size_t size) {
   // kake2, d(0), d(1), d(3) and d(2) typed, then the two sign buttons.
   std::vector<std::string> texts = pieces(bytes(data, size), 5);
+  drill::LiveDrill live;  // outlives the forms it follows
   rt::HeadlessRig rig;
-  forms::register_forms(rig.rt);
+  forms::register_forms(rig.rt, &live);
   rig.rt.show("Kaisi");
   rig.term.alt(U'a');
   rt::Form* f = rig.rt.form("case1");
@@ -264,9 +265,9 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
   if (size > 1 && (data[1] & 2)) rig.term.click((*f)("FUGOU2"));
   rig.term.alt(U'c');
   require(!rig.rt.ended(), "still running");
-  auto& vars = dynamic_cast<drill::DrillForm&>(*f->module());
-  require(vars.last_verdict().has_value(), "展開 keeps a verdict");
-  const drill::Verdict& v = *vars.last_verdict();
+  const drill::DrillState* state = live.shown(rig.rt);
+  require(state && state->verdict.has_value(), "展開 keeps a verdict");
+  const drill::Verdict& v = *state->verdict;
   const drill::Mark marks[] = {v.x2, v.x, v.constant};
   const char* labels[] = {"kekka1", "kekka2", "kekka3"};
   for (int i = 0; i < 3; ++i) {
@@ -275,7 +276,7 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
     require(printable_text(c.caption) && rt::text_width(c.caption) <= c.width - 2, "caption fits its label");
   }
   bool all_right = v.x == drill::Mark::Right && v.constant == drill::Mark::Right &&
-                   (vars.level == 1 || v.x2 == drill::Mark::Right);
+                   (state->level == 1 || v.x2 == drill::Mark::Right);
   require(all_right == v.right, "the answer is right exactly when every shown coefficient is");
   require(v.right == !rig.sound.played.empty(), "the scale plays exactly when the answer is right");
   for (const rt::Control& c : f->controls)

@@ -6,13 +6,28 @@
 
 namespace nii {
 
-Nii::Nii(rt::Runtime& r, rt::Form& f) : DrillForm(r, f) {
-  on_click("NIJYOU", [this] { nijyou(); });
-  on_click("up", [this] { up(); });
-  on_click("up2", [this] { up2(); });
+namespace {
+
+// Two brackets or one squared, chosen by ２乗型/通常型; the problem's x label
+// goes with a difference of squares.
+const drill::Shape kShape{.name = "nii", .answer = drill::Answer::Either, .x_label_hides = true};
+
+}  // namespace
+
+const rt::FormSpec& nii_spec() {
+  static const rt::FormSpec spec = drill::drill_screen(kShape);
+  return spec;
 }
 
-void register_nii(rt::Runtime& rt) { drill::DrillForm::register_form<Nii>(rt, nii_spec()); }
+void register_nii(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
+  drill::DrillForm::register_form<Nii>(rt, kShape, watcher, screen ? *screen : nii_spec());
+}
+
+// A level change gives the check row its plain colours again.
+Nii::Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
+  on_click(drill::Id::NIJYOU, [this] { nijyou(); });
+  bind_level_buttons(true);
+}
 
 // The first problem of a visit is always an ordinary product with an x term:
 // both constants non-zero and of different size.
@@ -55,98 +70,67 @@ std::int16_t Nii::draw_m_level3() {
 std::int16_t Nii::draw_k_level3(const Constants& r) { return draw_coprime(3, 1, {2, 3}, {r.a, r.b}); }
 
 void Nii::set_problem(std::int16_t m, std::int16_t k, const Constants& r) {
-  pa = static_cast<std::int16_t>(m * k * k);
-  pb = static_cast<std::int16_t>(m * k * (r.a + r.b));
-  pc = static_cast<std::int16_t>(m * r.a * r.b);
-}
-
-void Nii::show_problem() {
-  show_problem_row();
-  // A difference of squares has no x term: neither in the problem nor in
-  // the factor-out row.
-  if (pb == 0) {
-    c("b1").caption.clear();
-    c("wa").caption.clear();
-    for (const char* name : {"kkkk", "kigou1", "a3", "x"}) c(name).visible = false;
-  }
+  state_.pa = static_cast<std::int16_t>(m * k * k);
+  state_.pb = static_cast<std::int16_t>(m * k * (r.a + r.b));
+  state_.pc = static_cast<std::int16_t>(m * r.a * r.b);
+  state_.sqprob = r.b == r.a ? 1 : 0;
+  state_.kind = r.b == r.a    ? drill::ProblemKind::Square
+                : r.b == -r.a ? drill::ProblemKind::DifferenceOfSquares
+                              : drill::ProblemKind::Product;
 }
 
 void Nii::load() {
-  sqans = 0;
-  ansform = 1;
-  sqprob = 0;
-  level = 1;
-  show_level();
-  qnum1 = 1;
-  qnum2 = qnum3 = 0;
-  for (int i : {0, 2}) {
-    c("d", i).enabled = false;
-    c("d", i).visible = false;
-  }
-  sign1 = sign2 = ksign1 = ksign2 = 1;
+  state_.qnum1 = 1;
   seed_from_clock();
   set_problem(1, 1, draw_load_constants());
-  c("aone").caption.clear();
-  show_problem();
-  show_question();
-  rt().refresh();
 }
 
+// Every new problem is answered in the ordinary form first.
 void Nii::syutudai() {
-  sqans = 0;
-  sqprob = 0;
-  ansform = 1;
-  show_ordinary_form();
-  hide_check_row();
-  clear_boxes();
-  c("kkkk").visible = true;
-  reset_signs();
+  state_.ansform = 1;
+  state_.sqans = 0;
+  state_.answer_form_captioned = true;
+  clear_for_new_problem();
   seed_from_clock();
   Constants r = draw_syutudai_constants();
   std::int16_t m = 1, k = 1;
-  if (level == 2) {
+  if (state_.level == 2) {
     k = draw_k_level2(r);
-  } else if (level == 3) {
-    for (const char* name : {"kigou1", "a3", "x"}) c(name).visible = true;
+  } else if (state_.level == 3) {
     m = draw_m_level3();
     k = draw_k_level3(r);
   }
   count_question();
   set_problem(m, k, r);
-  if (level == 1) c("aone").caption.clear();
-  if (level == 2) c("aone").caption = drill::zenkaku(drill::signed_form(pa));
-  if (level == 3) c("aone").caption = drill::leading_coefficient_text(pa);
-  if (r.b == r.a) sqprob = 1;
-  show_problem();
-  c("na").visible = false;
-  rt().refresh();
+}
+
+// The boxes keep their texts, the problem and the check row stay.
+void Nii::nijyou() {
+  state_.ansform = static_cast<std::int16_t>(-state_.ansform);
+  state_.sqans = state_.ansform == -1 ? 1 : 0;
+  state_.answer_form_captioned = true;
 }
 
 void Nii::kenzan() {
   AnswerRow a = read_answer_row();
   // The squared form has one bracket: the hidden second one is not read.
-  if (ansform == -1) {
+  if (state_.ansform == -1) {
     a.p2 = a.p0;
     a.p3 = a.p1;
   }
-  drill::Expansion e = a.expand();
-  write_check_row(e, level > 1);
-  drill::Verdict v = judge_captions(e);
-  // Here the answer is right when every coefficient is, as its caption reads,
-  // and a perfect square is answered in the squared form.
-  const bool wrong_form = sqprob == 1 && sqans == 0;
+  drill::Verdict v = check(a.expand());
+  // A perfect square is to be answered in the squared form: right in every
+  // coefficient as two factors, it is the wrong form.
+  const bool wrong_form = state_.sqprob == 1 && state_.sqans == 0;
   v.right = v.every_mark_right() && !wrong_form;
-  colour_check_row(v);
+  state_.verdict = v;
   if (v.every_mark_right() && wrong_form) {
-    // Right, but a perfect square is to be answered in the squared form.
     wrong_tone();
-    rt().msgbox("型が違います", [this] {
-      ui.na.visible = true;
-      rt().set_focus(ui.syutudai);
-    });
+    message_then_title("型が違います");
     return;
   }
-  announce(v);
+  // 検算 comes once 正解です。 is dismissed.
+  announce(v, true);
 }
 
 }  // namespace nii

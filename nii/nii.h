@@ -8,18 +8,13 @@
 namespace nii {
 
 const rt::FormSpec& nii_spec();
-void register_nii(rt::Runtime& rt);
+// With `screen` in place of the drill's own (which it must hold whole).
+void register_nii(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
+                  const rt::FormSpec* screen = nullptr);
 
 class Nii : public drill::DrillForm {
  public:
-  Nii(rt::Runtime& r, rt::Form& f);
-  drill::Layout layout() const override;
-
-  // Answer form: ansform +1 with two factors, -1 with one squared factor;
-  // sqans is 1 exactly when ansform is -1.
-  std::int16_t ansform = 1, sqans = 0;
-  // 1 while the problem is a perfect square (both factors equal).
-  std::int16_t sqprob = 0;
+  Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:
   struct Constants {
@@ -31,19 +26,12 @@ class Nii : public drill::DrillForm {
   std::int16_t draw_m_level3();
   std::int16_t draw_k_level3(const Constants& r);
   void set_problem(std::int16_t m, std::int16_t k, const Constants& r);
-  void show_problem();
 
   void load() override;
   void syutudai() override;
   void kenzan() override;
   void nijyou();
-  void up();
-  void up2();
-  void show_ordinary_form();
-  void show_squared_form();
-  void show_x_boxes();
-  void enter_higher_level(std::int16_t new_level);
-  void clear_for_level_change();
+  void rules(drill::Look& look) const override;
 };
 
 }  // namespace nii

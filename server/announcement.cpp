@@ -1,7 +1,5 @@
 #include "server/announcement.h"
 
-#include "drill/drill_form.h"
-
 namespace web {
 
 std::string verdict_text(const drill::Verdict& v) {
@@ -19,11 +17,10 @@ std::string verdict_text(const drill::Verdict& v) {
   return "不正解です。違う係数：" + wrong;
 }
 
-std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime) {
-  rt::Form* form = runtime.active();
-  auto* drill = form ? dynamic_cast<drill::DrillForm*>(form->module()) : nullptr;
-  if (!drill) return std::nullopt;
-  return drill->last_verdict();
+std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime, const drill::LiveDrill& live) {
+  const drill::DrillState* state = live.shown(runtime);
+  if (!state) return std::nullopt;
+  return state->verdict;
 }
 
 }  // namespace web

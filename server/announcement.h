@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "drill/live_drill.h"
 #include "drill/verdict.h"
 #include "runtime/runtime.h"
 
@@ -16,6 +17,6 @@ std::string verdict_text(const drill::Verdict& v);
 
 // The verdict of the drill form the run time shows, if it is a drill and
 // 展開 has been pressed since its last problem.
-std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime);
+std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime, const drill::LiveDrill& live);
 
 }  // namespace web

@@ -7,13 +7,6 @@
 
 namespace web {
 
-namespace {
-bool same(const std::optional<drill::Verdict>& a, const std::optional<drill::Verdict>& b) {
-  if (!a || !b) return !a && !b;
-  return a->x2 == b->x2 && a->x == b->x && a->constant == b->constant && a->right == b->right;
-}
-}  // namespace
-
 SessionDeps system_deps() {
   SessionDeps d{std::make_unique<rt::SeededRandom>(), std::make_unique<rt::SystemClock>()};
   // Drills seed from the clock's seconds: without a start of their own, two
@@ -29,7 +22,7 @@ WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
       display_(out),
       sound_(out, mute),
       runtime_(display_, sound_, *deps_.random, *deps_.clock) {
-  forms::register_forms(runtime_);
+  forms::register_forms(runtime_, &drill_);
 }
 
 WebSession::~WebSession() = default;
@@ -68,10 +61,10 @@ void WebSession::after_event() {
   }
   // 展開 sounds the scale or the tone each time: a verdict is said again
   // when pressed again, even if it came out the same.
-  std::optional<drill::Verdict> v = shown_verdict(runtime_);
+  std::optional<drill::Verdict> v = shown_verdict(runtime_, drill_);
   bool sounded = sound_.take_requested();
   std::string said;
-  if (v && (sounded || !same(v, verdict_))) {
+  if (v && (sounded || v != verdict_)) {
     said = verdict_text(*v);
     announce(said);
   }

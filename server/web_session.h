@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "drill/live_drill.h"
 #include "drill/verdict.h"
 #include "runtime/clock_random.h"
 #include "runtime/runtime.h"
@@ -38,6 +39,8 @@ class WebSession {
   void receive(const ClientMessage& m);
   bool ended() const { return runtime_.ended(); }
   rt::Runtime& runtime() { return runtime_; }
+  // The drill the pupil sees, or null on the menu.
+  const drill::DrillState* drill_state() { return drill_.shown(runtime_); }
 
  private:
   void after_event();
@@ -47,6 +50,7 @@ class WebSession {
   SessionDeps deps_;
   WebDisplay display_;
   WebSound sound_;
+  drill::LiveDrill drill_;  // outlives the forms, which tell it of their changes
   rt::Runtime runtime_;
   std::optional<drill::Verdict> verdict_;
   bool end_sent_ = false;

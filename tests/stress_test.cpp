@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "forms/registry.h"
+#include "backends/headless.h"
 #include "drill/drill_form.h"
 #include "drill/expansion.h"
+#include "drill/live_drill.h"
 #include "drill/number_text.h"
-#include "backends/headless.h"
+#include "forms/registry.h"
 #include "runtime/render.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
+#include "tests/support/caption_verdict.h"
 
 namespace {
 
@@ -33,9 +35,15 @@ long long env_number(const char* name, long long fallback) {
   return v && *v ? std::atoll(v) : fallback;
 }
 
-std::unique_ptr<rt::HeadlessRig> start() {
-  auto rig = std::make_unique<rt::HeadlessRig>();
-  forms::register_forms(rig->rt);
+// A headless run whose drills are followed: the watcher outlives the forms.
+struct Watched {
+  drill::LiveDrill live;
+};
+struct Rig : Watched, rt::HeadlessRig {};
+
+std::unique_ptr<Rig> start() {
+  auto rig = std::make_unique<Rig>();
+  forms::register_forms(rig->rt, &rig->live);
   rig->rt.show("Kaisi");
   return rig;
 }
@@ -136,7 +144,7 @@ class Stress {
   // Now and then the right answer of a level-1 problem, typed into the
   // answer row as a pupil would: (x + r1)(x + r2), or (x + r1)² where the
   // form shows only one bracket.
-  void answer(rt::Form& f, const drill::DrillForm& d) {
+  void answer(rt::Form& f, const drill::DrillState& d) {
     if (d.pa != 1 || !f.find("d", 1) || !f.find("FUGOU1")) return;
     bool two = f.find("d", 3) && f("d", 3).visible;
     for (int r1 = -99; r1 <= 99; ++r1) {
@@ -159,9 +167,8 @@ class Stress {
   }
 
   // The next events to send, and whether to send them in one go.
-  std::vector<rt::InputEvent> next(rt::Form& f) {
-    if (queue_.empty() && typist_.pick(100) < 2)
-      if (auto* d = dynamic_cast<drill::DrillForm*>(f.module())) answer(f, *d);
+  std::vector<rt::InputEvent> next(rt::Form& f, const drill::DrillState* d) {
+    if (queue_.empty() && typist_.pick(100) < 2 && d) answer(f, *d);
     if (queue_.empty()) {
       burst_ = false;
       std::vector<rt::InputEvent> e = event(f);
@@ -232,7 +239,13 @@ void check_redraw(rt::HeadlessRig& rig, const rt::ScreenBuffer& s, std::string& 
 }
 
 // The invariants; returns what broke, or "".
-std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
+// "d(1)" or "kekka1" on `f`.
+const rt::Control* find(rt::Form& f, const std::string& name) {
+  const std::size_t open = name.find('(');
+  return open == std::string::npos ? f.find(name) : f.find(name.substr(0, open), name[open + 1] - '0');
+}
+
+std::string check(Rig& rig, Visit& visit, bool verdict_now) {
   std::string fault;
   const rt::ScreenBuffer& screen = rig.rt.screen();
   check_screen(screen, fault);
@@ -245,28 +258,38 @@ std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
   rt::Control* focus = f->focused();
   if (!focus || !focus->can_focus()) return "focus not on a visible, enabled tab stop";
 
-  auto* drill = dynamic_cast<drill::DrillForm*>(f->module());
+  const drill::DrillForm* drill = rig.live.drill(rig.rt);
   if (f != visit.form || f->name() != visit.name) visit = {f, f->name(), {}};
   if (!drill) return "";
+  const drill::DrillState& state = drill->state();
   for (const char* b : kSignButtons) {
-    const rt::Control* c = f->find(b);
-    if (!c) continue;
-    std::int16_t s = drill->sign_of(b);
+    if (!f->find(b)) continue;
+    std::int16_t s = state.sign_of(b);
     if (s != 1 && s != -1) return std::string(b) + " sign variable is " + std::to_string(s);
-    if (c->caption != (s == 1 ? "＋" : "－")) return std::string(b) + " caption does not match its sign";
   }
-  const drill::Layout layout = drill->layout();
-  for (const auto* refs : {&layout.shown, &layout.hidden})
-    for (const drill::ControlRef& r : *refs) {
-      const rt::Control* k = f->find(r.name, r.index);
-      if (!k) return "the layout names " + std::string(r.name) + ", which the form lacks";
-      const bool want = refs == &layout.shown;
-      if (k->visible != want || (want && k->tab_stop && !k->enabled))
-        return k->name + (r.index >= 0 ? "(" + std::to_string(r.index) + ")" : "") + " is " +
-               (k->visible ? "shown" : "hidden") + (k->enabled ? "" : " and disabled") + " at level " +
-               std::to_string(drill->level);
+  // Every control as the drill's rules make its state look, and never a
+  // shown button or box that cannot be used.
+  const drill::Look look = drill->look();
+  for (std::size_t i = 0; i < drill::kControlCount; ++i) {
+    const drill::ControlLook& want = look.of(static_cast<drill::Id>(i));
+    const std::string name = drill::kControlNames[i];
+    const rt::Control* k = find(*f, name);
+    if (!k) {
+      if (want.sets_visible || want.sets_enabled || want.sets_caption || want.sets_fore)
+        return "the look sets " + name + ", which the form lacks";
+      continue;
     }
-  const std::int16_t q[3] = {drill->qnum1, drill->qnum2, drill->qnum3};
+    const std::string at = " at level " + std::to_string(state.level);
+    if (want.sets_visible && k->visible != want.visible)
+      return name + " is " + (k->visible ? "shown" : "hidden") + " against the look" + at;
+    if (want.sets_enabled && k->enabled != want.enabled)
+      return name + " is " + (k->enabled ? "enabled" : "disabled") + " against the look" + at;
+    if (want.sets_caption && k->caption != want.caption)
+      return name + " reads " + k->caption + ", the look " + want.caption + at;
+    if (want.sets_fore && k->fore != want.fore) return name + " is coloured against the look" + at;
+    if (k->visible && k->tab_stop && !k->enabled) return name + " is shown and disabled" + at;
+  }
+  const std::int16_t q[3] = {state.qnum1, state.qnum2, state.qnum3};
   for (int i = 0; i < 3; ++i) {
     if (q[i] < 0 || q[i] > drill::kMaxQuestion) return "question counter out of range";
     if (q[i] < visit.q[i]) return "question counter went back";
@@ -276,16 +299,20 @@ std::string check(rt::HeadlessRig& rig, Visit& visit, bool verdict_now) {
     // The verdict 展開 kept, against the expansion of the answer row as its
     // boxes read; a second bracket that is not there or not shown repeats
     // the first, as in a square.
-    const std::optional<drill::Verdict>& v = drill->last_verdict();
+    const std::optional<drill::Verdict>& v = state.verdict;
     if (!v) return "展開 showed the check row but kept no verdict";
     rt::Form& g = *f;
-    long long m = factor(g("kake2")), p0 = factor(g("d", 0)), p1 = constant(g("d", 1), drill->sign1);
+    long long m = factor(g("kake2")), p0 = factor(g("d", 0)), p1 = constant(g("d", 1), state.sign1);
     long long p2 = p0, p3 = p1;
-    if (g.find("d", 3) && g("d", 3).visible) p2 = factor(g("d", 2)), p3 = constant(g("d", 3), drill->sign2);
+    if (g.find("d", 3) && g("d", 3).visible) p2 = factor(g("d", 2)), p3 = constant(g("d", 3), state.sign2);
     drill::Expansion e = drill::expand(m, p0, p1, p2, p3);
     const drill::Coefficient* coef[] = {&e.a, &e.b, &e.c};
-    const long long want[] = {drill->pa, drill->pb, drill->pc};
+    const long long want[] = {state.pa, state.pb, state.pc};
     const drill::Mark marks[] = {v->x2, v->x, v->constant};
+    // Judged from the numbers, the verdict is what the captions on screen read.
+    const drill::Verdict read = drilltest::verdict_from_captions(g, state.pa, state.pb, state.pc);
+    if (read.x2 != v->x2 || read.x != v->x || read.constant != v->constant)
+      return "the verdict differs from what the check row's captions read";
     for (int i = 0; i < 3; ++i) {
       const rt::Control& k = g(kCheckRow[i]);
       if (k.fore != drill::colour_of(marks[i]))
@@ -340,8 +367,9 @@ TEST(Stress, RandomEventsOverEveryFormKeepTheInvariants) {
     }
     rt::Form& f = *rig->rt.active();
     seen.insert(f.name());
-    if (auto* d = dynamic_cast<drill::DrillForm*>(f.module())) levels_seen.insert(d->level);
-    std::vector<rt::InputEvent> events = stress.next(f);
+    const drill::DrillState* state = rig->live.shown(rig->rt);
+    if (state) levels_seen.insert(state->level);
+    std::vector<rt::InputEvent> events = stress.next(f, state);
     // Form changes inside a burst go unseen: the counters start afresh.
     if (events.size() > 1) visit = {};
     // 終了 ends the run: mostly step round it so that stretches last.

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "forms/registry.h"
-#include "drill/drill_form.h"
 #include "backends/headless.h"
+#include "drill/live_drill.h"
+#include "forms/registry.h"
 #include "runtime/text.h"
 
 namespace {
@@ -18,7 +18,7 @@ using rt::Key;
 // A pupil whose events the test hands to the run time one by one.
 struct Pupil {
   explicit Pupil(int seconds) {
-    forms::register_forms(rig.rt);
+    forms::register_forms(rig.rt, &live);
     rig.clock.set_seconds(seconds);
     rig.rt.show("Kaisi");
     rig.rt.present();
@@ -31,7 +31,8 @@ struct Pupil {
     for (char32_t ch : rt::utf8_decode(text)) key(InputEvent::character(ch));
   }
   std::string row(int r) { return rig.rt.screen().row_text(r); }
-  drill::DrillForm& drill() { return dynamic_cast<drill::DrillForm&>(*rig.rt.active()->module()); }
+  const drill::DrillState& drill() { return *live.shown(rig.rt); }
+  drill::LiveDrill live;
   rt::HeadlessRig rig;
 };
 

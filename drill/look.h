@@ -1,0 +1,52 @@
+// What a drill's rules make of its state: for each control, the properties
+// they set (shown, enabled, caption, colour). The form puts the look on its
+// controls after every step; the stress test checks the controls against
+// the same look.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "drill/controls.h"
+
+namespace drill {
+
+struct ControlLook {
+  bool sets_visible = false, sets_enabled = false, sets_caption = false, sets_fore = false;
+  bool visible = false, enabled = false;
+  std::string caption;
+  int fore = 0;
+};
+
+class Look {
+ public:
+  Look& show(Id id, bool shown = true) {
+    at(id).sets_visible = true;
+    at(id).visible = shown;
+    return *this;
+  }
+  Look& enable(Id id, bool enabled = true) {
+    at(id).sets_enabled = true;
+    at(id).enabled = enabled;
+    return *this;
+  }
+  // Shown and enabled, or hidden and disabled.
+  Look& offer(Id id, bool offered) { return show(id, offered).enable(id, offered); }
+  Look& caption(Id id, std::string text) {
+    at(id).sets_caption = true;
+    at(id).caption = std::move(text);
+    return *this;
+  }
+  Look& fore(Id id, int colour) {
+    at(id).sets_fore = true;
+    at(id).fore = colour;
+    return *this;
+  }
+  const ControlLook& of(Id id) const { return controls_[static_cast<std::size_t>(id)]; }
+
+ private:
+  ControlLook& at(Id id) { return controls_[static_cast<std::size_t>(id)]; }
+  std::array<ControlLook, kControlCount> controls_;
+};
+
+}  // namespace drill
