@@ -114,6 +114,15 @@ const std::vector<Scene> kScenes = {
       {"d(3)", "4"}},
      {"FUGOU2"},
      true},
+    // ４x² ＋ ２８x ＋ ４９ answered right but as two factors: 型が違います
+    {"nii_level2_wrong_form",
+     U'd',
+     {U'u'},
+     7,
+     {{"d(0)", "2"}, {"d(1)", "7"}, {"d(2)", "2"}, {"d(3)", "7"}},
+     {},
+     false,
+     "型が違います"},
     // x² ＋ ４x ＋ ３ answered as a square: wrong
     {"nii_level1_squared", U'd', {U'p'}, 56, {{"d(1)", "5"}}, {"FUGOU1"}},
     // ４x² ＋ ２８x ＋ ４９ = (２x ＋ ７)²
@@ -140,7 +149,12 @@ struct Run {
   Played played() {
     std::vector<std::string> texts;
     for (const rt::Headless::Message& m : rig.term.messages) texts.push_back(m.text);
-    return {rig.rt.screen(), rig.rt.cursor(), texts};
+    Played p{rig.rt.screen(), rig.rt.cursor(), texts, std::nullopt, {}};
+    if (!rig.term.messages.empty()) {
+      p.message_screen = rig.term.messages.front().cells;
+      p.message_cursor = rig.term.messages.front().cursor;
+    }
+    return p;
   }
   rt::HeadlessRig rig;
 };

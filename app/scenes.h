@@ -5,6 +5,7 @@
 // the README's pictures are made of them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Scene {
   std::vector<Typed> boxes;              // typed in this order, each ended with Enter
   std::vector<const char*> minus_signs;  // sign buttons set to "－", the others left
   bool right = false;                    // the answer is right: 正解です。
+  const char* message = nullptr;         // else the message 展開 opens, if any
 };
 
 // The drill scenes the golden screens keep.
@@ -35,6 +37,9 @@ struct Played {
   rt::ScreenBuffer screen;
   rt::CursorPos cursor;
   std::vector<std::string> messages;  // the message boxes 展開 opened
+  // The screen while the first of them was open.
+  std::optional<rt::ScreenBuffer> message_screen;
+  rt::CursorPos message_cursor;
 };
 
 // Each in a fresh run of the program: the generator's state after a reseed

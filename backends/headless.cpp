@@ -30,7 +30,7 @@ void Headless::send(const std::vector<InputEvent>& events) {
   while (rt_ && !rt_->ended()) {
     if (queue_.empty()) {
       if (!rt_->modal_open()) break;
-      messages.push_back({rt_->modal_text(), screen_rows()});
+      messages.push_back({rt_->modal_text(), screen_rows(), rt_->screen(), rt_->cursor()});
       queue_.push_back(InputEvent::of(Key::Enter));
     }
     InputEvent e = queue_.front();

@@ -91,6 +91,8 @@ class Headless : public Display {
   struct Message {
     std::string text;
     std::vector<std::string> screen;  // the screen rows while it was up
+    ScreenBuffer cells;               // and the whole screen, with the cursor
+    CursorPos cursor;
   };
   std::vector<Message> messages;
   int bells = 0;
