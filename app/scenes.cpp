@@ -1,7 +1,7 @@
 #include "app/scenes.h"
 
-#include "forms/registry.h"
 #include "backends/headless.h"
+#include "forms/registry.h"
 
 namespace app {
 

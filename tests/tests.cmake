@@ -25,7 +25,7 @@ target_compile_definitions(
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
   runtime/screen_diff_test.cpp
-  drill/drill_template_test.cpp drill/number_text_test.cpp
+  drill/check_row_test.cpp drill/drill_template_test.cpp drill/number_text_test.cpp
   menu/kaisi_test.cpp
   case1/check_test.cpp case1/generation_test.cpp case1/levels_test.cpp
   case2/check_test.cpp case2/generation_test.cpp case2/levels_test.cpp
