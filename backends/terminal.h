@@ -1,5 +1,7 @@
-// The real terminal: ncursesw draws the 25x80 buffer, input bytes are read
-// from standard input and decoded here, signals come in through a pipe.
+// The real terminal: ncursesw takes the terminal over (modes, the alternate
+// screen, terminfo), the screen writer writes what changed in the 25x80
+// buffer, input bytes are read from standard input and decoded here,
+// signals come in through a pipe.
 #pragma once
 
 #include <signal.h>
@@ -8,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "backends/screen_writer.h"
 #include "runtime/display.h"
 #include "runtime/input_decoder.h"
-#include "backends/screen_writer.h"
 
 namespace rt {
 

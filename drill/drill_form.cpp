@@ -104,7 +104,7 @@ Look DrillForm::look() const {
 
 void DrillForm::apply(const Look& look) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
-    const ControlLook& want = look.of(static_cast<Id>(i));
+    const Settings& want = look.of(static_cast<Id>(i));
     if (!(want.sets_visible || want.sets_enabled || want.sets_caption || want.sets_fore)) continue;
     rt::Control& c = ui(static_cast<Id>(i));
     if (want.sets_visible) c.visible = want.visible;

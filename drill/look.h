@@ -11,7 +11,8 @@
 
 namespace drill {
 
-struct ControlLook {
+// The properties the rules set of one control.
+struct Settings {
   bool sets_visible = false, sets_enabled = false, sets_caption = false, sets_fore = false;
   bool visible = false, enabled = false;
   std::string caption;
@@ -42,11 +43,11 @@ class Look {
     at(id).fore = colour;
     return *this;
   }
-  const ControlLook& of(Id id) const { return controls_[static_cast<std::size_t>(id)]; }
+  const Settings& of(Id id) const { return controls_[static_cast<std::size_t>(id)]; }
 
  private:
-  ControlLook& at(Id id) { return controls_[static_cast<std::size_t>(id)]; }
-  std::array<ControlLook, kControlCount> controls_;
+  Settings& at(Id id) { return controls_[static_cast<std::size_t>(id)]; }
+  std::array<Settings, kControlCount> controls_;
 };
 
 }  // namespace drill

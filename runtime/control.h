@@ -7,17 +7,11 @@
 
 namespace rt {
 
-struct Control {
+// The caption of ControlLook is that of a label or a button.
+struct Control : ControlLook {
   std::string name;
-  int index = -1;  // position in its control array, -1 for a single control
-  ControlKind kind = ControlKind::Label;
-  int top = 0, left = 0, height = 1, width = 1;
-  std::string caption;  // labels and buttons
-  std::string text;     // text boxes
-  int fore = kDefaultFore, back = kDefaultBack;
-  Border border = Border::None;
-  Align align = Align::Left;
-  bool visible = true, enabled = true;
+  int index = -1;    // position in its control array, -1 for a single control
+  std::string text;  // text boxes
   int tab_index = 0;
   bool tab_stop = false;
 

@@ -3,26 +3,12 @@
 namespace rt {
 
 bool Damage::same(const Look& l, const Control& c, bool focused) {
-  return l.kind == c.kind && l.top == c.top && l.left == c.left && l.height == c.height &&
-         l.width == c.width && l.fore == c.fore && l.back == c.back && l.border == c.border &&
-         l.align == c.align && l.visible == c.visible && l.enabled == c.enabled && l.focused == focused &&
-         l.cursor == c.cursor && l.caption == c.caption && l.text == c.text;
+  return l.focused == focused && l.cursor == c.cursor && l.look == c && l.text == c.text;
 }
 
 void Damage::note(Look& l, const Control& c, bool focused) {
-  l.kind = c.kind;
-  l.top = c.top;
-  l.left = c.left;
-  l.height = c.height;
-  l.width = c.width;
-  if (l.caption != c.caption) l.caption = c.caption;
+  l.look = c;
   if (l.text != c.text) l.text = c.text;
-  l.fore = c.fore;
-  l.back = c.back;
-  l.border = c.border;
-  l.align = c.align;
-  l.visible = c.visible;
-  l.enabled = c.enabled;
   l.focused = focused;
   l.cursor = c.cursor;
 }
@@ -38,7 +24,7 @@ bool Damage::changes(Form* form, bool modal, Clip& clip) const {
     const Control& c = form->controls[i];
     const Look& l = looks_[i];
     if (same(l, c, &c == focused)) continue;
-    if (l.visible) clip.add(top + l.top, left + l.left, l.height, l.width);
+    if (l.look.visible) clip.add(top + l.look.top, left + l.look.left, l.look.height, l.look.width);
     if (c.visible) clip.add(top + c.top, left + c.left, c.height, c.width);
   }
   return true;

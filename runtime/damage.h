@@ -24,13 +24,9 @@ class Damage {
  private:
   // What drawing a control depends on.
   struct Look {
-    ControlKind kind;
-    int top, left, height, width;
-    std::string caption, text;
-    int fore, back;
-    Border border;
-    Align align;
-    bool visible, enabled, focused;
+    ControlLook look;
+    std::string text;
+    bool focused;
     std::size_t cursor;
   };
   static bool same(const Look& look, const Control& c, bool focused);

@@ -29,18 +29,13 @@ Form::Form(const FormSpec& spec) : caption(spec.caption), spec_(spec) {
       c.name = s.name.substr(0, open);
       c.index = std::stoi(s.name.substr(open + 1));
     }
-    c.kind = s.kind;
-    c.top = s.top;
-    c.left = s.left;
-    c.height = s.height;
-    c.width = s.width;
-    (s.kind == ControlKind::TextBox ? c.text : c.caption) = expand_glyphs(s.caption);
-    c.fore = s.fore;
-    c.back = s.back;
-    c.border = s.border;
-    c.align = s.align;
-    c.visible = s.visible;
-    c.enabled = s.enabled;
+    static_cast<ControlLook&>(c) = s;
+    if (s.kind == ControlKind::TextBox) {
+      c.text = expand_glyphs(s.caption);
+      c.caption.clear();
+    } else {
+      c.caption = expand_glyphs(s.caption);
+    }
     c.tab_index = s.tab_index;
     c.tab_stop = s.kind != ControlKind::Label;
     controls.push_back(std::move(c));

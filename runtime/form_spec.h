@@ -19,15 +19,23 @@ enum class Frame : std::uint8_t { Single, Double };
 // The text-mode colours a control has unless its template says otherwise.
 inline constexpr int kDefaultFore = 7, kDefaultBack = 0;
 
-struct ControlSpec {
-  std::string name;  // "syutudai", or "d(0)" for a member of a control array
+// What a control looks like: the properties a template gives it, which
+// handlers change and drawing reads. A new property goes here (with a
+// builder below if templates set it) and into the drawing of render.cpp.
+struct ControlLook {
   ControlKind kind = ControlKind::Label;
   int top = 0, left = 0, height = 1, width = 1;
-  std::string caption;  // Caption, or Text of a text box; glyphs as <EBAE> markup
+  std::string caption;  // Caption, or Text of a text box; in a template, glyphs as <EBAE> markup
   int fore = kDefaultFore, back = kDefaultBack;
   Border border = Border::None;
   Align align = Align::Left;
   bool visible = true, enabled = true;
+
+  bool operator==(const ControlLook&) const = default;
+};
+
+struct ControlSpec : ControlLook {
+  std::string name;  // "syutudai", or "d(0)" for a member of a control array
   int tab_index = 0;
 
   ControlSpec& colours(int f, int b) {

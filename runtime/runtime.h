@@ -45,7 +45,6 @@ class Runtime {
   double rnd() { return random_.next(); }
   std::string time_text() { return clock_.time_text(); }
   void end() { ended_ = true; }
-  void refresh() {}  // every event ends with a redraw of what changed
 
   // Driving the run time: whoever reads the events (the terminal's loop, the
   // headless rig, a network session) hands each to dispatch, which handles it

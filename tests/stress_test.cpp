@@ -271,7 +271,7 @@ std::string check(Rig& rig, Visit& visit, bool verdict_now) {
   // shown button or box that cannot be used.
   const drill::Look look = drill->look();
   for (std::size_t i = 0; i < drill::kControlCount; ++i) {
-    const drill::ControlLook& want = look.of(static_cast<drill::Id>(i));
+    const drill::Settings& want = look.of(static_cast<drill::Id>(i));
     const std::string name = drill::kControlNames[i];
     const rt::Control* k = find(*f, name);
     if (!k) {

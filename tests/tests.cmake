@@ -1,4 +1,4 @@
-# The tests, in three binaries so that CTest can tell them apart by label:
+# The tests, in four binaries so that CTest can tell them apart by label:
 #   unit    the forms, the run time and the drills, headless (ctest -L unit: seconds)
 #   e2e     the real binary and the real terminal backend in pseudo-terminals, SDL's
 #           disk driver, installing, packaging, the pictures
