@@ -4,21 +4,8 @@
 
 namespace case1 {
 
-namespace {
-
 // Two brackets, each with its x coefficient from level 2 on.
-const drill::Shape kShape{.name = "case1", .first_drill_buttons = true};
-
-}  // namespace
-
-const rt::FormSpec& case1_spec() {
-  static const rt::FormSpec spec = drill::drill_screen(kShape);
-  return spec;
-}
-
-void register_case1(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
-  drill::DrillForm::register_form<Case1>(rt, kShape, watcher, screen ? *screen : case1_spec());
-}
+const drill::Shape Case1::kShape{.name = "case1", .first_drill_buttons = true};
 
 Case1::Case1(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
   bind_level_buttons(false);

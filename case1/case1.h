@@ -6,13 +6,9 @@
 
 namespace case1 {
 
-const rt::FormSpec& case1_spec();
-// With `screen` in place of the drill's own (which it must hold whole).
-void register_case1(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
-                    const rt::FormSpec* screen = nullptr);
-
 class Case1 : public drill::DrillForm {
  public:
+  static const drill::Shape kShape;
   Case1(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:

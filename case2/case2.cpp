@@ -4,21 +4,8 @@
 
 namespace case2 {
 
-namespace {
-
 // One squared bracket, its x coefficient from level 2 on.
-const drill::Shape kShape{.name = "case2", .answer = drill::Answer::Square};
-
-}  // namespace
-
-const rt::FormSpec& case2_spec() {
-  static const rt::FormSpec spec = drill::drill_screen(kShape);
-  return spec;
-}
-
-void register_case2(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
-  drill::DrillForm::register_form<Case2>(rt, kShape, watcher, screen ? *screen : case2_spec());
-}
+const drill::Shape Case2::kShape{.name = "case2", .answer = drill::Answer::Square};
 
 // A level change gives the check row its plain colours again.
 Case2::Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {

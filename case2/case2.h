@@ -5,13 +5,9 @@
 
 namespace case2 {
 
-const rt::FormSpec& case2_spec();
-// With `screen` in place of the drill's own (which it must hold whole).
-void register_case2(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
-                    const rt::FormSpec* screen = nullptr);
-
 class Case2 : public drill::DrillForm {
  public:
+  static const drill::Shape kShape;
   Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:

@@ -4,27 +4,14 @@
 
 namespace case3 {
 
-namespace {
-
 // Two levels; no x term in the problem or the factor-out row; both x
 // coefficient boxes at every level; a new answer row starts as (x＋ )(x－ ).
-const drill::Shape kShape{.name = "case3",
-                          .levels = 2,
-                          .x_term = false,
-                          .x_boxes_from_level2 = false,
-                          .second_sign_minus = true,
-                          .width = 80};
-
-}  // namespace
-
-const rt::FormSpec& case3_spec() {
-  static const rt::FormSpec spec = drill::drill_screen(kShape);
-  return spec;
-}
-
-void register_case3(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
-  drill::DrillForm::register_form<Case3>(rt, kShape, watcher, screen ? *screen : case3_spec());
-}
+const drill::Shape Case3::kShape{.name = "case3",
+                                 .levels = 2,
+                                 .x_term = false,
+                                 .x_boxes_from_level2 = false,
+                                 .second_sign_minus = true,
+                                 .width = 80};
 
 Case3::Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
   bind_level_buttons(false);

@@ -6,13 +6,9 @@
 
 namespace case3 {
 
-const rt::FormSpec& case3_spec();
-// With `screen` in place of the drill's own (which it must hold whole).
-void register_case3(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
-                    const rt::FormSpec* screen = nullptr);
-
 class Case3 : public drill::DrillForm {
  public:
+  static const drill::Shape kShape;
   Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:

@@ -190,6 +190,11 @@ void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
     state_.marks[2].reset();
     if (all) state_.marks[0].reset();
   };
+  auto raise_to = [this, reset_colours](int level) {
+    state_.level = static_cast<std::int16_t>(level);
+    state_.x2_label_shown = true;
+    reset_colours(false);
+  };
   auto back_to_level1 = [this, reset_colours] {
     state_.level = 1;
     state_.up_raised = false;
@@ -198,13 +203,11 @@ void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
   if (top_level() == 3) {
     // Each press tests the level once: a press that raised the level never
     // also takes it back. At level 3 up does nothing.
-    on_click(Id::up, [this, back_to_level1, reset_colours] {
+    on_click(Id::up, [this, raise_to, back_to_level1] {
       if (state_.level == 3) return;
       if (state_.level == 1) {
-        state_.level = 2;
+        raise_to(2);
         state_.up_raised = true;
-        state_.x2_label_shown = true;
-        reset_colours(false);
       } else {
         back_to_level1();
         state_.x2_label_shown = false;
@@ -213,11 +216,9 @@ void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
     });
   }
   // Back from the top level the x² label stays, empty.
-  on_click(Id::up2, [this, back_to_level1, reset_colours] {
+  on_click(Id::up2, [this, raise_to, back_to_level1] {
     if (state_.level != top_level()) {
-      state_.level = static_cast<std::int16_t>(top_level());
-      state_.x2_label_shown = true;
-      reset_colours(false);
+      raise_to(top_level());
     } else {
       back_to_level1();
       state_.top_level_left = true;

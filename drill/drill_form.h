@@ -57,15 +57,21 @@ class DrillForm : public rt::FormModule {
   DrillForm(rt::Runtime& r, rt::Form& f, const Shape& shape, StateWatcher* watcher);
   ~DrillForm() override;
 
-  // Registers a drill form with the screen of its shape, or with `screen`
+  // The screen of the drill form class `Form`, built once from its kShape.
+  template <typename Form>
+  static const rt::FormSpec& screen_of() {
+    static const rt::FormSpec screen = drill_screen(Form::kShape);
+    return screen;
+  }
+  // Registers the drill form class `Form` with its screen, or with `screen`
   // in its place, which must hold every control of that screen: one it
   // lacks fails here, naming the form and the control.
   template <typename Form>
-  static void register_form(rt::Runtime& rt, const Shape& shape, StateWatcher* watcher,
-                            const rt::FormSpec& screen) {
-    check_screen(shape, screen);
+  static void register_form(rt::Runtime& rt, StateWatcher* watcher, const rt::FormSpec* screen = nullptr) {
+    const rt::FormSpec& s = screen ? *screen : screen_of<Form>();
+    check_screen(Form::kShape, s);
     rt.register_form(
-        screen, [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); });
+        s, [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); });
   }
 
   const DrillState& state() const { return state_; }

@@ -22,10 +22,10 @@ rt::FormSpec without(rt::FormSpec spec, const std::string& control) {
 TEST(DrillTemplate, AMissingControlFailsAtRegistration) {
   for (const char* control : {"kekka3", "syutudai", "d(1)", "FUGOU1", "kake2", "mon"}) {
     rt::HeadlessRig rig;
-    rt::FormSpec spec = without(case1::case1_spec(), control);
+    rt::FormSpec spec = without(drill::DrillForm::screen_of<case1::Case1>(), control);
     spec.name = "broken";
     try {
-      case1::register_case1(rig.rt, nullptr, &spec);
+      drill::DrillForm::register_form<case1::Case1>(rig.rt, nullptr, &spec);
       ADD_FAILURE() << "registered without " << control;
     } catch (const std::invalid_argument& e) {
       const std::string message = e.what();
@@ -39,7 +39,7 @@ TEST(DrillTemplate, AMissingControlFailsAtRegistration) {
 TEST(DrillTemplate, ControlsOnlySomeDrillsHaveMayBeAbsent) {
   // case3 has no x term on its problem row and no a3: it registers and opens.
   rt::HeadlessRig rig;
-  EXPECT_NO_THROW(case3::register_case3(rig.rt));
+  EXPECT_NO_THROW(drill::DrillForm::register_form<case3::Case3>(rig.rt, nullptr));
   rig.rt.show("case3");
   ASSERT_NE(rig.rt.active(), nullptr);
   EXPECT_EQ(rig.rt.active()->name(), "case3");

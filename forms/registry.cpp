@@ -10,10 +10,10 @@ namespace forms {
 
 void register_forms(rt::Runtime& rt, drill::StateWatcher* watcher) {
   menu::register_kaisi(rt);
-  case1::register_case1(rt, watcher);
-  case2::register_case2(rt, watcher);
-  case3::register_case3(rt, watcher);
-  nii::register_nii(rt, watcher);
+  drill::DrillForm::register_form<case1::Case1>(rt, watcher);
+  drill::DrillForm::register_form<case2::Case2>(rt, watcher);
+  drill::DrillForm::register_form<case3::Case3>(rt, watcher);
+  drill::DrillForm::register_form<nii::Nii>(rt, watcher);
 }
 
 }  // namespace forms

@@ -6,22 +6,9 @@
 
 namespace nii {
 
-namespace {
-
 // Two brackets or one squared, chosen by ２乗型/通常型; the problem's x label
 // goes with a difference of squares.
-const drill::Shape kShape{.name = "nii", .answer = drill::Answer::Either, .x_label_hides = true};
-
-}  // namespace
-
-const rt::FormSpec& nii_spec() {
-  static const rt::FormSpec spec = drill::drill_screen(kShape);
-  return spec;
-}
-
-void register_nii(rt::Runtime& rt, drill::StateWatcher* watcher, const rt::FormSpec* screen) {
-  drill::DrillForm::register_form<Nii>(rt, kShape, watcher, screen ? *screen : nii_spec());
-}
+const drill::Shape Nii::kShape{.name = "nii", .answer = drill::Answer::Either, .x_label_hides = true};
 
 // A level change gives the check row its plain colours again.
 Nii::Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {

@@ -7,13 +7,9 @@
 
 namespace nii {
 
-const rt::FormSpec& nii_spec();
-// With `screen` in place of the drill's own (which it must hold whole).
-void register_nii(rt::Runtime& rt, drill::StateWatcher* watcher = nullptr,
-                  const rt::FormSpec* screen = nullptr);
-
 class Nii : public drill::DrillForm {
  public:
+  static const drill::Shape kShape;
   Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher);
 
  private:

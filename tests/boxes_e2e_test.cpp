@@ -59,10 +59,10 @@ struct Drill {
 };
 
 const Drill kDrills[] = {
-    {'a', 't', case1::case1_spec},
-    {'b', 't', case2::case2_spec},
-    {'c', 'u', case3::case3_spec},
-    {'d', 't', nii::nii_spec},
+    {'a', 't', drill::DrillForm::screen_of<case1::Case1>},
+    {'b', 't', drill::DrillForm::screen_of<case2::Case2>},
+    {'c', 'u', drill::DrillForm::screen_of<case3::Case3>},
+    {'d', 't', drill::DrillForm::screen_of<nii::Nii>},
 };
 
 // Where a box stands on the 80x25 screen.
