@@ -74,6 +74,7 @@ std::vector<std::string> violations(const fs::path& root) {
       if (!e.is_regular_file() || !is_source(e.path())) continue;
       const std::string layer = is_test(e.path()) ? "tests" : folder;
       auto allowed = table.find(layer);
+      if (allowed == table.end()) allowed = table.find("*");
       std::string where = fs::relative(e.path(), root).string();
       if (allowed == table.end()) {
         found.push_back(where + ": folder '" + layer + "' is not in layers.txt");
@@ -127,6 +128,19 @@ TEST(Layering, APlantedViolationFails) {
   EXPECT_NE(all.find("case2/case2.cpp:1: case1/case1.h (case2 may not include from case1)"),
             std::string::npos);
   EXPECT_NE(all.find("folder 'extra' is not in layers.txt"), std::string::npos);
+
+  // With a rule for every other folder, a new one keeps to it.
+  write("layers.txt",
+        "runtime:\ndrill: runtime\ncase1: runtime drill\ncase2: runtime drill\n*: runtime drill\n");
+  fs::remove(root / "runtime/render.cpp");
+  fs::remove(root / "case2/case2.cpp");
+  write("case1/case1_test.cpp", "#include \"case1/case1.h\"\n");
+  write("extra/other.cpp", "#include \"drill/drill_form.h\"\n#include \"forms/registry.h\"\n");
+  found = violations(root);
+  ASSERT_EQ(found.size(), 1u) << joined(found);
+  EXPECT_NE(found[0].find("extra/other.cpp:2: forms/registry.h (extra may not include from forms)"),
+            std::string::npos)
+      << found[0];
   fs::remove_all(root);
 }
 
