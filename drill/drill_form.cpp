@@ -105,12 +105,7 @@ Look DrillForm::look() const {
 void DrillForm::apply(const Look& look) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const Settings& want = look.of(static_cast<Id>(i));
-    if (!(want.sets_visible || want.sets_enabled || want.sets_caption || want.sets_fore)) continue;
-    rt::Control& c = ui(static_cast<Id>(i));
-    if (want.sets_visible) c.visible = want.visible;
-    if (want.sets_enabled) c.enabled = want.enabled;
-    if (want.sets_caption && c.caption != want.caption) c.caption = want.caption;
-    if (want.sets_fore) c.fore = want.fore;
+    if (want.sets_any()) want.apply_to(ui(static_cast<Id>(i)));
   }
 }
 

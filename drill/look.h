@@ -8,6 +8,7 @@
 #include <string>
 
 #include "drill/controls.h"
+#include "runtime/form_spec.h"
 
 namespace drill {
 
@@ -17,6 +18,15 @@ struct Settings {
   bool visible = false, enabled = false;
   std::string caption;
   int fore = 0;
+
+  bool sets_any() const { return sets_visible || sets_enabled || sets_caption || sets_fore; }
+  // Puts what the rules set on the control `c`.
+  void apply_to(rt::ControlLook& c) const {
+    if (sets_visible) c.visible = visible;
+    if (sets_enabled) c.enabled = enabled;
+    if (sets_caption && c.caption != caption) c.caption = caption;
+    if (sets_fore) c.fore = fore;
+  }
 };
 
 class Look {

@@ -275,8 +275,7 @@ std::string check(Rig& rig, Visit& visit, bool verdict_now) {
     const std::string name = drill::kControlNames[i];
     const rt::Control* k = find(*f, name);
     if (!k) {
-      if (want.sets_visible || want.sets_enabled || want.sets_caption || want.sets_fore)
-        return "the look sets " + name + ", which the form lacks";
+      if (want.sets_any()) return "the look sets " + name + ", which the form lacks";
       continue;
     }
     const std::string at = " at level " + std::to_string(state.level);
