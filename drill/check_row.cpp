@@ -53,14 +53,25 @@ CheckCaptions check_captions(const Expansion& e) {
 }
 
 Verdict judge(const Expansion& e, long long pa, long long pb, long long pc) {
-  const CheckCaptions shown = check_captions(e);
+  return judge(e, check_captions(e), pa, pb, pc);
+}
+
+Verdict judge(const Expansion& e, const CheckCaptions& shown, long long pa, long long pb, long long pc) {
   return {mark(shown.x2, e.a == pa), mark(shown.x, e.b == pb), mark(shown.constant, e.c == pc),
           e.equals(pa, pb, pc)};
 }
 
+const CheckCaptions& DrillForm::captions_of(const Expansion& e) const {
+  if (!(captions_for_ == e)) {
+    captions_ = check_captions(e);
+    captions_for_ = e;
+  }
+  return captions_;
+}
+
 Verdict DrillForm::check(const Expansion& e) {
   state_.expansion = e;
-  Verdict v = judge(e, state_.pa, state_.pb, state_.pc);
+  Verdict v = judge(e, captions_of(e), state_.pa, state_.pb, state_.pc);
   state_.verdict = v;
   state_.marks = {v.x2, v.x, v.constant};
   return v;
@@ -71,7 +82,8 @@ void DrillForm::look_check_row(Look& look, bool x2_shown) const {
   look.show(Id::kekka1, shown && x2_shown);
   for (Id id : {Id::kekka2, Id::kekka3, Id::xxx, Id::xx, Id::tasi, Id::tase}) look.show(id, shown);
   for (Id id : {Id::kekka1, Id::kekka2, Id::kekka3}) look.enable(id, shown);
-  const CheckCaptions c = shown ? check_captions(*state_.expansion) : CheckCaptions{"", "＋", "", "＋", ""};
+  static const CheckCaptions kEmpty{"", "＋", "", "＋", ""};
+  const CheckCaptions& c = shown ? captions_of(*state_.expansion) : kEmpty;
   look.caption(Id::kekka1, c.x2).caption(Id::tasi, c.x_sign).caption(Id::kekka2, c.x);
   look.caption(Id::tase, c.constant_sign).caption(Id::kekka3, c.constant);
   const Id results[] = {Id::kekka1, Id::kekka2, Id::kekka3};

@@ -25,5 +25,7 @@ CheckCaptions check_captions(const Expansion& e);
 // Each coefficient against the problem's; the answer is right when the
 // expansion is the problem.
 Verdict judge(const Expansion& e, long long pa, long long pb, long long pc);
+// The same with the captions of `e` already written.
+Verdict judge(const Expansion& e, const CheckCaptions& shown, long long pa, long long pb, long long pc);
 
 }  // namespace drill

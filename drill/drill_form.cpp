@@ -110,7 +110,9 @@ void DrillForm::apply(const Look& look) {
 }
 
 void DrillForm::settle() {
-  apply(look());
+  look_.reset();
+  rules(look_);
+  apply(look_);
   if (watcher_ && !(state_ == told_)) {
     told_ = state_;
     watcher_->state_changed(*this);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,7 +70,7 @@ class DrillForm : public rt::FormModule {
   template <typename Form>
   static void register_form(rt::Runtime& rt, StateWatcher* watcher, const rt::FormSpec* screen = nullptr) {
     const rt::FormSpec& s = screen ? *screen : screen_of<Form>();
-    check_screen(Form::kShape, s);
+    if (screen) check_screen(Form::kShape, *screen);
     rt.register_form(
         s, [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); });
   }
@@ -168,7 +169,13 @@ class DrillForm : public rt::FormModule {
   StateWatcher* watcher_;
   std::string name_;
   std::array<rt::Control*, kControlCount> controls_{};
+  // The check row's captions of the last expansion written, made once for
+  // the verdict and the look.
+  const CheckCaptions& captions_of(const Expansion& e) const;
+  mutable std::optional<Expansion> captions_for_;
+  mutable CheckCaptions captions_;
   DrillState told_;  // the state the watcher last heard of
+  Look look_;        // made anew after every step
 };
 
 }  // namespace drill

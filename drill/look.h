@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "drill/controls.h"
 #include "runtime/form_spec.h"
@@ -43,9 +44,9 @@ class Look {
   }
   // Shown and enabled, or hidden and disabled.
   Look& offer(Id id, bool offered) { return show(id, offered).enable(id, offered); }
-  Look& caption(Id id, std::string text) {
+  Look& caption(Id id, std::string_view text) {
     at(id).sets_caption = true;
-    at(id).caption = std::move(text);
+    at(id).caption.assign(text);
     return *this;
   }
   Look& fore(Id id, int colour) {
@@ -54,6 +55,11 @@ class Look {
     return *this;
   }
   const Settings& of(Id id) const { return controls_[static_cast<std::size_t>(id)]; }
+  // Sets nothing again; the texts keep their room, so a look made anew in
+  // the same Look allocates nothing.
+  void reset() {
+    for (Settings& s : controls_) s.sets_visible = s.sets_enabled = s.sets_caption = s.sets_fore = false;
+  }
 
  private:
   Settings& at(Id id) { return controls_[static_cast<std::size_t>(id)]; }

@@ -99,7 +99,14 @@ std::string zenkaku(std::string_view text) {
   return rt::utf8_encode(out);
 }
 
-std::string numtext(long long n) { return zenkaku(std::to_string(magnitude(n))); }
+// The full-width digits ０ to ９ are U+FF10 to U+FF19: EF BC 90 to EF BC 99.
+std::string numtext(long long n) {
+  const std::string digits = std::to_string(magnitude(n));
+  std::string out;
+  out.reserve(3 * digits.size());
+  for (char d : digits) out += {'\xEF', '\xBC', static_cast<char>(0x90 + (d - '0'))};
+  return out;
+}
 
 std::string signed_form(long long n) { return (n < 0 ? "-" : " ") + std::to_string(magnitude(n)); }
 

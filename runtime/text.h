@@ -12,6 +12,9 @@ constexpr char32_t kGlyphSq = 0xE0A0;  // superscript 2
 constexpr char32_t kGlyphA = 0xE0E9;   // a
 constexpr char32_t kGlyphB = 0xE0EA;   // b
 
+// The code point at byte `i` of `s`, moving `i` past it; a byte that
+// starts no valid sequence is U+FFFD and moves `i` by one.
+char32_t utf8_next(std::string_view s, std::size_t& i);
 std::u32string utf8_decode(std::string_view s);  // invalid bytes become U+FFFD
 std::string utf8_encode(std::u32string_view s);
 std::string utf8_encode(char32_t c);
