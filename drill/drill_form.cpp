@@ -144,12 +144,15 @@ void DrillForm::bind_entry_boxes_and_signs() {
     });
     on(box->name, rt::Event::LostFocus, [this, box](rt::EventArgs&) { end_typing(*box); });
   }
+  // The d array's events name the member by its index.
+  static constexpr Id kD[] = {Id::d0, Id::d1, Id::d2, Id::d3};
+  auto d = [this](const rt::EventArgs& a) -> rt::Control& { return ui(kD[a.index & 3]); };
   const char* array = "d";
-  on(array, rt::Event::GotFocus, [this](rt::EventArgs& a) { begin_typing(c("d", a.index)); });
-  on(array, rt::Event::KeyPress, [this](rt::EventArgs& a) {
-    if (a.key_ascii == 13) tidy(c("d", a.index));
+  on(array, rt::Event::GotFocus, [this, d](rt::EventArgs& a) { begin_typing(d(a)); });
+  on(array, rt::Event::KeyPress, [this, d](rt::EventArgs& a) {
+    if (a.key_ascii == 13) tidy(d(a));
   });
-  on(array, rt::Event::LostFocus, [this](rt::EventArgs& a) { end_typing(c("d", a.index)); });
+  on(array, rt::Event::LostFocus, [this, d](rt::EventArgs& a) { end_typing(d(a)); });
   for (Id button : kSignButtons)
     if (has(button))
       on_click(button, [this, button] {
