@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/placement.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -48,8 +49,9 @@ void Headless::type(const std::string& utf8) {
 
 void Headless::click(const Control& c) {
   const Form* f = rt_ ? rt_->active() : nullptr;
-  int top = f ? f->spec().top : 0, left = f ? f->spec().left : 0;
-  click_cell(top + 1 + c.top + c.height / 2, left + 1 + c.left + c.width / 2);
+  static const FormSpec kNoForm;  // a form at the top-left corner
+  CellPos at = centre_of(f ? f->spec() : kNoForm, c);
+  click_cell(at.row, at.col);
 }
 
 void Headless::enter(const Control& box, const std::string& utf8) {

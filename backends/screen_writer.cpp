@@ -3,49 +3,29 @@
 #include <cstring>
 #include <cwchar>
 
+#include "runtime/palette.h"
 #include "runtime/screen_diff.h"
 #include "runtime/text.h"
 
 namespace rt {
 namespace {
 
-// DOS text-mode order (black, blue, green, cyan, red, magenta, brown, white)
-// in terminal colour numbers.
-constexpr short kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-// How light each colour looks, for choosing reverse video without colours.
-constexpr int kLightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 5, 5, 7, 7, 6, 6, 8, 9};
 // Blank runs shorter than this are always written.
 constexpr int kEraseRun = 5;
 // Unchanged cells up to this many are written over instead of moving past them.
 constexpr int kSkipByWriting = 3;
 
-// How a buffer character is written: the glyphs as their display form.
-char32_t shown_char(char32_t ch) {
-  if (ch == kGlyphX || ch == kGlyphSq || ch == kGlyphA || ch == kGlyphB) {
-    std::u32string s = utf8_decode(display_text(ch));
-    return s.empty() ? U' ' : s[0];
-  }
-  return ch;
-}
-
-// Characters whose width on a terminal is not certain: "²" and the minus
-// sign are ambiguous (wide where the terminal is set for CJK), and
-// where the buffer's width and the C library's disagree the terminal cannot
-// be trusted either. They are written last, alone, and the cursor is placed
-// anew after each.
+// Characters whose width on a terminal is not certain: "²" (also as a
+// glyph shown as it) and the minus sign are ambiguous (wide where the
+// terminal is set for CJK), and where the buffer's width and the C
+// library's disagree the terminal cannot be trusted either. They are written
+// last, alone, and the cursor is placed anew after each.
 bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
   if (buffer_ch < 0x80) return false;
-  if (buffer_ch == kGlyphSq || buffer_ch == U'\u00B2' || buffer_ch == U'\u2212') return true;
-  int w = ::wcwidth(static_cast<wchar_t>(shown_char(buffer_ch)));
+  char32_t shown = shown_char(buffer_ch);
+  if (shown == U'\u00B2' || shown == U'\u2212') return true;
+  int w = ::wcwidth(static_cast<wchar_t>(shown));
   return w != (wide_in_buffer ? 2 : 1);
-}
-
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {
-    out += utf8_encode(c);
-  }
 }
 
 }  // namespace
@@ -70,19 +50,18 @@ void ScreenWriter::invalidate() {
 Pen ScreenWriter::pen_of(const Cell& cell) const {
   Pen p;
   int fg = cell.fg & 15, bg = cell.bg & 15;
-  if (codes_.colours > 0) {
-    p.fg = kTerminalColour[fg & 7];
-    p.bg = kTerminalColour[bg & 7];
-    if (codes_.colours >= 16) {
-      if (fg >= 8) p.fg = static_cast<short>(p.fg + 8);
-      if (bg >= 8) p.bg = static_cast<short>(p.bg + 8);
-    } else if (fg >= 8) {
-      p.bold = true;
-    }
+  if (codes_.colours >= 16) {
+    p.fg = kTextColours[fg].terminal;
+    p.bg = kTextColours[bg].terminal;
+  } else if (codes_.colours > 0) {
+    // Eight colours: the dark half, and a light text as bold.
+    p.fg = kTextColours[fg & 7].terminal;
+    p.bg = kTextColours[bg & 7].terminal;
+    p.bold = fg >= 8;
   } else {
     // Without colours a light background becomes reverse video and a bright
     // text bold, so highlighted fields and the focus still stand out.
-    p.reverse = kLightness[bg] > kLightness[fg];
+    p.reverse = kTextColours[bg].lightness > kTextColours[fg].lightness;
     p.bold = !p.reverse && fg >= 9;
   }
   if (cell.attr & kAttrReverse) p.reverse = !p.reverse;
@@ -153,7 +132,7 @@ void ScreenWriter::put_char(int row, int col, char32_t ch, int width, std::strin
   // The terminal's last cell: with automatic margins writing it could scroll.
   bool corner = tr == rows_ - 1 && tc + width - 1 == cols_ - 1;
   if (corner) out += codes_.margins_off;
-  append_utf8(ch, out);
+  append_utf8(out, ch);
   if (corner) out += codes_.margins_on;
   cur_col_ += width;
   // In the last column the cursor waits to wrap: where it is depends on the terminal.

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <string>
 
+#include "drill/glyphs.h"
 #include "runtime/text.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/xterm_codes.h"
@@ -86,6 +87,7 @@ TEST(ScreenWriter, RepaintClearsAndWritesEverythingErasingLongBlankRuns) {
 }
 
 TEST(ScreenWriter, UncertainWidthIsWrittenLastAndTheCursorPlacedAnewAfterIt) {
+  drill::register_glyphs();
   ScreenBuffer before;
   ScreenBuffer after;
   after.text(5, 10, rt::expand_glyphs("a<EBA0>b"), 7, 0);

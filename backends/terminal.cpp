@@ -22,14 +22,15 @@
 #include <string>
 
 #include "backends/terminal_codes.h"
+#include "runtime/placement.h"
 #include "runtime/text.h"
+#include "texts/texts.h"
 
 namespace rt {
 namespace {
 
 constexpr char kModesOn[] = "\x1b[?1000h\x1b[?1006h\x1b[?2004h";
 constexpr char kModesOff[] = "\x1b[?1006l\x1b[?1000l\x1b[?2004l";
-constexpr char kNotice[] = "画面を８０×２５以上に広げてください";
 
 // State the signal handlers and the terminate handler need; there is one
 // terminal per process.
@@ -402,8 +403,9 @@ void TerminalBackend::read_size() {
   rows_ = rows;
   cols_ = cols;
   too_small_ = rows_ < kRows || cols_ < kCols;
-  top_ = too_small_ ? 0 : (rows_ - kRows) / 2;
-  left_ = too_small_ ? 0 : (cols_ - kCols) / 2;
+  const CellPos origin = screen_origin(rows_, cols_);
+  top_ = origin.row;
+  left_ = origin.col;
   // Curses set the scrolling region to the size it was told of (one line,
   // see the constructor); the whole screen's is given back.
   const std::string region = terminfo_string("csr", 0, rows_ - 1);
@@ -441,11 +443,11 @@ void TerminalBackend::draw_notice() {
   curses_at_full_size();
   werase(stdscr);
   clearok(curscr, TRUE);
-  int width = text_width(kNotice);
+  int width = text_width(texts::kWidenTheTerminal);
   int row = rows_ / 2;
   int col = cols_ > width ? (cols_ - width) / 2 : 0;
   wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, row, col, kNotice, -1);
+  mvwaddnstr(stdscr, row, col, texts::kWidenTheTerminal, -1);
   if (cursor_visible_ != 0) {
     curs_set(0);
     cursor_visible_ = 0;

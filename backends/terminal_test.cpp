@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "drill/glyphs.h"
 #include "runtime/text.h"
 #include "tests/support/pty_terminal.h"
 
@@ -225,6 +226,7 @@ TEST(TerminalBackend, TextModeColoursMapToTerminalColours) {
 }
 
 TEST(TerminalBackend, AttributesWideCharactersAndGlyphs) {
+  drill::register_glyphs();
   ScreenBuffer s;
   s.text(3, 0, "U", 7, 0, rt::kAttrUnderline);
   s.text(3, 1, "R", 7, 0, rt::kAttrReverse);
@@ -232,10 +234,10 @@ TEST(TerminalBackend, AttributesWideCharactersAndGlyphs) {
   s.text(3, 3, "n", 7, 0);
   s.text(4, 0, "全角", 7, 0);
   s.text(4, 4, "|", 7, 0);
-  s.put(6, 0, rt::kGlyphX, 7, 0);
-  s.put(6, 2, rt::kGlyphSq, 7, 0);
-  s.put(6, 4, rt::kGlyphA, 7, 0);
-  s.put(6, 6, rt::kGlyphB, 7, 0);
+  s.put(6, 0, drill::kGlyphX, 7, 0);
+  s.put(6, 2, drill::kGlyphSq, 7, 0);
+  s.put(6, 4, drill::kGlyphA, 7, 0);
+  s.put(6, 6, drill::kGlyphB, 7, 0);
   s.text(6, 8, "end", 7, 0);
   PtyTerminal term;
   term.start_function([&] { return show_program(s, {6, 11}); });

@@ -5,6 +5,7 @@
 #include "drill/number_text.h"
 #include "drill/palette.h"
 #include "runtime/text.h"
+#include "texts/texts.h"
 
 namespace drill {
 
@@ -118,9 +119,9 @@ void DrillForm::message_then_title(const std::string& text) {
 void DrillForm::announce(const Verdict& v, bool title_after_box) {
   if (v.right) {
     play_fanfare(rt());
-    if (title_after_box) return message_then_title("正解です。");
+    if (title_after_box) return message_then_title(texts::kRightAnswer);
     state_.check_title = true;
-    rt().msgbox("正解です。", [this] { rt().set_focus(ui(Id::syutudai)); });
+    rt().msgbox(texts::kRightAnswer, [this] { rt().set_focus(ui(Id::syutudai)); });
   } else {
     wrong_tone();
     state_.check_title = true;

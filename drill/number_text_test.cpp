@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drill/glyphs.h"
 #include "runtime/text.h"
 
 namespace drill {
@@ -33,8 +34,8 @@ TEST(NumberTextZenkaku, Table) {
       {"a b", "ａ　ｂ"},
       // Already full width, glyphs and other text: unchanged.
       {"１２－＋　", "１２－＋　"},
-      {rt::utf8_encode(rt::kGlyphX) + rt::utf8_encode(rt::kGlyphSq),
-       rt::utf8_encode(rt::kGlyphX) + rt::utf8_encode(rt::kGlyphSq)},
+      {rt::utf8_encode(drill::kGlyphX) + rt::utf8_encode(drill::kGlyphSq),
+       rt::utf8_encode(drill::kGlyphX) + rt::utf8_encode(drill::kGlyphSq)},
       {"漢字é", "漢字é"},
       // The minus sign some input methods give for "－" becomes "－" too.
       {"−", "－"},

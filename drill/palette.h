@@ -1,6 +1,6 @@
 // The colours of the drill screens by what they mean, as the text-mode
-// colour indices the run time draws with; a display maps the indices to
-// colours of its own.
+// colour indices the run time draws with; runtime/palette.h has the colour
+// of each index.
 #pragma once
 
 namespace drill::palette {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "drill/number_text.h"
+#include "texts/texts.h"
 
 namespace nii {
 
@@ -113,7 +114,7 @@ void Nii::kenzan() {
   state_.verdict = v;
   if (v.every_mark_right() && wrong_form) {
     wrong_tone();
-    message_then_title("型が違います");
+    message_then_title(texts::kWrongForm);
     return;
   }
   // 検算 comes once 正解です。 is dismissed.

@@ -1,5 +1,7 @@
 #include "runtime/damage.h"
 
+#include "runtime/placement.h"
+
 namespace rt {
 
 bool Damage::same(const Look& l, const Control& c, bool focused) {
@@ -18,8 +20,8 @@ bool Damage::changes(Form* form, bool modal, Clip& clip) const {
   if (&form->spec() != spec_ || form->caption != caption_ || form->controls.size() != looks_.size())
     return false;
   const Control* focused = form->focused();
-  // Controls stand inside the form's frame.
-  int top = form->spec().top + 1, left = form->spec().left + 1;
+  const CellPos origin = frame_origin(form->spec());
+  const int top = origin.row, left = origin.col;
   for (std::size_t i = 0; i < looks_.size(); ++i) {
     const Control& c = form->controls[i];
     const Look& l = looks_[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/placement.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -196,9 +197,10 @@ CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out, c
       aligned(out, top, left + 1, w - 2, title, Align::Centre, fg, bg);
     }
     Control* focused = form->focused();
+    const CellPos origin = frame_origin(spec);
     for (Control& c : form->controls) {
       if (!c.visible) continue;
-      int r = top + 1 + c.top, col = left + 1 + c.left;
+      int r = origin.row + c.top, col = origin.col + c.left;
       if (clip && &c != focused && !clip->touches(r, col, c.height, c.width)) continue;
       switch (c.kind) {
         case ControlKind::Label:

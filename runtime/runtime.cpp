@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/placement.h"
 #include "runtime/render.h"
 #include "runtime/text.h"
 
@@ -207,9 +208,10 @@ void Runtime::key_in_textbox(Form& form, Control& box, const InputEvent& e) {
 
 void Runtime::mouse(Form& form, const InputEvent& e) {
   if (!e.press || e.button != 0) return;
+  const CellPos origin = frame_origin(form.spec());
   for (auto it = form.controls.rbegin(); it != form.controls.rend(); ++it) {
     Control& c = *it;
-    int top = form.spec().top + c.top + 1, left = form.spec().left + c.left + 1;
+    int top = origin.row + c.top, left = origin.col + c.left;
     if (e.row < top || e.row >= top + c.height || e.col < left || e.col >= left + c.width) continue;
     if (!c.visible) continue;
     if (c.kind == ControlKind::Label) continue;  // labels let the click through

@@ -79,8 +79,14 @@ std::string ScreenBuffer::row_text(int row) const {
   for (int c = 0; c < kCols; ++c) {
     char32_t ch = at(row, c).ch;
     if (ch == kWideTail) continue;
-    out += display_text(ch);
-    if (ch == kGlyphSq) out += ' ';  // the glyph is drawn as "²" and a blank
+    const Glyph* g = find_glyph(ch);
+    if (!g) {
+      append_utf8(out, ch);
+      continue;
+    }
+    // A glyph shown as a narrower character (² in two cells) reads as it and blanks.
+    append_utf8(out, g->shown);
+    for (int w = char_width(g->shown); w < g->width; ++w) out += ' ';
   }
   return out;
 }

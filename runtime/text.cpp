@@ -31,29 +31,43 @@ std::u32string utf8_decode(std::string_view s) {
   return out;
 }
 
+void append_utf8_multibyte(std::string& out, char32_t c) {
+  char b[4];
+  std::size_t n;
+  if (c < 0x80) {
+    b[0] = static_cast<char>(c);
+    n = 1;
+  } else if (c < 0x800) {
+    b[0] = static_cast<char>(0xC0 | (c >> 6));
+    b[1] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 2;
+  } else if (c < 0x10000) {
+    b[0] = static_cast<char>(0xE0 | (c >> 12));
+    b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    b[2] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 3;
+  } else if (c <= 0x10FFFF) {
+    b[0] = static_cast<char>(0xF0 | (c >> 18));
+    b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    b[3] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 4;
+  } else {
+    return;
+  }
+  out.append(b, n);
+}
+
 std::string utf8_encode(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= 0x10FFFF) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  append_utf8(out, c);
   return out;
 }
 
 std::string utf8_encode(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) out += utf8_encode(c);
+  out.reserve(s.size());
+  for (char32_t c : s) append_utf8(out, c);
   return out;
 }
 
@@ -65,7 +79,7 @@ bool is_printable(char32_t c) {
   if (c >= 0x202A && c <= 0x202E) return false;
   if (c >= 0x0300 && c <= 0x036F) return false;  // combining marks would merge cells
   if (c >= 0x3099 && c <= 0x309A) return false;
-  if (c >= 0xE000 && c <= 0xF8FF) return c == kGlyphX || c == kGlyphSq || c == kGlyphA || c == kGlyphB;
+  if (c >= 0xE000 && c <= 0xF8FF) return find_glyph_slow(c) != nullptr;
   return true;
 }
 
@@ -94,7 +108,7 @@ bool fits_text_box(char32_t c) {
 
 int char_width_of(char32_t c) {
   if (!is_printable(c)) return 0;
-  if (c == kGlyphX || c == kGlyphSq || c == kGlyphA || c == kGlyphB) return 2;
+  if (const Glyph* g = find_glyph(c)) return g->width;
   if (c < 0x1100) return 1;
   if ((c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
       (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
@@ -121,18 +135,18 @@ std::u32string narrowed(std::u32string_view s) {
 }
 
 std::string expand_glyphs(std::string_view caption) {
-  static constexpr std::pair<std::string_view, char32_t> kMarkup[] = {
-      {"<EBAE>", kGlyphX}, {"<EBA0>", kGlyphSq}, {"<EBE9>", kGlyphA}, {"<EBEA>", kGlyphB}};
+  if (caption.find('<') == std::string_view::npos) return std::string(caption);
+  const std::size_t glyphs = glyph_count();
   std::string out;
   std::size_t i = 0;
   while (i < caption.size()) {
     bool matched = false;
-    for (auto [tag, glyph] : kMarkup) {
-      if (caption.substr(i, tag.size()) == tag) {
-        out += utf8_encode(glyph);
-        i += tag.size();
+    for (std::size_t k = 0; k < glyphs && !matched; ++k) {
+      const Glyph& g = glyph_at(k);
+      if (caption.substr(i, g.markup.size()) == g.markup) {
+        append_utf8(out, g.code);
+        i += g.markup.size();
         matched = true;
-        break;
       }
     }
     if (!matched) out += caption[i++];
@@ -140,19 +154,6 @@ std::string expand_glyphs(std::string_view caption) {
   return out;
 }
 
-std::string display_text(char32_t c) {
-  switch (c) {
-    case kGlyphX:
-      return "ｘ";
-    case kGlyphSq:
-      return "²";
-    case kGlyphA:
-      return "ａ";
-    case kGlyphB:
-      return "ｂ";
-    default:
-      return utf8_encode(c);
-  }
-}
+std::string display_text(char32_t c) { return utf8_encode(shown_char(c)); }
 
 }  // namespace rt

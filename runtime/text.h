@@ -1,21 +1,30 @@
-// UTF-8 text helpers: code points, display width, the program's glyphs.
+// UTF-8 text helpers: code points, display width, the glyphs a program
+// registers (runtime/glyphs.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace rt {
+#include "runtime/glyphs.h"
 
-// The four user-defined double-width glyphs live on private code points.
-constexpr char32_t kGlyphX = 0xE0AE;   // x
-constexpr char32_t kGlyphSq = 0xE0A0;  // superscript 2
-constexpr char32_t kGlyphA = 0xE0E9;   // a
-constexpr char32_t kGlyphB = 0xE0EA;   // b
+namespace rt {
 
 // The code point at byte `i` of `s`, moving `i` past it; a byte that
 // starts no valid sequence is U+FFFD and moves `i` by one.
 char32_t utf8_next(std::string_view s, std::size_t& i);
 std::u32string utf8_decode(std::string_view s);  // invalid bytes become U+FFFD
+
+// The one UTF-8 encoder: every layer that writes text (the screen writer,
+// the input decoder, the page's messages) appends through it. ASCII, most
+// of what is written, is one inline append; code points beyond U+10FFFF
+// write nothing.
+void append_utf8_multibyte(std::string& out, char32_t c);
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80)
+    out.push_back(static_cast<char>(c));
+  else
+    append_utf8_multibyte(out, c);
+}
 std::string utf8_encode(std::u32string_view s);
 std::string utf8_encode(char32_t c);
 
@@ -41,12 +50,18 @@ bool fits_text_box(char32_t c);
 // half-width counterparts: "－１２" becomes "-12".
 std::u32string narrowed(std::u32string_view s);
 
-// Replaces the markup <EBAE>, <EBA0>, <EBE9>, <EBEA> in a template caption
-// by the glyphs' code points.
+// Replaces the markup of the registered glyphs (such as <EBAE>) in a
+// template caption by the glyphs' code points.
 std::string expand_glyphs(std::string_view caption);
 
-// How a glyph is written to a terminal: "ｘ", "²", "ａ", "ｂ". Other
-// characters are returned unchanged as UTF-8.
+// How a character is written to a display: a registered glyph as the
+// character it is shown as, any other unchanged, as UTF-8.
 std::string display_text(char32_t c);
+// The same as one code point: a glyph's shown character, else c itself.
+// Asked for every cell a display writes.
+inline char32_t shown_char(char32_t c) {
+  const Glyph* g = find_glyph(c);
+  return g ? g->shown : c;
+}
 
 }  // namespace rt

@@ -1,20 +1,22 @@
 #include "server/announcement.h"
 
+#include "texts/texts.h"
+
 namespace web {
 
 std::string verdict_text(const drill::Verdict& v) {
-  if (v.right) return "正解です。";
+  if (v.right) return texts::kRightAnswer;
   std::string wrong;
   auto add = [&](drill::Mark m, const char* name) {
     if (m == drill::Mark::Right) return;
-    if (!wrong.empty()) wrong += "、";
+    if (!wrong.empty()) wrong += texts::kListSeparator;
     wrong += name;
   };
-  add(v.x2, "x²の係数");
-  add(v.x, "xの係数");
-  add(v.constant, "定数項");
-  if (wrong.empty()) return "不正解です。";
-  return "不正解です。違う係数：" + wrong;
+  add(v.x2, texts::kSquareCoefficient);
+  add(v.x, texts::kXCoefficient);
+  add(v.constant, texts::kConstantTerm);
+  if (wrong.empty()) return texts::kWrongAnswer;
+  return std::string(texts::kWrongAnswer) + texts::kWhichAreWrong + wrong;
 }
 
 std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime, const drill::LiveDrill& live) {

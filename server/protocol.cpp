@@ -293,8 +293,8 @@ WireCell wire_cell(const rt::Cell& c) {
   WireCell w{c.ch, c.fg, c.bg, c.attr};
   if (c.ch == rt::kWideTail) {
     w.ch = 0;
-  } else if (c.ch == rt::kGlyphX || c.ch == rt::kGlyphSq || c.ch == rt::kGlyphA || c.ch == rt::kGlyphB) {
-    w.ch = rt::utf8_decode(rt::display_text(c.ch)).front();
+  } else {
+    w.ch = rt::shown_char(c.ch);
   }
   return w;
 }

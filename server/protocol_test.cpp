@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drill/glyphs.h"
 #include "runtime/text.h"
 
 namespace {
@@ -154,6 +155,7 @@ TEST(ClientMessages, EventsNoPageSendsHaveNoMessage) {
 }
 
 TEST(ServerMessages, ScreenAndRunsRebuildTheCellsWithGlyphsAndWideHalves) {
+  drill::register_glyphs();
   rt::ScreenBuffer before, after;
   after.text(2, 10, rt::expand_glyphs("<EBAE><EBA0>＋５"), 7, 0);
   after.put(24, 79, U'┘', 3, 0, rt::kAttrUnderline);

@@ -15,6 +15,7 @@
 #include "server/origin.h"
 #include "server/protocol.h"
 #include "server/rate_limit.h"
+#include "texts/texts.h"
 
 namespace web {
 
@@ -130,7 +131,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     core_->start();
     last_activity_ = SteadyClock::now();
     arm_idle();
-    if (server_->stopping) return end(EndReason::ServerStopping, close_code::kGoingAway, "server stopping");
+    if (server_->stopping) return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
     read();
   }
 
@@ -195,7 +196,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void on_idle(error_code ec) {
     if (ec || finished_ || closing_) return;
     if (SteadyClock::now() - last_activity_ >= limits_.idle_timeout)
-      return end(EndReason::IdleTimeout, close_code::kIdle, "idle timeout");
+      return end(EndReason::IdleTimeout, close_code::kIdle, texts::kIdleTimeout);
     arm_idle();
   }
 
@@ -400,7 +401,7 @@ void Server::stop(std::function<void()> done) {
   for (HttpConnection* c : std::vector<HttpConnection*>(s.connections.begin(), s.connections.end()))
     c->close();
   for (WsSession* w : std::vector<WsSession*>(s.sessions.begin(), s.sessions.end()))
-    w->end(EndReason::ServerStopping, close_code::kGoingAway, "server stopping");
+    w->end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
   // Pages that do not answer the closing handshake are dropped at the deadline.
   s.timer.expires_after(s.config.limits.handshake_timeout);
   s.timer.async_wait([self = impl_](error_code ec) {

@@ -4,6 +4,7 @@
 
 #include "forms/registry.h"
 #include "server/announcement.h"
+#include "texts/texts.h"
 
 namespace web {
 
@@ -55,7 +56,7 @@ void WebSession::receive(const ClientMessage& m) {
 // After each message: the end, or what the live region is to say.
 void WebSession::after_event() {
   if (runtime_.ended()) {
-    if (!end_sent_) out_.send(encode_end(EndReason::ProgramEnded, "終了しました。"));
+    if (!end_sent_) out_.send(encode_end(EndReason::ProgramEnded, texts::kProgramEnded));
     end_sent_ = true;
     return;
   }

@@ -11,8 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "forms/registry.h"
 #include "backends/headless.h"
+#include "forms/registry.h"
+#include "runtime/placement.h"
 #include "runtime/text.h"
 #include "tests/support/chromium.h"
 #include "tests/support/drill_answers.h"
@@ -200,7 +201,7 @@ class TwinTab {
     ASSERT_TRUE(f);
     rt::Control* c = f->find(name, index);
     ASSERT_TRUE(c) << name;
-    int row = f->spec().top + 1 + c->top + c->height / 2, col = f->spec().left + 1 + c->left + c->width / 2;
+    auto [row, col] = rt::centre_of(f->spec(), *c);
     // The right half of a wide character has no box of its own on the page.
     if (rig_.rt.screen().at(row, col).ch == rt::kWideTail) --col;
     json box = tab_.eval("(() => { const r = document.querySelectorAll('#screen > .row')[" +

@@ -7,6 +7,10 @@
   const COLS = 80;
   const SUBPROTOCOL = 'solnika.v1';
   const MAX_TEXT = 32;  // characters in one text message
+  // The page's texts, from texts/texts.h: filled in at build time.
+  const TEXTS = /*{{texts}}*/ {};
+  // A text of TEXTS with its {why} filled in (as it is: no $ patterns).
+  const fill = (text, why) => text.replace('{why}', () => why);
   const KEY = {
     Tab: 1, BackTab: 2, Enter: 3, Backspace: 4, Delete: 5, ArrowLeft: 6, ArrowRight: 7,
     ArrowUp: 8, ArrowDown: 9, Home: 10, End: 11, Escape: 12, Redraw: 13, Alt: 14,
@@ -204,7 +208,7 @@
         ended = true;
         screen.dataset.state = 'ended';
         const text = new TextDecoder().decode(new Uint8Array(data, 2));
-        showNotice(text + ' ページを読み込み直すと、もう一度始められます。');
+        showNotice(fill(TEXTS.ended, text));
         announce(text);
         break;
       }
@@ -244,8 +248,7 @@
       if (ended) return;
       ended = true;
       screen.dataset.state = 'ended';
-      showNotice('サーバーとの接続が切れました（' + e.code + (e.reason ? ' ' + e.reason : '') +
-        '）。ページを読み込み直してください。');
+      showNotice(fill(TEXTS.disconnected, e.code + (e.reason ? ' ' + e.reason : '')));
     };
   }
 

@@ -5,15 +5,14 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/palette.h"
 #include "runtime/text.h"
 
 namespace pictures {
 namespace {
 
 // The text-mode palette, as the colour indices of the screen mean it.
-constexpr const char* kPalette[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                      "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                      "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+std::string colour(int index) { return rt::hex_colour(index).data(); }
 
 constexpr int kWidth = rt::kCols * kCellWidth;
 constexpr int kHeight = rt::kRows * kCellHeight;
@@ -106,8 +105,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
          "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) + "\">\n";
   out += "<title>" + escaped(title) + "</title>\n";
-  out +=
-      "<rect width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) + "\" fill=\"" + kPalette[0] + "\"/>\n";
+  out += "<rect width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) + "\" fill=\"" + colour(0) + "\"/>\n";
 
   // Backgrounds: one rectangle for each run of a colour other than black.
   for (int r = 0; r < rt::kRows; ++r) {
@@ -116,7 +114,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       while (end < rt::kCols && colours_of(screen.at(r, end)).bg == bg) ++end;
       if (bg != 0)
         out += "<rect x=\"" + num(c * kCellWidth) + "\" y=\"" + num(r * kCellHeight) + "\" width=\"" +
-               num((end - c) * kCellWidth) + "\" height=\"" + num(kCellHeight) + "\" fill=\"" + kPalette[bg] +
+               num((end - c) * kCellWidth) + "\" height=\"" + num(kCellHeight) + "\" fill=\"" + colour(bg) +
                "\"/>\n";
       c = end;
     }
@@ -136,7 +134,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       }
     }
   for (const auto& [fg, d] : lines)
-    out += "<path d=\"" + d + "\" stroke=\"" + kPalette[fg] + "\" stroke-width=\"1\" fill=\"none\"/>\n";
+    out += "<path d=\"" + d + "\" stroke=\"" + colour(fg) + "\" stroke-width=\"1\" fill=\"none\"/>\n";
 
   // Text: each character placed at its cell (a wide one centred over its
   // two), grouped by colour and weight. One element per character, as not
@@ -158,8 +156,8 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       num(kFontSize) + "\">\n";
   for (const auto& [style, elements] : texts) {
     const auto& [fg, bold] = style;
-    out += std::string("<g fill=\"") + kPalette[fg] + "\"" + (bold ? " font-weight=\"bold\"" : "") + ">\n" +
-           elements + "</g>\n";
+    out += "<g fill=\"" + colour(fg) + "\"" + (bold ? " font-weight=\"bold\"" : "") + ">\n" + elements +
+           "</g>\n";
   }
   out += "</g>\n</svg>\n";
   return out;
