@@ -13,6 +13,7 @@
 
 #include "backends/headless.h"
 #include "forms/registry.h"
+#include "runtime/palette.h"
 #include "runtime/placement.h"
 #include "runtime/text.h"
 #include "tests/support/chromium.h"
@@ -387,3 +388,42 @@ TEST_F(Browser, TheGridLinesUpOnWholeCellsAtAnySizeAndZoom) {
 }
 
 }  // namespace
+
+// The page's colours and texts are the program's: every text-mode colour of
+// the palette on a cell's text and background, the labels, and the notice
+// the page shows when the server stops.
+TEST_F(Browser, ThePageShowsThePalettesColoursAndTheProgramsTexts) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  json colours = t.tab().eval(
+      "(() => { const row = document.querySelector('#screen > .row'); const out = [];"
+      " for (let i = 0; i < 16; i++) { const s = document.createElement('span'); s.className = 'f' + i + ' "
+      "b' + i;"
+      " row.appendChild(s); const c = getComputedStyle(s); out.push([c.color, c.backgroundColor]); "
+      "s.remove(); }"
+      " return out; })()");
+  ASSERT_TRUE(colours.is_array() && colours.size() == 16) << colours.dump();
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t rgb = rt::kTextColours[static_cast<std::size_t>(i)].rgb;
+    std::string want = "rgb(" + std::to_string(rgb >> 16) + ", " + std::to_string((rgb >> 8) & 255) + ", " +
+                       std::to_string(rgb & 255) + ")";
+    EXPECT_EQ(colours[i][0].get<std::string>(), want) << "text colour " << i;
+    EXPECT_EQ(colours[i][1].get<std::string>(), want) << "background " << i;
+  }
+  json labels = t.tab().eval(
+      "[document.title, document.getElementById('screen').getAttribute('aria-label'),"
+      " document.getElementById('keys').getAttribute('aria-label'), "
+      "document.querySelector('noscript').textContent]");
+  EXPECT_EQ(labels, json({"ソルニカ", "ソルニカの画面", "入力", "このページには JavaScript が必要です。"}));
+
+  server_.stop();
+  const std::string notice = "server stopping ページを読み込み直すと、もう一度始められます。";
+  json shown;
+  for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+    shown = t.tab().eval(
+        "[document.getElementById('notice').hidden, document.getElementById('notice').textContent]");
+    if (shown == json({false, notice})) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(shown, json({false, notice}));
+}

@@ -24,7 +24,7 @@ target_compile_definitions(
 
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
-  runtime/screen_diff_test.cpp
+  runtime/screen_diff_test.cpp runtime/text_test.cpp
   drill/check_row_test.cpp drill/drill_template_test.cpp drill/number_text_test.cpp
   menu/kaisi_test.cpp
   case1/check_test.cpp case1/generation_test.cpp case1/levels_test.cpp
@@ -56,7 +56,7 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::g
 find_package(nlohmann_json REQUIRED)
 add_executable(solnika_web_tests
   server/protocol_test.cpp server/origin_test.cpp server/web_session_test.cpp
-  tests/serve_test.cpp tests/serve_faults_test.cpp tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp
+  tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp
   tests/proxy_e2e_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/drill_answers.cpp)
