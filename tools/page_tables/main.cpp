@@ -59,6 +59,9 @@ std::string texts_object() {
   return out + "  }";
 }
 
+// The colours as custom properties --c0..--c15 and the classes that use
+// them: another palette (a high-contrast one) needs only another block of
+// --cN under its own selector or media query, the classes stay.
 std::string palette_rules() {
   std::string vars = ":root {\n", fg, bg;
   for (int i = 0; i < static_cast<int>(rt::kTextColours.size()); ++i) {
