@@ -7,12 +7,13 @@
 
 #include "drill/expansion.h"
 #include "drill/verdict.h"
+#include "texts/texts.h"
 
 namespace drill {
 
 // Shown for a coefficient beyond the 32-bit range of the drills' arithmetic,
 // or too long for its label.
-inline constexpr const char* kOutOfRange = "桁あふれ";
+inline constexpr const char* kOutOfRange = texts::kOutOfRange;
 // The cells inside a result label's frame.
 inline constexpr int kResultRoom = 9;
 

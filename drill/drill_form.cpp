@@ -6,6 +6,7 @@
 #include "drill/number_text.h"
 #include "drill/palette.h"
 #include "runtime/text.h"
+#include "texts/texts.h"
 
 namespace drill {
 
@@ -30,7 +31,8 @@ constexpr Id kFactorOutXStops[] = {Id::kigou1, Id::a3};
 }  // namespace
 
 std::string question_text(int count) {
-  return "第" + (count < 1000 ? numtext(count) : std::to_string(count)) + "問";
+  return texts::kQuestionBefore + (count < 1000 ? numtext(count) : std::to_string(count)) +
+         texts::kQuestionAfter;
 }
 
 std::string leading_coefficient_text(long long pa) { return pa == -1 ? kMinus : zenkaku(signed_form(pa)); }
@@ -247,7 +249,7 @@ long long DrillForm::read_constant(const rt::Control& box, std::int16_t sign) {
 }
 
 void DrillForm::look_counters(Look& look) const {
-  look.caption(Id::dan, "レベル" + numtext(state_.level));
+  look.caption(Id::dan, texts::kLevel + numtext(state_.level));
   look.caption(Id::mon, question_text(state_.question_count()));
 }
 

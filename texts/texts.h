@@ -12,6 +12,14 @@
 
 namespace texts {
 
+// The drills' labels over the problem and the check row, as their rules
+// caption them: kLevel and the level, kQuestionBefore, the count and
+// kQuestionAfter; kOutOfRange for a coefficient too long to show.
+inline constexpr char kLevel[] = "レベル";
+inline constexpr char kQuestionBefore[] = "第";
+inline constexpr char kQuestionAfter[] = "問";
+inline constexpr char kOutOfRange[] = "桁あふれ";
+
 // The drills' message boxes.
 inline constexpr char kRightAnswer[] = "正解です。";
 inline constexpr char kWrongForm[] = "型が違います";
