@@ -3,9 +3,9 @@
 // marker is left unfilled, and the script and styles keep none of their own.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -56,9 +56,14 @@ TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
   for (char32_t c : rt::utf8_decode(js))
     EXPECT_TRUE(c < 0x80 || (c >= 0x2500 && c <= 0x257F))
         << "a text of its own in app.js: " << rt::utf8_encode(c);
-  std::smatch m;
-  EXPECT_FALSE(std::regex_search(css, m, std::regex("#[0-9a-fA-F]{3}([0-9a-fA-F]{3})?\\b")))
-      << "a colour of its own in app.css: " << m.str();
+  // A colour is a # with three or six hex digits (the ids are words).
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t at = css.find('#'); at != std::string::npos; at = css.find('#', at + 1)) {
+    std::size_t n = 0;
+    while (at + 1 + n < css.size() && hex(css[at + 1 + n])) ++n;
+    bool word = at + 1 + n < css.size() && std::isalnum(static_cast<unsigned char>(css[at + 1 + n]));
+    EXPECT_FALSE((n == 3 || n == 6) && !word) << "a colour of its own in app.css: " << css.substr(at, 1 + n);
+  }
 }
 
 }  // namespace
