@@ -18,9 +18,11 @@ struct Glyph {
   int width = 2;            // cells it takes in the screen buffer
 };
 
-// Adds a glyph; registering the same code point again changes nothing.
-// False when the table is full or the code point is not a private one.
-// Registration may come from any thread; the strings must outlive the program.
+// Adds a glyph; registering the same code point again changes nothing (and
+// is true). False when the table is full or the glyph is not one: a code
+// point outside the private area, no markup or shown character, a width
+// other than 1 or 2. Any thread may register; the markup must live as long
+// as the program (a literal).
 bool register_glyph(const Glyph& g);
 
 // The registered glyph on code point c, or nullptr. Cheap for every other

@@ -28,8 +28,9 @@ inline void append_utf8(std::string& out, char32_t c) {
 std::string utf8_encode(std::u32string_view s);
 std::string utf8_encode(char32_t c);
 
-// Columns a character takes on screen: 0 for control characters, 2 for
-// East Asian wide and full-width characters and the glyphs, 1 otherwise.
+// Columns a character takes on screen: 0 for control characters (and private
+// code points that are no registered glyph), 2 for East Asian wide and
+// full-width characters, a glyph's width for a glyph, 1 otherwise.
 int char_width_of(char32_t c);
 // The same, with the characters of most cells (ASCII, box drawing) answered
 // at once: it is asked for every cell drawn.
