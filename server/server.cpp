@@ -131,7 +131,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     core_->start();
     last_activity_ = SteadyClock::now();
     arm_idle();
-    if (server_->stopping) return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
+    if (server_->stopping)
+      return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
     read();
   }
 

@@ -45,10 +45,10 @@ TEST(Pictures, SvgShowsTheCellsTheirColoursAndWideCharacters) {
   drill::register_glyphs();
   rt::ScreenBuffer s;
   s.text(0, 0, "A<&", 7, 0);
-  s.text(1, 4, "正解", 2, 0);        // wide: two cells each
+  s.text(1, 4, "正解", 2, 0);           // wide: two cells each
   s.put(2, 10, drill::kGlyphX, 12, 0);  // a glyph of the program, shown as ｘ
-  s.fill(3, 20, 3, 7, 6);            // a brown background over three cells
-  s.put(4, 0, U'║', 3, 0);           // frames are lines, not text
+  s.fill(3, 20, 3, 7, 6);               // a brown background over three cells
+  s.put(4, 0, U'║', 3, 0);              // frames are lines, not text
   s.put(4, 1, U'─', 3, 0);
   s.put(5, 30, U'B', 7, 0, rt::kAttrUnderline);
   s.put(6, 0, U'R', 7, 1, rt::kAttrReverse);  // reverse: blue on grey
