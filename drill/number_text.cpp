@@ -99,12 +99,12 @@ std::string zenkaku(std::string_view text) {
   return rt::utf8_encode(out);
 }
 
-// The full-width digits ０ to ９ are U+FF10 to U+FF19: EF BC 90 to EF BC 99.
+// The full-width digits ０ to ９ are U+FF10 to U+FF19, three bytes each.
 std::string numtext(long long n) {
   const std::string digits = std::to_string(magnitude(n));
   std::string out;
   out.reserve(3 * digits.size());
-  for (char d : digits) out += {'\xEF', '\xBC', static_cast<char>(0x90 + (d - '0'))};
+  for (char d : digits) rt::append_utf8(out, U'０' + static_cast<char32_t>(d - '0'));
   return out;
 }
 
