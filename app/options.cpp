@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "server/allowed_hosts.h"
+
 namespace app {
 
 const char kUsage[] =
@@ -26,6 +28,9 @@ const char kUsage[] =
     "  --max-events N            events a second per tab, bursts of twice that [40]\n"
     "  --idle-timeout SECONDS    a tab left alone this long is ended [1800]\n"
     "  --handshake-timeout SECONDS  for a request or a WebSocket handshake [10]\n"
+    "  --allow-host NAME         a name of this server that pages may use besides\n"
+    "                            its address, localhost and the machine's name\n"
+    "                            (a proxy's name, say); repeatable\n"
     "\n"
     "Keys:\n"
     "  Tab, Shift-Tab  the next or the previous box or button\n"
@@ -110,7 +115,7 @@ Options parse_options(int argc, const char* const* argv) {
     const LimitOption* limit = nullptr;
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
-    if (has_value && arg != "--serve" && !limit) {
+    if (has_value && arg != "--serve" && arg != "--allow-host" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -126,6 +131,16 @@ Options parse_options(int argc, const char* const* argv) {
       }
       if (has_value && !parse_address(value, o.serve))
         fail("--serve takes ADDRESS:PORT with a numeric address, not '" + std::string(value) + "'");
+    } else if (arg == "--allow-host") {
+      limits = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || web::normalised_host(value).empty())
+        fail("--allow-host takes a host name or address without a port");
+      else
+        o.serve.allow_hosts.emplace_back(value);
     } else if (limit) {
       limits = true;
       if (!has_value && i + 1 < argc) {

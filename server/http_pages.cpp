@@ -30,7 +30,11 @@ void set_strict_headers(Response& res) {
 }
 
 Response refusal(const Request& req, http::status status, const char* why) {
-  Response res{status, req.version()};
+  return refusal(req.version(), status, why);
+}
+
+Response refusal(unsigned version, http::status status, const char* why) {
+  Response res{status, version};
   set_strict_headers(res);
   res.set(http::field::content_type, "text/plain; charset=utf-8");
   res.set(http::field::cache_control, "no-store");
@@ -38,6 +42,23 @@ Response refusal(const Request& req, http::status status, const char* why) {
   res.keep_alive(false);
   res.prepare_payload();
   return res;
+}
+
+bool none_match(std::string_view value, std::string_view etag) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!value.empty()) {
+    std::size_t comma = value.find(',');
+    std::string_view tag = value.substr(0, comma);
+    while (!tag.empty() && blank(tag.front())) tag.remove_prefix(1);
+    while (!tag.empty() && blank(tag.back())) tag.remove_suffix(1);
+    if (tag == "*") return true;
+    if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+    std::string_view strong = etag.substr(0, 2) == "W/" ? etag.substr(2) : etag;
+    if (!tag.empty() && tag == strong) return true;
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return false;
 }
 
 Response answer(const Request& req) {
@@ -60,7 +81,8 @@ Response answer(const Request& req) {
   res.set(http::field::etag, a->etag);
   res.keep_alive(req.keep_alive());
   auto match = req.find(http::field::if_none_match);
-  if (match != req.end() && match->value() == a->etag) {
+  if (match != req.end() &&
+      none_match(std::string_view(match->value().data(), match->value().size()), a->etag)) {
     res.result(http::status::not_modified);
     return res;
   }

@@ -7,16 +7,13 @@ namespace web {
 
 namespace {
 
-struct HostPort {
-  std::string host, port;
-};
-
 bool valid_host_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
 }
 
-// "name", "name:port", "[v6]" or "[v6]:port"; false for anything else.
-bool split_authority(std::string_view a, HostPort& out) {
+}  // namespace
+
+bool parse_authority(std::string_view a, std::string& out_host, std::string& out_port) {
   if (a.empty()) return false;
   std::string_view host, port;
   if (a.front() == '[') {
@@ -41,14 +38,12 @@ bool split_authority(std::string_view a, HostPort& out) {
   if (port.size() > 5) return false;
   for (char c : port)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  out.host.clear();
-  for (char c : host) out.host.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  out.port = std::string(port);
-  while (out.port.size() > 1 && out.port.front() == '0') out.port.erase(0, 1);
+  out_host.clear();
+  for (char c : host) out_host.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  out_port = std::string(port);
+  while (out_port.size() > 1 && out_port.front() == '0') out_port.erase(0, 1);
   return true;
 }
-
-}  // namespace
 
 bool origin_matches_host(std::string_view origin, std::string_view host) {
   std::string_view default_port;
@@ -61,11 +56,12 @@ bool origin_matches_host(std::string_view origin, std::string_view host) {
   } else {
     return false;
   }
-  HostPort o, h;
-  if (!split_authority(origin, o) || !split_authority(host, h)) return false;
-  if (o.port.empty()) o.port = default_port;
-  if (h.port.empty()) h.port = default_port;
-  return o.host == h.host && o.port == h.port;
+  std::string origin_host, origin_port, host_host, host_port;
+  if (!parse_authority(origin, origin_host, origin_port) || !parse_authority(host, host_host, host_port))
+    return false;
+  if (origin_port.empty()) origin_port = default_port;
+  if (host_port.empty()) host_port = default_port;
+  return origin_host == host_host && origin_port == host_port;
 }
 
 }  // namespace web

@@ -1,8 +1,5 @@
 #include "server/serve.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <sys/resource.h>
 
 #include <boost/asio/signal_set.hpp>
@@ -11,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/machine_addresses.h"
 #include "server/server.h"
 
 namespace web {
@@ -22,29 +20,6 @@ namespace {
 
 std::string url(const std::string& host, unsigned short port, bool v6) {
   return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-}
-
-// The machine's own addresses that pupils can reach, for an address that
-// listens on every interface.
-std::vector<std::string> interface_addresses(bool v6) {
-  std::vector<std::string> out;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return out;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
-    char buf[INET6_ADDRSTRLEN];
-    if (a->ifa_addr->sa_family == AF_INET) {
-      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, buf, sizeof buf);
-      out.push_back(url(buf, 0, false));
-    } else if (v6 && a->ifa_addr->sa_family == AF_INET6) {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(a->ifa_addr);
-      if (IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr)) continue;
-      inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
-      out.push_back(url(buf, 0, true));
-    }
-  }
-  freeifaddrs(list);
-  return out;
 }
 
 }  // namespace
@@ -61,13 +36,15 @@ int serve(const ServeOptions& options, bool mute) {
   ServerConfig config;
   config.limits = options.limits;
   config.mute = mute;
+  config.allow_hosts = options.allow_hosts;
   tcp::endpoint at(net::ip::make_address(options.host), static_cast<unsigned short>(options.port));
   std::unique_ptr<Server> server;
   try {
     server = std::make_unique<Server>(io, at, config);
   } catch (const boost::system::system_error& e) {
-    std::fprintf(stderr, "solnika: cannot listen on %s: %s\n", options.host.c_str(),
-                 e.code().message().c_str());
+    std::string where = url(options.host, at.port(), at.address().is_v6());
+    where = where.substr(7, where.size() - 8);  // without http:// and the slash
+    std::fprintf(stderr, "solnika: cannot listen on %s: %s\n", where.c_str(), e.code().message().c_str());
     return 1;
   }
   tcp::endpoint bound = server->endpoint();
@@ -76,19 +53,26 @@ int serve(const ServeOptions& options, bool mute) {
   std::printf("solnika: serving the drill; open %s in a browser\n", url(options.host, port, v6).c_str());
   if (bound.address().is_unspecified()) {
     std::printf("solnika: every network of this machine can reach it, at:\n");
-    for (std::string u : interface_addresses(v6)) {
-      u.replace(u.rfind(":0/"), 3, ":" + std::to_string(port) + "/");
-      std::printf("  %s\n", u.c_str());
-    }
+    for (const net::ip::address& a : interface_addresses(v6, false))
+      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
   }
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 
   net::signal_set signals(io, SIGINT, SIGTERM);
+  // A second signal while the pages are being told: stop at once.
+  auto again = [&](const boost::system::error_code& ec, int) {
+    if (ec) return;
+    std::printf("solnika: stopping at once\n");
+    std::fflush(stdout);
+    server->stop_now();
+    io.stop();
+  };
   signals.async_wait([&](const boost::system::error_code& ec, int) {
     if (ec) return;
     std::printf("solnika: stopping, closing %zu sessions\n", server->sessions());
     std::fflush(stdout);
+    signals.async_wait(again);
     server->stop([&] {
       signals.cancel();
       io.stop();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/limits.h"
 
@@ -12,6 +13,7 @@ struct ServeOptions {
   std::string host = "127.0.0.1";  // a numeric IPv4 or IPv6 address
   int port = 8080;                 // 0: any free port
   Limits limits;
+  std::vector<std::string> allow_hosts;  // --allow-host: more names of this server
 };
 
 }  // namespace web

@@ -1,16 +1,23 @@
 #include "server/server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
 #include <deque>
+#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "server/allowed_hosts.h"
+#include "server/handed_over_stream.h"
 #include "server/http_pages.h"
 #include "server/origin.h"
 #include "server/protocol.h"
@@ -25,6 +32,8 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
 using SteadyClock = std::chrono::steady_clock;
+using http::field;
+using http::status;
 
 namespace {
 
@@ -33,8 +42,9 @@ constexpr std::uint32_t kMaxRequestHead = 8192;
 // The kernel's send buffer of a connection: with the send queue's bound it
 // caps what a page that does not read can make the server hold.
 constexpr int kSocketSendBuffer = 64 * 1024;
-// Connections still talking HTTP (page loads, upgrades under way).
-int http_connection_cap(const Limits& l) { return 2 * l.max_sessions + 16; }
+// Connections still talking HTTP (page loads, upgrades under way), from
+// every address together.
+std::size_t pending_cap(const Limits& l) { return 2 * static_cast<std::size_t>(l.max_sessions) + 16; }
 
 bool offers_subprotocol(std::string_view s) {
   // A comma-separated list of tokens.
@@ -50,6 +60,32 @@ bool offers_subprotocol(std::string_view s) {
   return false;
 }
 
+// Sixteen bytes in base64: 22 characters and "==".
+bool valid_websocket_key(std::string_view k) {
+  if (k.size() != 24 || k.substr(22) != "==") return false;
+  for (char c : k.substr(0, 22))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
+  return true;
+}
+
+// A screen, runs or cursor message: what a later whole screen makes stale.
+bool draws_screen(const std::string& m) {
+  if (m.empty()) return false;
+  auto t = static_cast<ServerType>(static_cast<unsigned char>(m[0]));
+  return t == ServerType::Screen || t == ServerType::Runs || t == ServerType::Cursor;
+}
+
+// An IPv4 peer reached through an IPv6 socket is the same IPv4 address.
+net::ip::address plain(const net::ip::address& a) {
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+  return a;
+}
+
+std::string_view field_value(const Request& req, field f) {
+  auto it = req.find(f);
+  return it == req.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+}
+
 }  // namespace
 
 class WsSession;
@@ -57,21 +93,26 @@ class HttpConnection;
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   Impl(net::io_context& io, ServerConfig config)
-      : io(io), acceptor(io), config(std::move(config)), timer(io) {}
+      : io(io), acceptor(io), config(std::move(config)), timer(io), hosts(std::vector<std::string>{}) {}
 
   net::io_context& io;
   tcp::acceptor acceptor;
   ServerConfig config;
   net::steady_timer timer;                       // a pause after a failed accept; the deadline of a stop
+  AllowedHosts hosts;                            // what a request's Host may name
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
   std::unordered_set<WsSession*> sessions;
-  std::unordered_set<HttpConnection*> connections;
+  // HTTP connections, the one whose request began longest ago first, and
+  // how many come from each address.
+  std::list<HttpConnection*> connections;
+  std::map<net::ip::address, std::size_t> per_address;
   bool stopping = false;
   std::function<void()> on_stopped;
 
   void accept();
   void on_accept(error_code ec, tcp::socket socket);
+  void make_room_for(const net::ip::address& from);
   void closed(WsSession* s);
   void closed(HttpConnection* c);
   void check_stopped();
@@ -80,11 +121,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
 class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox {
  public:
-  WsSession(std::shared_ptr<Server::Impl> server, beast::tcp_stream stream)
+  WsSession(std::shared_ptr<Server::Impl> server, HandedOverStream stream)
       : server_(std::move(server)),
         limits_(server_->config.limits),
         ws_(std::move(stream)),
         idle_(ws_.get_executor()),
+        watchdog_(ws_.get_executor()),
         rate_(limits_.events_per_second, 2 * limits_.events_per_second, SteadyClock::now()) {}
 
   void run(const Request& req) {
@@ -92,11 +134,14 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     ws_.set_option(
         websocket::stream_base::timeout{limits_.handshake_timeout, websocket::stream_base::none(), false});
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
-      res.set(beast::http::field::server, "solnika");
-      res.set(beast::http::field::sec_websocket_protocol, kSubprotocol);
+      set_strict_headers(res);
+      res.set(field::sec_websocket_protocol, kSubprotocol);
     }));
-    ws_.read_message_max(limits_.max_message);
+    // The size limit is the session's own (read_some below), so that the
+    // page is told why before the close; zero is no limit of the stream's.
+    ws_.read_message_max(0);
     ws_.binary(true);
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) { on_control(kind); });
     ws_.async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
   }
 
@@ -105,10 +150,13 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     queue(std::move(message));
   }
 
-  // Ends the session: the page is told why, then the WebSocket closes with `code`.
+  // Ends the session: the page is told why, then the WebSocket closes with
+  // `code`; a page that does not take the close is dropped at a deadline.
   void end(EndReason reason, std::uint16_t code, const std::string& why) {
     if (closing_ || finished_) return;
     closing_ = true;
+    end_by_ = SteadyClock::now() + limits_.handshake_timeout;
+    watch_until(end_by_);
     if (reason != EndReason::ProgramEnded) queue(encode_end(reason, why));
     close_after_ = websocket::close_reason(static_cast<websocket::close_code>(code), why);
     if (!writing_) write_next();
@@ -136,14 +184,31 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     read();
   }
 
+  // Pings and pongs cost the server as much as a message: they take from
+  // the same rate. Called from inside a read, so the end comes after it.
+  void on_control(websocket::frame_type kind) {
+    if (kind == websocket::frame_type::close || closing_ || over_rate_) return;
+    if (rate_.take(SteadyClock::now())) return;
+    over_rate_ = true;
+    net::post(ws_.get_executor(), [self = shared_from_this()] {
+      self->end(EndReason::Refused, close_code::kPolicy, "too many events");
+    });
+  }
+
   void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+    // One byte past the limit tells a message that is too large.
+    std::size_t room = limits_.max_message + 1 - buffer_.size();
+    ws_.async_read_some(buffer_, room,
+                        [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
   }
 
   void on_read(error_code ec) {
     if (ec) return finish();
-    last_activity_ = SteadyClock::now();
     if (closing_) return;
+    if (buffer_.size() > limits_.max_message)
+      return end(EndReason::Refused, close_code::kTooBig, "message too large");
+    if (!ws_.is_message_done()) return read();
+    last_activity_ = SteadyClock::now();
     if (!ws_.got_binary())
       return end(EndReason::Refused, close_code::kUnsupported, "text frames are not part of the protocol");
     auto data = buffer_.data();
@@ -157,6 +222,17 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   }
 
   void queue(std::string message) {
+    // A whole screen makes every screen, run and cursor still waiting
+    // stale: at most one whole screen waits behind the one being written.
+    if (static_cast<unsigned char>(message[0]) == static_cast<unsigned char>(ServerType::Screen)) {
+      auto waiting = queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0);
+      auto stale = std::remove_if(waiting, queue_.end(), [&](const std::string& m) {
+        if (!draws_screen(m)) return false;
+        queued_ -= m.size();
+        return true;
+      });
+      queue_.erase(stale, queue_.end());
+    }
     queued_ += message.size();
     queue_.push_back(std::move(message));
     // A page that does not read: dropped before it holds more than the bound.
@@ -175,6 +251,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       return;
     }
     writing_ = true;
+    write_started_ = SteadyClock::now();
+    watch_until(write_started_ + limits_.write_stall);
     ws_.async_write(net::buffer(queue_.front()),
                     [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
   }
@@ -185,6 +263,29 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     queued_ -= queue_.front().size();
     queue_.pop_front();
     write_next();
+  }
+
+  // One timer for a write that does not get done and for a closing the
+  // page does not finish; it runs only while there is one of them.
+  void watch_until(SteadyClock::time_point t) {
+    if (watching_ && watch_expiry_ <= t) return;
+    watching_ = true;
+    watch_expiry_ = t;
+    // Setting it again cancels the wait before, whose handler then does nothing.
+    watchdog_.expires_at(t);
+    watchdog_.async_wait([self = shared_from_this()](error_code ec) {
+      if (!ec) self->on_watchdog();
+    });
+  }
+
+  void on_watchdog() {
+    watching_ = false;
+    if (finished_) return;
+    SteadyClock::time_point now = SteadyClock::now();
+    bool stalled = writing_ && !close_started_ && now - write_started_ >= limits_.write_stall;
+    if (stalled || (closing_ && now >= end_by_)) return abort();
+    if (closing_) watch_until(end_by_);
+    if (writing_ && !close_started_) watch_until(write_started_ + limits_.write_stall);
   }
 
   void arm_idle() {
@@ -205,6 +306,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     if (finished_) return;
     finished_ = true;
     idle_.cancel();
+    watchdog_.cancel();
     if (!close_started_) {
       error_code ignored;
       beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -228,29 +330,33 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   friend struct Server::Impl;
   std::shared_ptr<Server::Impl> server_;
   const Limits& limits_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<HandedOverStream> ws_;
   beast::flat_buffer buffer_;
-  net::steady_timer idle_;
+  net::steady_timer idle_, watchdog_;
   RateLimit rate_;
   std::unique_ptr<WebSession> core_;
   std::deque<std::string> queue_;
   std::size_t queued_ = 0;
   std::optional<websocket::close_reason> close_after_;
-  SteadyClock::time_point last_activity_;
+  SteadyClock::time_point last_activity_, write_started_, end_by_, watch_expiry_;
   bool writing_ = false, closing_ = false, close_started_ = false, finished_ = false;
-  bool registered_ = false, released_ = false;
+  bool registered_ = false, released_ = false, watching_ = false, over_rate_ = false;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(std::shared_ptr<Server::Impl> server, tcp::socket socket)
-      : server_(std::move(server)), stream_(std::move(socket)) {}
+  HttpConnection(std::shared_ptr<Server::Impl> server, tcp::socket socket, net::ip::address from)
+      : server_(std::move(server)), stream_(std::move(socket)), from_(from) {}
 
   void run() {
-    server_->connections.insert(this);
-    ++server_->connection_count;
+    Server::Impl& s = *server_;
+    place_ = s.connections.insert(s.connections.end(), this);
+    ++s.per_address[from_];
+    ++s.connection_count;
     read_request();
   }
+
+  const net::ip::address& from() const { return from_; }
 
   void close() {
     error_code ignored;
@@ -260,38 +366,83 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   }
 
  private:
+  friend struct Server::Impl;
+
   void read_request() {
+    // A request begun anew is the newest unfinished one.
+    server_->connections.splice(server_->connections.end(), server_->connections, place_);
     parser_.emplace();
     parser_->header_limit(kMaxRequestHead);
     parser_->body_limit(0);
     stream_.expires_after(server_->config.limits.handshake_timeout);
-    beast::http::async_read(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
   }
 
   void on_read(error_code ec) {
-    if (ec) return close();
+    if (ec) return refuse_unreadable(ec);
     Request req = parser_->release();
+    if (req.version() != 10 && req.version() != 11)
+      return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
+    if (req.count(field::host) != 1)
+      return respond(refusal(req, status::bad_request, "one Host header needed"));
+    if (!server_->hosts.allows(field_value(req, field::host)))
+      return respond(refusal(req, status::misdirected_request,
+                             "not a name of this server (solnika --serve --allow-host NAME adds one)"));
     if (websocket::is_upgrade(req)) return upgrade(req);
     respond(answer(req));
   }
 
+  // A request that does not parse is answered when a status says why;
+  // a connection that ended or ran out of time is only closed.
+  void refuse_unreadable(error_code ec) {
+    if (ec.category() != http::make_error_code(http::error::bad_target).category() ||
+        ec == http::error::end_of_stream || ec == http::error::partial_message)
+      return close();
+    if (ec == http::error::header_limit)
+      return respond(refusal(11, status::request_header_fields_too_large, "request head too large"));
+    if (ec == http::error::bad_version && names_other_version())
+      return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
+    if (ec == http::error::body_limit)
+      return respond(refusal(11, status::bad_request, "requests here have no body"));
+    respond(refusal(11, status::bad_request, "malformed request"));
+  }
+
+  // A request line that is well formed but for its version ("HTTP/2.0"),
+  // rather than one that ends in a bare LF or has none at all.
+  bool names_other_version() const {
+    auto data = buffer_.data();
+    std::string_view text(static_cast<const char*>(data.data()), data.size());
+    std::string_view line = text.substr(0, text.find("\r\n"));
+    if (line.size() == text.size() || line.find('\n') != std::string_view::npos) return false;
+    std::size_t space = line.rfind(' ');
+    return space != std::string_view::npos && line.substr(space + 1, 5) == "HTTP/" && line.find(' ') < space;
+  }
+
   void upgrade(const Request& req) {
     Server::Impl& s = *server_;
-    auto field = [&](beast::http::field f) {
-      auto it = req.find(f);
-      return it == req.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
-    };
-    if (req.target() != "/ws") return respond(refusal(req, beast::http::status::not_found, "not found"));
-    if (!origin_matches_host(field(beast::http::field::origin), field(beast::http::field::host)))
-      return respond(refusal(req, beast::http::status::forbidden, "origin does not match host"));
-    if (!offers_subprotocol(field(beast::http::field::sec_websocket_protocol)))
-      return respond(refusal(req, beast::http::status::bad_request, "subprotocol solnika.v1 required"));
-    if (s.stopping) return respond(refusal(req, beast::http::status::service_unavailable, "server stopping"));
+    if (req.target() != "/ws") return respond(refusal(req, status::not_found, "not found"));
+    if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host)))
+      return respond(refusal(req, status::forbidden, "origin does not match host"));
+    if (field_value(req, field::sec_websocket_version) != "13") {
+      Response res = refusal(req, status::upgrade_required, "WebSocket version 13 only");
+      res.set(field::sec_websocket_version, "13");
+      return respond(std::move(res));
+    }
+    if (req.version() != 11 || !valid_websocket_key(field_value(req, field::sec_websocket_key)))
+      return respond(refusal(req, status::bad_request, "malformed WebSocket handshake"));
+    if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol)))
+      return respond(refusal(req, status::bad_request, "subprotocol solnika.v1 required"));
+    if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
     if (s.session_count >= static_cast<std::size_t>(s.config.limits.max_sessions))
-      return respond(refusal(req, beast::http::status::service_unavailable, "server full"));
+      return respond(refusal(req, status::service_unavailable, "server full"));
     ++s.session_count;
-    auto session = std::make_shared<WsSession>(server_, std::move(stream_));
+    // Frames the page sent right behind its request are already in our
+    // buffer: the session reads them first.
+    HandedOverStream handed(std::move(stream_));
+    auto early = buffer_.data();
+    handed.buffer().commit(net::buffer_copy(handed.buffer().prepare(early.size()), early));
+    auto session = std::make_shared<WsSession>(server_, std::move(handed));
     done();
     session->run(req);
   }
@@ -299,12 +450,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void respond(Response res) {
     auto shared = std::make_shared<Response>(std::move(res));
     stream_.expires_after(server_->config.limits.handshake_timeout);
-    beast::http::async_write(stream_, *shared,
-                             [self = shared_from_this(), shared](error_code ec, std::size_t) {
-                               if (ec || !shared->keep_alive() || self->server_->stopping)
-                                 return self->close();
-                               self->read_request();
-                             });
+    http::async_write(stream_, *shared, [self = shared_from_this(), shared](error_code ec, std::size_t) {
+      if (ec || !shared->keep_alive() || self->server_->stopping) return self->close();
+      self->read_request();
+    });
   }
 
   void done() {
@@ -315,8 +464,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   std::shared_ptr<Server::Impl> server_;
   beast::tcp_stream stream_;
+  net::ip::address from_;
+  std::list<HttpConnection*>::iterator place_;
   beast::flat_buffer buffer_{kMaxRequestHead};
-  std::optional<beast::http::request_parser<beast::http::empty_body>> parser_;
+  std::optional<http::request_parser<http::empty_body>> parser_;
   bool done_ = false;
 };
 
@@ -336,16 +487,28 @@ void Server::Impl::on_accept(error_code ec, tcp::socket socket) {
     });
     return;
   }
-  if (static_cast<int>(connections.size()) >= http_connection_cap(config.limits)) {
-    error_code ignored;
-    socket.close(ignored);
-  } else {
+  error_code peer_ec;
+  tcp::endpoint peer = socket.remote_endpoint(peer_ec);
+  if (!peer_ec) {
+    net::ip::address from = plain(peer.address());
+    make_room_for(from);
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     socket.set_option(net::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
-    std::make_shared<HttpConnection>(shared_from_this(), std::move(socket))->run();
+    std::make_shared<HttpConnection>(shared_from_this(), std::move(socket), from)->run();
   }
   accept();
+}
+
+// Slow or silent connections must not keep a newcomer out: at a cap, the
+// one of the same address, or of all, whose request began longest ago goes.
+void Server::Impl::make_room_for(const net::ip::address& from) {
+  auto it = per_address.find(from);
+  bool address_full =
+      it != per_address.end() && it->second >= static_cast<std::size_t>(config.limits.pending_per_address);
+  if (!address_full && connections.size() < pending_cap(config.limits)) return;
+  for (HttpConnection* c : connections)
+    if (!address_full || c->from() == from) return c->close();
 }
 
 void Server::Impl::closed(WsSession* s) {
@@ -356,7 +519,9 @@ void Server::Impl::closed(WsSession* s) {
 }
 
 void Server::Impl::closed(HttpConnection* c) {
-  if (connections.erase(c) == 0) return;
+  connections.erase(c->place_);
+  auto it = per_address.find(c->from());
+  if (--it->second == 0) per_address.erase(it);
   --connection_count;
   check_stopped();
 }
@@ -380,6 +545,7 @@ Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config
   if (at.protocol() == tcp::v6()) a.set_option(net::ip::v6_only(true));
   a.bind(at);
   a.listen(net::socket_base::max_listen_connections);
+  impl_->hosts = AllowedHosts::for_listener(a.local_endpoint(), impl_->config.allow_hosts);
 }
 
 Server::~Server() {
@@ -408,6 +574,15 @@ void Server::stop(std::function<void()> done) {
   s.timer.async_wait([self = impl_](error_code ec) {
     if (!ec) self->abort_all();
   });
+  s.check_stopped();
+}
+
+void Server::stop_now() {
+  Impl& s = *impl_;
+  error_code ignored;
+  s.acceptor.close(ignored);
+  s.stopping = true;
+  s.abort_all();
   s.check_stopped();
 }
 

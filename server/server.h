@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "server/limits.h"
 #include "server/web_session.h"
@@ -17,6 +19,8 @@ namespace web {
 struct ServerConfig {
   Limits limits;
   bool mute = false;
+  // Names besides the server's own that a request's Host may give (--allow-host).
+  std::vector<std::string> allow_hosts;
   // A session's generator and clock; system_deps() unless tests script them.
   std::function<SessionDeps()> make_deps = system_deps;
 };
@@ -37,6 +41,9 @@ class Server {
   // closes it; `done` runs once all are closed (at the latest after the
   // handshake timeout). Call on the io_context's thread.
   void stop(std::function<void()> done);
+  // Drops every connection at once, without telling the pages; after stop(),
+  // its `done` runs next. Call on the io_context's thread.
+  void stop_now();
 
   // Open sessions and connections; safe from any thread.
   std::size_t sessions() const;

@@ -96,6 +96,217 @@ TEST(ServeFaults, AClientThatNeverReadsIsDroppedPastItsQueueBound) {
   EXPECT_TRUE(other.still_served());
 }
 
+// A page that reads no more while its keys keep changing the screen: the
+// writes stop, far below the queue's bound. The stalled write, and else the
+// idle timeout, ends it and frees its place for a new page.
+TEST(ServeFaults, APageThatStopsReadingGivesItsPlaceBack) {
+  struct Case {
+    const char* name;
+    std::chrono::seconds write_stall, idle_timeout;
+  };
+  for (const Case& c : {Case{"stalled write", 1s, 3600s}, Case{"idle timeout", 3600s, 1s}}) {
+    SCOPED_TRACE(c.name);
+    web::Limits limits;
+    limits.max_sessions = 2;
+    limits.events_per_second = 100000;
+    limits.send_queue = 64 << 20;
+    limits.write_stall = c.write_stall;
+    limits.idle_timeout = c.idle_timeout;
+    limits.handshake_timeout = 1s;
+    TestServer server(wstest::scripted_config(limits));
+    Bystander other(server.port());
+    WsClient ws;
+    wstest::Handshake h;
+    h.receive_buffer = 4096;
+    ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+    // Each Tab moves the focus: a few runs of cells to send, never read.
+    std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(ws.send(tab)) << i;
+    // Full now: a third page is refused while the second holds its place.
+    PageClient third;
+    EXPECT_FALSE(third.open(server.port()));
+    EXPECT_EQ(third.ws().refused_status(), 503);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(server.wait_sessions(1, 6s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+    PageClient fourth;
+    EXPECT_TRUE(fourth.open(server.port())) << fourth.ws().error();
+    EXPECT_TRUE(other.still_served());
+  }
+}
+
+// Stopping does not wait on a page that reads nothing: it is dropped at
+// the deadline.
+TEST(ServeFaults, StoppingDoesNotWaitForAPageThatDoesNotRead) {
+  web::Limits limits;
+  limits.handshake_timeout = 1s;
+  limits.events_per_second = 100000;
+  limits.send_queue = 64 << 20;
+  TestServer server(wstest::scripted_config(limits));
+  WsClient ws;
+  wstest::Handshake h;
+  h.receive_buffer = 4096;
+  ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+  std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+  for (int i = 0; i < 4000; ++i) ASSERT_TRUE(ws.send(tab));
+  auto start = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_EQ(server.sessions(), 0u);
+}
+
+// Slow requests, a header byte now and then, from one machine or from many:
+// a newcomer always gets in, since the oldest unfinished request gives way.
+TEST(ServeFaults, SlowRequestsDoNotLockOutNewPupils) {
+  web::Limits limits;
+  limits.max_sessions = 4;  // room for 24 unfinished requests
+  limits.pending_per_address = 8;
+  limits.handshake_timeout = 30s;
+  TestServer server(wstest::scripted_config(limits));
+  auto slow = [&](const std::string& from) {
+    auto c = std::make_unique<wstest::RawConnection>(server.port(), from);
+    EXPECT_TRUE(c->connected()) << from;
+    c->send("GET / HTTP/1.1\r\nHo");
+    return c;
+  };
+  auto page_loads = [&] {
+    std::string res =
+        wstest::exchange(server.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return wstest::status(res) == 200;
+  };
+  // Another machine's slow pupil, then one machine's flood of slow requests.
+  std::vector<std::unique_ptr<wstest::RawConnection>> neighbours, flood;
+  for (int i = 0; i < 3; ++i) neighbours.push_back(slow("127.0.0.3"));
+  for (int i = 0; i < 60; ++i) {
+    flood.push_back(slow("127.0.0.2"));
+    if (i % 10 == 9) {
+      EXPECT_TRUE(page_loads()) << "during the flood, after " << i + 1;
+    }
+  }
+  PageClient page;
+  EXPECT_TRUE(page.open(server.port())) << page.ws().error();
+  std::this_thread::sleep_for(100ms);
+  int flood_open = 0;
+  for (auto& c : flood) flood_open += c->closed_by_server() ? 0 : 1;
+  EXPECT_LE(flood_open, limits.pending_per_address);
+  for (auto& c : neighbours) EXPECT_FALSE(c->closed_by_server()) << "only the flood's own requests give way";
+
+  // Slow requests from many machines: the overall cap sheds the oldest.
+  std::vector<std::unique_ptr<wstest::RawConnection>> many;
+  for (int i = 0; i < 60; ++i) many.push_back(slow("127.0.1." + std::to_string(1 + i)));
+  EXPECT_TRUE(page_loads());
+  PageClient second;
+  EXPECT_TRUE(second.open(server.port())) << second.ws().error();
+  EXPECT_LE(server.connections(), 24u);
+  // Finished sessions are not limited by address: a class behind one NAT.
+  PageClient third, fourth;
+  EXPECT_TRUE(third.open(server.port())) << third.ws().error();
+  EXPECT_TRUE(fourth.open(server.port())) << fourth.ws().error();
+  EXPECT_EQ(server.sessions(), 4u);
+}
+
+// A message over --max-message is refused with a reason the page can show,
+// whether its frame says its length at once or it comes in pieces.
+TEST(ServeFaults, AMessageTooLargeIsToldWhy) {
+  TestServer server;
+  const std::size_t limit = web::Limits{}.max_message;
+  std::string one_frame = frame(2, "\x02" + std::string(limit, 'a'));
+  // Three pieces of a message: the first not final, then continuations.
+  std::string piece = std::string(limit / 2, 'a');
+  std::string pieces = frame(2, "\x02" + piece);
+  pieces[0] = 0x02;  // no FIN
+  std::string middle = frame(0, piece), last = frame(0, piece);
+  middle[0] = 0x00;
+  for (const std::string& bytes : {one_frame, pieces + middle + last}) {
+    PageClient page;
+    ASSERT_TRUE(page.open(server.port()));
+    write_raw(page.ws(), bytes);
+    ASSERT_TRUE(page.wait_closed(5s));
+    EXPECT_EQ(page.ws().close_code(), web::close_code::kTooBig);
+    ASSERT_TRUE(page.end);
+    EXPECT_EQ(page.end->reason, web::EndReason::Refused);
+  }
+  EXPECT_TRUE(server.wait_sessions(0));
+}
+
+// Pings and pongs are events too: a flood of them is ended like a flood of keys.
+TEST(ServeFaults, AFloodOfPingsIsEnded) {
+  TestServer server;
+  Bystander other(server.port());
+  PageClient flood;
+  ASSERT_TRUE(flood.open(server.port()));
+  std::string pings;
+  for (int i = 0; i < 500; ++i) pings += frame(9, "x");
+  write_raw(flood.ws(), pings);
+  ASSERT_TRUE(flood.wait_closed(5s));
+  EXPECT_EQ(flood.ws().close_code(), web::close_code::kPolicy);
+  ASSERT_TRUE(flood.end);
+  EXPECT_EQ(flood.end->reason, web::EndReason::Refused);
+  EXPECT_TRUE(server.wait_sessions(1));
+  EXPECT_TRUE(other.still_served());
+  // A ping now and then is answered and harms nothing.
+  PageClient calm;
+  ASSERT_TRUE(calm.open(server.port()));
+  for (int i = 0; i < 30; ++i) {
+    write_raw(calm.ws(), frame(9, "p") + frame(10, "q"));
+    std::this_thread::sleep_for(60ms);
+  }
+  calm.settle(50ms);
+  EXPECT_FALSE(calm.ws().closed());
+}
+
+// Server messages (unmasked frames, a long one in pieces) out of raw bytes.
+std::vector<std::string> server_messages(std::string_view bytes) {
+  std::vector<std::string> out;
+  std::string message;
+  while (bytes.size() >= 2) {
+    bool fin = static_cast<unsigned char>(bytes[0]) & 0x80;
+    std::size_t n = static_cast<unsigned char>(bytes[1]) & 0x7F, head = 2;
+    if (n == 126) {
+      if (bytes.size() < 4) break;
+      n = static_cast<std::size_t>(static_cast<unsigned char>(bytes[2])) << 8 |
+          static_cast<unsigned char>(bytes[3]);
+      head = 4;
+    }
+    if (bytes.size() < head + n) break;
+    message += bytes.substr(head, n);
+    bytes.remove_prefix(head + n);
+    if (fin) out.push_back(std::exchange(message, {}));
+  }
+  return out;
+}
+
+// A page may send its first frames in the same packet as its upgrade
+// request, and a frame may end in the next one.
+TEST(ServeFaults, FramesRightBehindTheUpgradeRequestAreRead) {
+  TestServer server;
+  wstest::RawConnection raw(server.port());
+  ASSERT_TRUE(raw.connected());
+  std::string host = "127.0.0.1:" + std::to_string(server.port());
+  std::string request = "GET /ws HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                        "Sec-WebSocket-Protocol: solnika.v1\r\n\r\n";
+  std::string tab = frame(2, web::encode_client(web::KeyMessage{web::KeyCode::Tab}));
+  std::string redraw = frame(2, web::encode_client(web::KeyMessage{web::KeyCode::Redraw}));
+  ASSERT_TRUE(raw.send(request + tab + redraw.substr(0, 3)));
+  std::string got = raw.read(500ms);
+  ASSERT_TRUE(raw.send(redraw.substr(3)));
+  got += raw.read(500ms);
+  ASSERT_EQ(wstest::status(got), 101) << got.substr(0, 200);
+  std::vector<std::string> frames = server_messages(got.substr(got.find("\r\n\r\n") + 4));
+  std::string types;
+  for (const std::string& f : frames) types += std::to_string(static_cast<unsigned char>(f[0])) + " ";
+  ASSERT_EQ(frames.size(), 3u) << types;
+  auto type = [](const std::string& f) {
+    return static_cast<web::ServerType>(static_cast<unsigned char>(f[0]));
+  };
+  EXPECT_EQ(type(frames[0]), web::ServerType::Screen);  // the first screen
+  EXPECT_EQ(type(frames[1]), web::ServerType::Runs);    // the Tab's change
+  EXPECT_EQ(type(frames[2]), web::ServerType::Screen);  // Ctrl+L, in two packets
+  EXPECT_FALSE(raw.closed_by_server());
+}
+
 TEST(ServeFaults, TenThousandMalformedFramesEachCloseOnlyTheirSession) {
   TestServer server;
   Bystander other(server.port());

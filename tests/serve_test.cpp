@@ -46,6 +46,15 @@ TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
     std::string again = get(server.port(), a.path, "If-None-Match: " + std::string(a.etag) + "\r\n");
     EXPECT_EQ(wstest::status(again), 304);
     EXPECT_EQ(wstest::body(again), "");
+    // As browsers and proxies also ask: weak, in a list, or anything.
+    const std::string tag = a.etag;
+    for (const std::string& match :
+         {"W/" + tag, "\"old\", " + tag, "\"old\",W/" + tag + " ", std::string("*")}) {
+      std::string res304 = get(server.port(), a.path, "If-None-Match: " + match + "\r\n");
+      EXPECT_EQ(wstest::status(res304), 304) << match;
+    }
+    for (const std::string& other : {std::string("\"old\""), std::string("W/\"old\", \"older\"")})
+      EXPECT_EQ(wstest::status(get(server.port(), a.path, "If-None-Match: " + other + "\r\n")), 200) << other;
   }
   std::string page = get(server.port(), "/");
   for (const char* ref : {"src=\"/app.js\"", "href=\"/app.css\"", "aria-live"})
@@ -71,10 +80,20 @@ TEST(ServeHttp, AnythingElseIsRefused) {
       {"POST / HTTP/1.1\r\n" + host + "\r\n", 405},
       {"DELETE /app.js HTTP/1.1\r\n" + host + "\r\n", 405},
       {"GET /?x=1 HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", 200},
-      {"POST / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 0},  // no request has a body
-      {"GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(9000, 'a') + "\r\n\r\n", 0},
-      {"NONSENSE\r\n\r\n", 0},
-      {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 0},  // TLS to a plain server
+      {"POST / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 400},  // no request has a body
+      {"GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(9000, 'a') + "\r\n\r\n", 431},
+      {"NONSENSE\r\n\r\n", 400},
+      {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 400},  // TLS to a plain server
+      {"GET / HTTP/1.1\r\n\r\n", 400},                                         // no Host
+      {"GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},                      // two of them
+      {"GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421},                   // a name not of this server
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1.nip.example:8080\r\n\r\n", 421},     //
+      {"GET / HTTP/1.1\nHost: 127.0.0.1\n\n", 400},                            // bare LF
+      {"GET / HTTP/2.0\r\n" + host + "\r\n", 505},
+      {"GET / HTTP/1.2\r\n" + host + "\r\n", 505},
+      {"GET /\r\n\r\n", 400},  // HTTP/0.9, which has no status line to answer with
+      // A request that ends before its head does: nothing can be said.
+      {"GET / HTTP/1.1\r\nHo", 0},
   };
   for (const Case& c : cases) {
     std::string res = wstest::exchange(server.port(), c.request);
@@ -100,13 +119,15 @@ TEST(ServeUpgrade, OnlyThePageOfThisHostWithTheProtocolGetsASession) {
   };
   using H = wstest::Handshake;
   wstest::Handshake other_host = with(&H::host, "school:80");
-  other_host.origin = self;
+  other_host.origin = "http://school:80";
+  wstest::Handshake rebound = with(&H::host, "evil.example:" + std::to_string(server.port()));
   const std::vector<Case> cases = {
       {with(&H::origin, "http://evil.example"), 403},
       {with(&H::origin, "-"), 403},
       {with(&H::origin, "null"), 403},
       {with(&H::origin, "http://127.0.0.1:1"), 403},
-      {other_host, 403},
+      {other_host, 421},  // a name this server was not given
+      {rebound, 421},     // another site's name pointed at this machine, Origin and all
       {with(&H::subprotocol, "-"), 400},
       {with(&H::subprotocol, "solnika.v2"), 400},
       {with(&H::target, "/"), 404},

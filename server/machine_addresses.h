@@ -1,0 +1,17 @@
+// The addresses and the name of this machine, read once at start-up.
+#pragma once
+
+#include <boost/asio/ip/address.hpp>
+#include <string>
+#include <vector>
+
+namespace web {
+
+// The addresses of the interfaces that are up; IPv6 ones only when `v6`,
+// never link-local ones (a browser cannot name them in a URL without a zone).
+std::vector<boost::asio::ip::address> interface_addresses(bool v6, bool with_loopback);
+
+// The machine's host name, "" when it has none.
+std::string machine_name();
+
+}  // namespace web
