@@ -157,7 +157,7 @@ Options parse_options(int argc, const char* const* argv) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     }
   }
-  if (limits && !serve) fail("the limits go only with --serve");
+  if (limits && !serve) fail("the limits go only with --serve");  // and --allow-host
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)

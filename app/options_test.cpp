@@ -44,3 +44,34 @@ TEST(Options, ParsesTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
+  const char* argv[] = {"solnika",      "--serve",        "127.0.0.1:8081",
+                        "--allow-host", "school.example", "--allow-host=10.0.0.5",
+                        "--allow-host", "fd00::5"};
+  app::Options o = app::parse_options(8, argv);
+  EXPECT_EQ(o.action, Action::kServe) << o.error;
+  EXPECT_EQ(o.serve.allow_hosts, (std::vector<std::string>{"school.example", "10.0.0.5", "fd00::5"}));
+  struct Bad {
+    std::vector<const char*> args;
+    std::string error;
+  };
+  const std::string takes = "--allow-host takes a host name or address without a port";
+  const std::vector<Bad> bad = {
+      {{"--serve", "--allow-host", "school.example:8080"}, takes},
+      {{"--serve", "--allow-host", "http://school"}, takes},
+      {{"--serve", "--allow-host"}, takes},
+      {{"--allow-host", "school.example"}, "the limits go only with --serve"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<const char*> args = {"solnika"};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    app::Options e = app::parse_options(static_cast<int>(args.size()), args.data());
+    EXPECT_EQ(e.action, Action::kError) << b.error;
+    EXPECT_EQ(e.error, b.error);
+  }
+}
+
+}  // namespace

@@ -151,6 +151,36 @@ TEST(ServeUpgrade, OnlyThePageOfThisHostWithTheProtocolGetsASession) {
   EXPECT_TRUE(d.open(server.port())) << d.ws().error();
 }
 
+// The names a page may reach the server by: its address and localhost on
+// loopback, and a proxy's name once --allow-host gives it.
+TEST(ServeUpgrade, ThePagesOfTheServersOwnNamesAndOfAllowedOnesGetASession) {
+  web::ServerConfig config = wstest::scripted_config();
+  config.allow_hosts = {"school.example"};
+  TestServer server(config);
+  TestServer plain;
+  auto handshake = [](const std::string& host) {
+    wstest::Handshake h;
+    h.host = host;
+    return h;
+  };
+  const std::string port = ":" + std::to_string(server.port());
+  for (const std::string& host : {"localhost" + port, "127.0.0.1" + port, std::string("school.example"),
+                                  std::string("School.Example:8080")}) {
+    PageClient page;
+    EXPECT_TRUE(page.open(server.port(), handshake(host))) << host << ": " << page.ws().error();
+    std::string res =
+        wstest::exchange(server.port(), "GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(wstest::status(res), 200) << host;
+  }
+  wstest::WsClient ws;
+  EXPECT_FALSE(ws.connect(plain.port(), handshake("school.example")));
+  EXPECT_EQ(ws.refused_status(), 421);
+  std::string res = wstest::exchange(plain.port(), "GET / HTTP/1.1\r\nHost: school.example\r\n\r\n");
+  EXPECT_EQ(wstest::status(res), 421);
+  EXPECT_NE(wstest::body(res).find("--allow-host"), std::string::npos) << res;
+  EXPECT_EQ(wstest::header(res, "X-Content-Type-Options"), "nosniff");
+}
+
 // Plays one drill to 「正解です。」 over the protocol.
 void play_right(PageClient& page, char drill) {
   ASSERT_TRUE(page.send(web::AudioReadyMessage{}));
