@@ -83,25 +83,29 @@ bool is_printable(char32_t c) {
   return true;
 }
 
+namespace {
+constexpr CharRange kTypable[] = {
+    {0x0020, 0x007E},    // ASCII
+    {0x2212, 0x2212},    // minus sign, as some input methods give "－"
+    {0x3000, 0x3029},    // CJK blank and punctuation, without the tone marks
+    {0x3030, 0x303E},    //
+    {0x3041, 0x3096},    // hiragana
+    {0x309B, 0x30FF},    // kana marks and katakana
+    {0x3400, 0x4DBF},    // CJK ideographs
+    {0x4E00, 0x9FFF},    //
+    {0xF900, 0xFA6D},    //
+    {0xFA70, 0xFAD9},    //
+    {0xFF01, 0xFF60},    // full-width forms
+    {0xFF61, 0xFF9F},    // half-width katakana
+    {0xFFE0, 0xFFE6},    // full-width signs
+    {0x20000, 0x2FFFD},  // CJK ideographs beyond the first plane
+};
+}  // namespace
+
+std::span<const CharRange> typable_ranges() { return kTypable; }
+
 bool fits_text_box(char32_t c) {
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kCertain[] = {
-      {0x0020, 0x007E},    // ASCII
-      {0x2212, 0x2212},    // minus sign, as some input methods give "－"
-      {0x3000, 0x303E},    // CJK blank and punctuation
-      {0x3041, 0x3096},    // hiragana
-      {0x309B, 0x30FF},    // kana marks and katakana
-      {0x3400, 0x4DBF},    // CJK ideographs
-      {0x4E00, 0x9FFF},    //
-      {0xF900, 0xFAFF},    //
-      {0xFF01, 0xFF60},    // full-width forms
-      {0xFF61, 0xFF9F},    // half-width katakana
-      {0xFFE0, 0xFFE6},    // full-width signs
-      {0x20000, 0x2FFFD},  // CJK ideographs beyond the first plane
-  };
-  for (const Range& r : kCertain)
+  for (const CharRange& r : kTypable)
     if (c >= r.first && c <= r.last) return true;
   return false;
 }

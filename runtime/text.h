@@ -2,6 +2,7 @@
 // registers (runtime/glyphs.h).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,12 +41,21 @@ inline int char_width(char32_t c) {
 }
 int text_width(std::string_view utf8);
 bool is_printable(char32_t c);
-// Whether a typed character may go into a text box: one whose width the
-// program and every common terminal agree on (ASCII, the minus sign, kana,
-// CJK ideographs and punctuation, full-width forms, half-width katakana).
-// Emoji, variation selectors, combining marks, tags and the like are not:
-// a terminal may draw them a column wider or narrower than the box counts.
+// Whether a typed character may go into a text box, from the terminal or
+// from a page: one whose width the program and every common terminal agree
+// on (ASCII, the minus sign, kana, CJK ideographs and punctuation,
+// full-width forms, half-width katakana). Emoji, variation selectors,
+// combining marks (the ideographic tone marks U+302A-U+302F among them),
+// format and private-use characters, tags and the like are not: a terminal
+// may draw them a column wider or narrower than the box counts. The one
+// rule for typed text: server/PROTOCOL.md and the page's script repeat
+// typable_ranges() (a test compares them).
 bool fits_text_box(char32_t c);
+struct CharRange {
+  char32_t first, last;
+};
+// The ranges fits_text_box() takes, in order.
+std::span<const CharRange> typable_ranges();
 
 // Full-width ASCII forms (U+FF01..U+FF5E) and the full-width blank as their
 // half-width counterparts: "－１２" becomes "-12".

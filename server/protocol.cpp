@@ -169,7 +169,7 @@ Decoded decode_client(std::string_view bytes) {
       TextMessage t;
       if (!decode_utf8_strict(s, t.text) || t.text.size() > kMaxTextChars) return fail(DecodeError::BadText);
       for (char32_t c : t.text)
-        if (!rt::is_printable(c) || (c >= 0xE000 && c <= 0xF8FF)) return fail(DecodeError::BadText);
+        if (!rt::fits_text_box(c)) return fail(DecodeError::BadText);
       return ok(t);
     }
     case ClientType::Click: {
@@ -266,7 +266,7 @@ std::vector<rt::InputEvent> to_events(const ClientMessage& m) {
 std::optional<ClientMessage> message_for(const rt::InputEvent& e) {
   switch (e.key) {
     case rt::Key::Char:
-      if (!rt::is_printable(e.ch) || (e.ch >= 0xE000 && e.ch <= 0xF8FF)) return std::nullopt;
+      if (!rt::fits_text_box(e.ch)) return std::nullopt;
       return TextMessage{std::u32string(1, e.ch)};
     case rt::Key::Paste: {
       Decoded d = decode_client(encode_client(TextMessage{rt::utf8_decode(e.text)}));

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "drill/glyphs.h"
 #include "runtime/text.h"
+#include "server/http_pages.h"
+#include "server/web_assets.h"
 
 namespace {
 
@@ -48,10 +52,7 @@ TEST(ClientMessages, DecodeToTheEventsATerminalWouldGive) {
        TextMessage{U"－１２"},
        {rt::InputEvent::character(U'－'), rt::InputEvent::character(U'１'),
         rt::InputEvent::character(U'２')}},
-      {"\x02"
-       "\xF0\x9F\x98\x80"s,
-       TextMessage{U"\U0001F600"},
-       {rt::InputEvent::character(U'\U0001F600')}},
+      {"\x02\xF0\xA0\x80\x8B"s, TextMessage{U"\U0002000B"}, {rt::InputEvent::character(U'\U0002000B')}},
       {bytes({3, 0, 0}), ClickMessage{0, 0}, {rt::InputEvent::click(0, 0)}},
       {bytes({3, 24, 79}), ClickMessage{24, 79}, {rt::InputEvent::click(24, 79)}},
       {bytes({4, 0x80, 0x07, 0x38, 0x04}), ResizeMessage{1920, 1080}, {}},
@@ -220,6 +221,80 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
         bytes({0x83, 0}), bytes({0x85, 0}), bytes({0x84, 0, 1, 0, 1, 2, 3})})
     EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(broken)))
         << testing::PrintToString(broken);
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs of hexadecimal numbers after `prefix` on each line that starts
+// with `line_start`, as the page's script and PROTOCOL.md write the table.
+std::vector<rt::CharRange> ranges_in(const std::string& text, const std::string& line_start,
+                                     const std::string& prefix) {
+  std::vector<rt::CharRange> out;
+  std::vector<char32_t> numbers;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t eol = text.find('\n', at);
+    std::string line = text.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? text.size() : eol + 1;
+    std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line.compare(first, line_start.size(), line_start) != 0) continue;
+    for (std::size_t p = line.find(prefix); p != std::string::npos; p = line.find(prefix, p + 1))
+      numbers.push_back(static_cast<char32_t>(std::stoul(line.substr(p + prefix.size()), nullptr, 16)));
+  }
+  for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) out.push_back({numbers[i], numbers[i + 1]});
+  return out;
+}
+
+std::string read_source(const std::string& path) {
+  std::ifstream in(std::string(SOLNIKA_SOURCE_DIR) + "/" + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TypedText, OneRuleForTheBoxesThePageAndItsDescription) {
+  // Accepted as a page's text exactly when a box takes it.
+  const char32_t typable[] = {U'1', U' ',   U'~',   U'－',  U'ー',   U'漢', U'ｱ',
+                              U'ﾟ', 0x3000, 0x2212, 0x3030, 0x20BB7, 0xF900};
+  const char32_t not_typable[] = {
+      0x2066,   0x2069,  0x061C,   // bidi isolates, the Arabic letter mark
+      0x2028,   0x2029,  0x2060,   // line and paragraph separators, word joiner
+      0x00AD,   0xFE0F,  0x1AB0,   // soft hyphen, a variation selector, a combining mark beyond U+036F
+      0xFFFE,   0xFFFF,  0xF0000,  // non-characters, the private use planes
+      0x100000, 0xE0041,           // a tag character
+      0x302A,   0x302B,  0x302F,   // ideographic tone marks, combining
+      0x3099,   0x0301,  0x1F600,  // combining kana voicing, an accent, an emoji
+      0xFA6E,   0xFADA,            // unassigned among the compatibility ideographs
+      0xE000,   0xE0AE,  0xFFFD,  0x00E9,
+  };
+  for (char32_t c : typable) {
+    EXPECT_TRUE(rt::fits_text_box(c)) << std::hex << static_cast<unsigned>(c);
+    Decoded d = decode_client("\x02" + rt::utf8_encode(c));
+    EXPECT_TRUE(d) << std::hex << static_cast<unsigned>(c);
+  }
+  for (char32_t c : not_typable) {
+    EXPECT_FALSE(rt::fits_text_box(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(decode_client("\x02" + rt::utf8_encode(c)).error, DecodeError::BadText)
+        << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(message_for(rt::InputEvent::character(c))) << std::hex << static_cast<unsigned>(c);
+  }
+  // The page's script and PROTOCOL.md repeat the one table.
+  std::vector<rt::CharRange> rule(rt::typable_ranges().begin(), rt::typable_ranges().end());
+  auto same = [&](const std::vector<rt::CharRange>& other) {
+    if (other.size() != rule.size()) return false;
+    for (std::size_t i = 0; i < rule.size(); ++i)
+      if (other[i].first != rule[i].first || other[i].last != rule[i].last) return false;
+    return true;
+  };
+  const web::Asset* script = web::find_asset("/app.js");
+  ASSERT_TRUE(script);
+  std::string js(script->body());
+  std::size_t table = js.find("const TYPABLE = [");
+  ASSERT_NE(table, std::string::npos);
+  js = js.substr(table + 17, js.find("];", table) - table - 17);
+  EXPECT_TRUE(same(ranges_in(js, "[", "0x"))) << "the page's TYPABLE table differs";
+  EXPECT_TRUE(same(ranges_in(read_source("server/PROTOCOL.md"), "| U+", "U+")))
+      << "PROTOCOL.md's table of typed text differs";
 }
 
 }  // namespace

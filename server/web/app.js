@@ -222,14 +222,18 @@
   function sendKey(code, letter) {
     send(new Uint8Array([1, code, letter ? letter.charCodeAt(0) : 0]));
   }
-  // Characters the server takes as typed: printable ones only.
-  function printable(cp) {
-    return !(cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || (cp >= 0xd800 && cp <= 0xdfff) ||
-      cp === 0xfffd || cp === 0xfeff || (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x202a && cp <= 0x202e) ||
-      (cp >= 0x300 && cp <= 0x36f) || (cp >= 0x3099 && cp <= 0x309a) || (cp >= 0xe000 && cp <= 0xf8ff));
+  // The characters the server takes as typed, the same table as its own
+  // (server/PROTOCOL.md lists it): others are dropped before sending.
+  const TYPABLE = [
+    [0x0020, 0x007e], [0x2212, 0x2212], [0x3000, 0x3029], [0x3030, 0x303e], [0x3041, 0x3096],
+    [0x309b, 0x30ff], [0x3400, 0x4dbf], [0x4e00, 0x9fff], [0xf900, 0xfa6d], [0xfa70, 0xfad9],
+    [0xff01, 0xff60], [0xff61, 0xff9f], [0xffe0, 0xffe6], [0x20000, 0x2fffd],
+  ];
+  function typable(cp) {
+    return TYPABLE.some(([first, last]) => cp >= first && cp <= last);
   }
   function sendText(text) {
-    const chars = [...text].filter((ch) => printable(ch.codePointAt(0))).slice(0, MAX_TEXT);
+    const chars = [...text].filter((ch) => typable(ch.codePointAt(0))).slice(0, MAX_TEXT);
     if (chars.length === 0) return;
     const bytes = new TextEncoder().encode(chars.join(''));
     const message = new Uint8Array(bytes.length + 1);
