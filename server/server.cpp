@@ -187,7 +187,17 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // Pings and pongs cost the server as much as a message: they take from
   // the same rate. Called from inside a read, so the end comes after it.
   void on_control(websocket::frame_type kind) {
-    if (kind == websocket::frame_type::close || closing_ || over_rate_) return;
+    if (kind == websocket::frame_type::close) {
+      // The stream answers a close with its code; one no endpoint may send
+      // (5000 and up) is not echoed: the connection is dropped instead.
+      std::uint16_t code = ws_.reason().code;
+      if (code >= 5000) {
+        error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+      }
+      return;
+    }
+    if (closing_ || over_rate_) return;
     if (rate_.take(SteadyClock::now())) return;
     over_rate_ = true;
     net::post(ws_.get_executor(), [self = shared_from_this()] {

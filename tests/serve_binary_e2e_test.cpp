@@ -74,9 +74,41 @@ TEST(ServeBinary, AnAddressInUseIsSaidAndFails) {
   std::optional<ptytest::ExitStatus> st = second.wait_exit(5000ms);
   ASSERT_TRUE(st);
   EXPECT_EQ(st->code, 1);
-  EXPECT_TRUE(second.find_text("cannot listen on 127.0.0.1")) << second.screen_text();
+  EXPECT_TRUE(
+      second.find_text("cannot listen on 127.0.0.1:" + std::to_string(port) + ": Address already in use"))
+      << second.screen_text();
   first.send_signal(SIGTERM);
   ASSERT_TRUE(first.wait_exit(5000ms));
+}
+
+// While the pages are being told, a second Ctrl+C or SIGTERM does not wait
+// for a page that does not answer: the server ends at once.
+TEST(ServeBinary, ASecondSignalStopsAtOnce) {
+  for (const std::string& second : {std::string("ctrl-c"), std::string("sigterm")}) {
+    SCOPED_TRACE(second);
+    PtyTerminal term;
+    term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--handshake-timeout", "60"});
+    ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+    int port = printed_port(term);
+    // A page that reads nothing more: it never answers the closing handshake.
+    wstest::PageClient silent;
+    ASSERT_TRUE(silent.open(port)) << silent.ws().error();
+    term.send_signal(SIGTERM);
+    ASSERT_TRUE(term.wait_for_text("closing 1 sessions", 5000ms)) << term.screen_text();
+    EXPECT_FALSE(term.wait_exit(300ms)) << "it waits for the page at first";
+    auto start = std::chrono::steady_clock::now();
+    if (second == "ctrl-c")
+      term.send("\x03");
+    else
+      term.send_signal(SIGTERM);
+    std::optional<ptytest::ExitStatus> st = term.wait_exit(5000ms);
+    ASSERT_TRUE(st);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(st->exited);
+    EXPECT_EQ(st->code, 0);
+    term.pump(100ms);
+    EXPECT_TRUE(term.find_text("stopping at once")) << term.screen_text();
+  }
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ TEST(ServeFaults, APageThatStopsReadingGivesItsPlaceBack) {
   }
 }
 
+// Ctrl+L held down on a slow link: the whole screens it asks for merge
+// while they wait, so the tab is neither dropped nor flooded, and what it
+// shows at the end is the screen.
+TEST(ServeFaults, WholeScreensAskedForFasterThanTheyGoMerge) {
+  web::Limits limits;
+  limits.events_per_second = 100000;
+  TestServer server(wstest::scripted_config(limits));
+  PageClient page, reference;
+  wstest::Handshake h;
+  h.receive_buffer = 4096;
+  ASSERT_TRUE(page.open(server.port(), h));
+  ASSERT_TRUE(reference.open(server.port()));
+  std::string redraw = web::encode_client(web::KeyMessage{web::KeyCode::Redraw});
+  constexpr int kAsked = 200;  // 2.8 MB of screens, ten times the send queue
+  for (int i = 0; i < kAsked; ++i) ASSERT_TRUE(page.ws().send(redraw)) << i;
+  ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Tab}));
+  ASSERT_TRUE(reference.send(web::KeyMessage{web::KeyCode::Tab}));
+  std::size_t before = page.messages;
+  page.settle(300ms);
+  reference.settle(100ms);
+  EXPECT_FALSE(page.ws().closed()) << page.ws().close_code();
+  EXPECT_LT(page.messages - before, static_cast<std::size_t>(kAsked / 4));
+  EXPECT_EQ(page.grid.cells, reference.grid.cells);
+  EXPECT_EQ(page.grid.cursor_row, reference.grid.cursor_row);
+}
+
 // Stopping does not wait on a page that reads nothing: it is dropped at
 // the deadline.
 TEST(ServeFaults, StoppingDoesNotWaitForAPageThatDoesNotRead) {
@@ -225,6 +251,24 @@ TEST(ServeFaults, AMessageTooLargeIsToldWhy) {
     EXPECT_EQ(page.ws().close_code(), web::close_code::kTooBig);
     ASSERT_TRUE(page.end);
     EXPECT_EQ(page.end->reason, web::EndReason::Refused);
+  }
+  EXPECT_TRUE(server.wait_sessions(0));
+}
+
+// A close with a code no endpoint may send is not echoed back.
+TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {
+  TestServer server;
+  for (int code : {5000, 65535, 4999}) {
+    PageClient page;
+    ASSERT_TRUE(page.open(server.port()));
+    std::string payload = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    write_raw(page.ws(), frame(8, payload));
+    page.wait_closed(3s);
+    if (code < 5000) {
+      EXPECT_EQ(page.ws().close_code(), code);
+    } else {
+      EXPECT_NE(page.ws().close_code(), code);
+    }
   }
   EXPECT_TRUE(server.wait_sessions(0));
 }

@@ -151,6 +151,40 @@ TEST(ServeUpgrade, OnlyThePageOfThisHostWithTheProtocolGetsASession) {
   EXPECT_TRUE(d.open(server.port())) << d.ws().error();
 }
 
+// Handshakes a browser never sends, answered with a status and the same
+// strict headers as every other answer.
+TEST(ServeUpgrade, AMalformedHandshakeIsAnsweredWithItsStatus) {
+  TestServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  auto upgrade = [&](const std::string& key, const std::string& version) {
+    return "GET /ws HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
+           "\r\nSec-WebSocket-Version: " + version + "\r\nSec-WebSocket-Protocol: solnika.v1\r\n\r\n";
+  };
+  struct Case {
+    std::string request;
+    int status;
+  };
+  const std::string good_key = "dGhlIHNhbXBsZSBub25jZQ==";
+  const std::vector<Case> cases = {
+      {upgrade(good_key, "13"), 101},
+      {upgrade("dGhlIHNhbXBsZSBub25jZQ", "13"), 400},     // too short
+      {upgrade("dGhlIHNhbXBsZSBub25jZQ===", "13"), 400},  // too long
+      {upgrade("dGhlIHNhbXBsZSBub25jZ!==", "13"), 400},   // not base64
+      {upgrade("", "13"), 400},
+      {upgrade(good_key, "8"), 426},
+      {upgrade(good_key, ""), 426},
+  };
+  for (const Case& c : cases) {
+    std::string res = wstest::exchange(server.port(), c.request, 500ms);
+    EXPECT_EQ(wstest::status(res), c.status) << c.request << res.substr(0, 200);
+    EXPECT_EQ(wstest::header(res, "X-Content-Type-Options"), "nosniff") << c.request;
+    if (c.status == 426) {
+      EXPECT_EQ(wstest::header(res, "Sec-WebSocket-Version"), "13");
+    }
+  }
+}
+
 // The names a page may reach the server by: its address and localhost on
 // loopback, and a proxy's name once --allow-host gives it.
 TEST(ServeUpgrade, ThePagesOfTheServersOwnNamesAndOfAllowedOnesGetASession) {
