@@ -28,6 +28,7 @@ const char kUsage[] =
     "  --max-events N            events a second per tab, bursts of twice that [40]\n"
     "  --idle-timeout SECONDS    a tab left alone this long is ended [1800]\n"
     "  --handshake-timeout SECONDS  for a request or a WebSocket handshake [10]\n"
+    "  --threads N               threads serving the tabs [one a core, at most 16]\n"
     "  --allow-host NAME         a name of this server that pages may use besides\n"
     "                            its address, localhost and the machine's name\n"
     "                            (a proxy's name, say); repeatable\n"
@@ -115,7 +116,7 @@ Options parse_options(int argc, const char* const* argv) {
     const LimitOption* limit = nullptr;
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
-    if (has_value && arg != "--serve" && arg != "--allow-host" && !limit) {
+    if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -131,6 +132,17 @@ Options parse_options(int argc, const char* const* argv) {
       }
       if (has_value && !parse_address(value, o.serve))
         fail("--serve takes ADDRESS:PORT with a numeric address, not '" + std::string(value) + "'");
+    } else if (arg == "--threads") {
+      limits = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      long long v;
+      if (!has_value || !parse_int(value, 1, web::kMaxThreads, v))
+        fail("--threads takes a whole number from 1 to " + std::to_string(web::kMaxThreads));
+      else
+        o.serve.threads = static_cast<int>(v);
     } else if (arg == "--allow-host") {
       limits = true;
       if (!has_value && i + 1 < argc) {

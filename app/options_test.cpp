@@ -54,6 +54,9 @@ TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
   app::Options o = app::parse_options(8, argv);
   EXPECT_EQ(o.action, Action::kServe) << o.error;
   EXPECT_EQ(o.serve.allow_hosts, (std::vector<std::string>{"school.example", "10.0.0.5", "fd00::5"}));
+  EXPECT_EQ(o.serve.threads, 0) << "one a core unless asked";
+  const char* four[] = {"solnika", "--serve", "--threads=4"};
+  EXPECT_EQ(app::parse_options(3, four).serve.threads, 4);
   struct Bad {
     std::vector<const char*> args;
     std::string error;
@@ -64,6 +67,9 @@ TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
       {{"--serve", "--allow-host", "http://school"}, takes},
       {{"--serve", "--allow-host"}, takes},
       {{"--allow-host", "school.example"}, "the limits go only with --serve"},
+      {{"--serve", "--threads", "0"}, "--threads takes a whole number from 1 to 64"},
+      {{"--serve", "--threads", "65"}, "--threads takes a whole number from 1 to 64"},
+      {{"--threads=4"}, "the limits go only with --serve"},
   };
   for (const Bad& b : bad) {
     std::vector<const char*> args = {"solnika"};

@@ -2,10 +2,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/machine_addresses.h"
@@ -32,7 +36,9 @@ int serve(const ServeOptions& options, bool mute) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  net::io_context io(1);
+  int threads = options.threads;
+  if (threads == 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  net::io_context io(threads);
   ServerConfig config;
   config.limits = options.limits;
   config.mute = mute;
@@ -59,7 +65,7 @@ int serve(const ServeOptions& options, bool mute) {
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 
-  net::signal_set signals(io, SIGINT, SIGTERM);
+  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;
@@ -74,12 +80,17 @@ int serve(const ServeOptions& options, bool mute) {
     std::fflush(stdout);
     signals.async_wait(again);
     server->stop([&] {
-      signals.cancel();
-      io.stop();
+      net::post(signals.get_executor(), [&] {
+        signals.cancel();
+        io.stop();
+      });
     });
   });
   server->start();
+  std::vector<std::thread> more;
+  for (int i = 1; i < threads; ++i) more.emplace_back([&] { io.run(); });
   io.run();
+  for (std::thread& t : more) t.join();
   std::printf("solnika: stopped\n");
   return 0;
 }

@@ -14,6 +14,8 @@ struct ServeOptions {
   int port = 8080;                 // 0: any free port
   Limits limits;
   std::vector<std::string> allow_hosts;  // --allow-host: more names of this server
+  int threads = 0;                       // --threads; 0: one a core, at most 16
 };
+inline constexpr int kMaxThreads = 64;  // what --threads may ask for
 
 }  // namespace web

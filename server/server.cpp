@@ -5,6 +5,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -93,21 +95,28 @@ class HttpConnection;
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   Impl(net::io_context& io, ServerConfig config)
-      : io(io), acceptor(io), config(std::move(config)), timer(io), hosts(std::vector<std::string>{}) {}
+      : io(io),
+        acceptor(net::make_strand(io)),
+        config(std::move(config)),
+        timer(acceptor.get_executor()),
+        hosts(std::vector<std::string>{}) {}
 
   net::io_context& io;
-  tcp::acceptor acceptor;
+  tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
   net::steady_timer timer;                       // a pause after a failed accept; the deadline of a stop
   AllowedHosts hosts;                            // what a request's Host may name
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
+  std::atomic<bool> stopping{false};
+  // Each connection and session runs on a strand of its own, on whichever
+  // thread runs the io_context; what they share is only this, under `mutex`.
+  std::mutex mutex;
   std::unordered_set<WsSession*> sessions;
   // HTTP connections, the one whose request began longest ago first, and
   // how many come from each address.
   std::list<HttpConnection*> connections;
   std::map<net::ip::address, std::size_t> per_address;
-  bool stopping = false;
   std::function<void()> on_stopped;
 
   void accept();
@@ -115,7 +124,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void make_room_for(const net::ip::address& from);
   void closed(WsSession* s);
   void closed(HttpConnection* c);
+  void moved_to_back(HttpConnection* c);
   void check_stopped();
+  void check_stopped_locked();
+  // Runs `what` on the strand of every session and connection.
+  void for_each(std::function<void(WsSession&)> on_session,
+                std::function<void(HttpConnection&)> on_connection);
   void abort_all();
 };
 
@@ -162,6 +176,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     if (!writing_) write_next();
   }
 
+  net::any_io_executor executor() { return ws_.get_executor(); }
+
   // Drops the connection at once, without a closing handshake.
   void abort() {
     closing_ = true;
@@ -173,7 +189,10 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
  private:
   void on_accept(error_code ec) {
     if (ec) return finish_unregistered();
-    server_->sessions.insert(this);
+    {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      server_->sessions.insert(this);
+    }
     registered_ = true;
     core_ = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
     core_->start();
@@ -358,13 +377,19 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   HttpConnection(std::shared_ptr<Server::Impl> server, tcp::socket socket, net::ip::address from)
       : server_(std::move(server)), stream_(std::move(socket)), from_(from) {}
 
-  void run() {
+  // Called under the server's mutex.
+  void enlist() {
     Server::Impl& s = *server_;
     place_ = s.connections.insert(s.connections.end(), this);
     ++s.per_address[from_];
     ++s.connection_count;
-    read_request();
   }
+
+  void run() {
+    net::post(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
+  }
+
+  net::any_io_executor executor() { return stream_.get_executor(); }
 
   const net::ip::address& from() const { return from_; }
 
@@ -380,7 +405,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void read_request() {
     // A request begun anew is the newest unfinished one.
-    server_->connections.splice(server_->connections.end(), server_->connections, place_);
+    server_->moved_to_back(this);
     parser_.emplace();
     parser_->header_limit(kMaxRequestHead);
     parser_->body_limit(0);
@@ -444,9 +469,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol)))
       return respond(refusal(req, status::bad_request, "subprotocol solnika.v1 required"));
     if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
-    if (s.session_count >= static_cast<std::size_t>(s.config.limits.max_sessions))
+    if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
+      --s.session_count;
       return respond(refusal(req, status::service_unavailable, "server full"));
-    ++s.session_count;
+    }
     // Frames the page sent right behind its request are already in our
     // buffer: the session reads them first.
     HandedOverStream handed(std::move(stream_));
@@ -479,10 +505,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   beast::flat_buffer buffer_{kMaxRequestHead};
   std::optional<http::request_parser<http::empty_body>> parser_;
   bool done_ = false;
+  bool shed_ = false;  // under the server's mutex
 };
 
 void Server::Impl::accept() {
-  acceptor.async_accept(io, [self = shared_from_this()](error_code ec, tcp::socket socket) {
+  // Each connection on a strand of its own.
+  acceptor.async_accept(net::make_strand(io), [self = shared_from_this()](error_code ec, tcp::socket socket) {
     self->on_accept(ec, std::move(socket));
   });
 }
@@ -501,50 +529,86 @@ void Server::Impl::on_accept(error_code ec, tcp::socket socket) {
   tcp::endpoint peer = socket.remote_endpoint(peer_ec);
   if (!peer_ec) {
     net::ip::address from = plain(peer.address());
-    make_room_for(from);
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     socket.set_option(net::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
-    std::make_shared<HttpConnection>(shared_from_this(), std::move(socket), from)->run();
+    auto c = std::make_shared<HttpConnection>(shared_from_this(), std::move(socket), from);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      make_room_for(from);
+      c->enlist();
+    }
+    c->run();
   }
   accept();
 }
 
 // Slow or silent connections must not keep a newcomer out: at a cap, the
-// one of the same address, or of all, whose request began longest ago goes.
+// one of the same address, or of all, whose request began longest ago goes
+// (on its own strand, so it leaves the list a moment later). Under `mutex`.
 void Server::Impl::make_room_for(const net::ip::address& from) {
   auto it = per_address.find(from);
   bool address_full =
       it != per_address.end() && it->second >= static_cast<std::size_t>(config.limits.pending_per_address);
   if (!address_full && connections.size() < pending_cap(config.limits)) return;
-  for (HttpConnection* c : connections)
-    if (!address_full || c->from() == from) return c->close();
+  for (HttpConnection* c : connections) {
+    if (address_full && c->from() != from) continue;
+    if (c->shed_) continue;  // already on its way out
+    c->shed_ = true;
+    if (std::shared_ptr<HttpConnection> victim = c->weak_from_this().lock())
+      net::post(victim->executor(), [victim] { victim->close(); });
+    return;
+  }
+}
+
+void Server::Impl::moved_to_back(HttpConnection* c) {
+  std::lock_guard<std::mutex> lock(mutex);
+  connections.splice(connections.end(), connections, c->place_);
 }
 
 void Server::Impl::closed(WsSession* s) {
+  std::lock_guard<std::mutex> lock(mutex);
   if (sessions.erase(s) == 0) return;
   s->released_ = true;
   --session_count;
-  check_stopped();
+  check_stopped_locked();
 }
 
 void Server::Impl::closed(HttpConnection* c) {
+  std::lock_guard<std::mutex> lock(mutex);
   connections.erase(c->place_);
   auto it = per_address.find(c->from());
   if (--it->second == 0) per_address.erase(it);
   --connection_count;
-  check_stopped();
+  check_stopped_locked();
 }
 
 void Server::Impl::check_stopped() {
+  std::lock_guard<std::mutex> lock(mutex);
+  check_stopped_locked();
+}
+
+void Server::Impl::check_stopped_locked() {
   if (!stopping || !on_stopped || !sessions.empty() || !connections.empty() || session_count != 0) return;
-  timer.cancel();
-  net::post(io, std::exchange(on_stopped, nullptr));
+  net::post(acceptor.get_executor(), [self = shared_from_this(), done = std::exchange(on_stopped, nullptr)] {
+    self->timer.cancel();
+    done();
+  });
+}
+
+void Server::Impl::for_each(std::function<void(WsSession&)> on_session,
+                            std::function<void(HttpConnection&)> on_connection) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (WsSession* w : sessions)
+    if (std::shared_ptr<WsSession> s = w->weak_from_this().lock())
+      net::post(s->executor(), [s, on_session] { on_session(*s); });
+  for (HttpConnection* c : connections)
+    if (std::shared_ptr<HttpConnection> h = c->weak_from_this().lock())
+      net::post(h->executor(), [h, on_connection] { on_connection(*h); });
 }
 
 void Server::Impl::abort_all() {
-  for (WsSession* s : std::vector<WsSession*>(sessions.begin(), sessions.end())) s->abort();
-  for (HttpConnection* c : std::vector<HttpConnection*>(connections.begin(), connections.end())) c->close();
+  for_each([](WsSession& s) { s.abort(); }, [](HttpConnection& c) { c.close(); });
 }
 
 Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config)
@@ -569,31 +633,34 @@ void Server::start() { impl_->accept(); }
 
 void Server::stop(std::function<void()> done) {
   Impl& s = *impl_;
-  if (s.stopping) return;
-  s.stopping = true;
-  s.on_stopped = std::move(done);
-  error_code ignored;
-  s.acceptor.close(ignored);
-  s.timer.cancel();
-  for (HttpConnection* c : std::vector<HttpConnection*>(s.connections.begin(), s.connections.end()))
-    c->close();
-  for (WsSession* w : std::vector<WsSession*>(s.sessions.begin(), s.sessions.end()))
-    w->end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
-  // Pages that do not answer the closing handshake are dropped at the deadline.
-  s.timer.expires_after(s.config.limits.handshake_timeout);
-  s.timer.async_wait([self = impl_](error_code ec) {
-    if (!ec) self->abort_all();
+  if (s.stopping.exchange(true)) return;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.on_stopped = std::move(done);
+  }
+  net::post(s.acceptor.get_executor(), [self = impl_] {
+    error_code ignored;
+    self->acceptor.close(ignored);
+    // Pages that do not answer the closing handshake are dropped at the deadline.
+    self->timer.expires_after(self->config.limits.handshake_timeout);
+    self->timer.async_wait([self](error_code ec) {
+      if (!ec) self->abort_all();
+    });
   });
+  s.for_each(
+      [](WsSession& w) { w.end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping); },
+      [](HttpConnection& c) { c.close(); });
   s.check_stopped();
 }
 
 void Server::stop_now() {
   Impl& s = *impl_;
-  error_code ignored;
-  s.acceptor.close(ignored);
   s.stopping = true;
+  net::post(s.acceptor.get_executor(), [self = impl_] {
+    error_code ignored;
+    self->acceptor.close(ignored);
+  });
   s.abort_all();
-  s.check_stopped();
 }
 
 std::size_t Server::sessions() const { return impl_->session_count; }

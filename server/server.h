@@ -1,6 +1,8 @@
 // The classroom server: HTTP for the embedded page and a WebSocket per
-// browser tab, each a drill session of its own, all on one io_context
-// (one thread, so no session's handler ever runs beside another's).
+// browser tab, each a drill session of its own, all on one io_context that
+// any number of threads may run: each connection and session keeps to a
+// strand of its own, so its events stay in order and its handlers never
+// run beside each other.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -39,10 +41,10 @@ class Server {
   void start();
   // Stops accepting, tells every open session that the server stops and
   // closes it; `done` runs once all are closed (at the latest after the
-  // handshake timeout). Call on the io_context's thread.
+  // handshake timeout). Safe from any thread.
   void stop(std::function<void()> done);
   // Drops every connection at once, without telling the pages; after stop(),
-  // its `done` runs next. Call on the io_context's thread.
+  // its `done` runs next. Safe from any thread.
   void stop_now();
 
   // Open sessions and connections; safe from any thread.

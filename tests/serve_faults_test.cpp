@@ -351,8 +351,9 @@ TEST(ServeFaults, FramesRightBehindTheUpgradeRequestAreRead) {
   EXPECT_FALSE(raw.closed_by_server());
 }
 
-TEST(ServeFaults, TenThousandMalformedFramesEachCloseOnlyTheirSession) {
-  TestServer server;
+// On one thread, and on four, where the sessions' handlers run side by side.
+void malformed_frames_close_only_their_session(int server_threads) {
+  TestServer server(wstest::scripted_config(), server_threads);
   Bystander other(server.port());
   struct Kind {
     std::string raw;  // written as it is after the handshake
@@ -413,6 +414,11 @@ TEST(ServeFaults, TenThousandMalformedFramesEachCloseOnlyTheirSession) {
   EXPECT_TRUE(server.wait_sessions(1));
   EXPECT_TRUE(other.still_served());
 }
+
+TEST(ServeFaults, TenThousandMalformedFramesEachCloseOnlyTheirSession) {
+  malformed_frames_close_only_their_session(1);
+}
+TEST(ServeFaults, TenThousandMalformedFramesOnFourThreads) { malformed_frames_close_only_their_session(4); }
 
 TEST(ServeFaults, AFloodOverTheRateLimitIsEnded) {
   TestServer server;

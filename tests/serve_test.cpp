@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/web_assets.h"
@@ -284,6 +285,22 @@ TEST(ServeSession, EachTabPlaysItsOwnDrillAndNothingCrosses) {
   ASSERT_TRUE(pages[0]->end);
   EXPECT_EQ(pages[0]->end->reason, web::EndReason::ProgramEnded);
   EXPECT_TRUE(server.wait_sessions(3));
+}
+
+// With --threads, tabs played at the same moment each get their own drill
+// to the right answer, on whichever thread serves them.
+TEST(ServeSession, TabsPlayedAtOnceOnFourThreads) {
+  TestServer server(wstest::scripted_config(), 4);
+  constexpr int kTabs = 8;
+  std::vector<std::thread> pupils;
+  for (int i = 0; i < kTabs; ++i)
+    pupils.emplace_back([&, i] {
+      PageClient page;
+      ASSERT_TRUE(page.open(server.port())) << page.ws().error();
+      play_right(page, "abcd"[i % 4]);
+    });
+  for (std::thread& t : pupils) t.join();
+  EXPECT_TRUE(server.wait_sessions(0));
 }
 
 TEST(ServeSession, ClosingTheTabFreesItsSession) {

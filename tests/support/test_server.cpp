@@ -19,13 +19,13 @@ web::ServerConfig scripted_config(web::Limits limits) {
   return c;
 }
 
-TestServer::TestServer(web::ServerConfig config) {
+TestServer::TestServer(web::ServerConfig config, int threads) : io_(threads) {
   namespace net = boost::asio;
   server_ = std::make_unique<web::Server>(io_, net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
                                           std::move(config));
   port_ = server_->endpoint().port();
   server_->start();
-  thread_ = std::thread([this] { io_.run(); });
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
 }
 
 TestServer::~TestServer() { stop(); }
@@ -34,10 +34,10 @@ void TestServer::stop() {
   if (stopped_) return;
   stopped_ = true;
   std::promise<void> done;
-  boost::asio::post(io_, [&] { server_->stop([&] { done.set_value(); }); });
+  server_->stop([&] { done.set_value(); });
   done.get_future().wait_for(std::chrono::seconds(30));
   io_.stop();
-  thread_.join();
+  for (std::thread& t : threads_) t.join();
 }
 
 bool TestServer::wait_sessions(std::size_t n, std::chrono::milliseconds timeout) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/server.h"
 
@@ -21,7 +22,8 @@ web::ServerConfig scripted_config(web::Limits limits = {});
 
 class TestServer {
  public:
-  explicit TestServer(web::ServerConfig config = scripted_config());
+  // `threads` run the server's io_context, as --threads does.
+  explicit TestServer(web::ServerConfig config = scripted_config(), int threads = 1);
   ~TestServer();  // stops the server if still running
   int port() const { return port_; }
   std::size_t sessions() const { return server_->sessions(); }
@@ -33,9 +35,9 @@ class TestServer {
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
 
  private:
-  boost::asio::io_context io_{1};
+  boost::asio::io_context io_;
   std::unique_ptr<web::Server> server_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
   int port_ = 0;
   bool stopped_ = false;
 };
