@@ -7,8 +7,10 @@
 //     headless run time in this process (the reference; their ratio),
 //   - the server's CPU and wake-ups (context switches) while all sessions idle,
 //   - whether any session ever got a message its own keys did not cause.
-// Bounded in count and time, loopback only; it stops by itself.
-//   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S]
+// Bounded in count and time, loopback only; it stops by itself. The
+// sessions come from many loopback addresses (127.0.x.y), as pupils come
+// from many machines. --threads goes to the server.
+//   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -56,6 +58,7 @@ struct Settings {
   int rate = 5;
   int seconds = 60;
   int idle = 10;
+  int threads = 1;
 };
 
 struct ProcStats {
@@ -103,8 +106,13 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(net::io_context& io, int port, std::vector<double>& latencies)
       : ws_(io), timer_(io), port_(port), latencies_(latencies) {}
 
-  void open(std::function<void(bool)> done) {
+  // From loopback address `from` (any 127.x.y.z reaches the server).
+  void open(const std::string& from, std::function<void(bool)> done) {
     opened_ = std::move(done);
+    tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
+    error_code bind_ec;
+    socket.open(tcp::v4(), bind_ec);
+    socket.bind(tcp::endpoint(net::ip::make_address(from), 0), bind_ec);
     beast::get_lowest_layer(ws_).async_connect(
         tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)),
         [self = shared_from_this()](error_code ec) {
@@ -236,7 +244,9 @@ double headless_cpu_per_key(int keys) {
 int main(int argc, char** argv) {
   Settings s;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S]\n");
+    std::fprintf(
+        stderr,
+        "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n");
     return 2;
   }
   s.binary = argv[1];
@@ -244,13 +254,15 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     int v = std::atoi(argv[i + 1]);
     if (a == "--sessions")
-      s.sessions = std::clamp(v, 1, 5000);
+      s.sessions = std::clamp(v, 1, 10000);
     else if (a == "--rate")
       s.rate = std::clamp(v, 1, 50);
     else if (a == "--seconds")
       s.seconds = std::clamp(v, 1, 600);
     else if (a == "--idle")
       s.idle = std::clamp(v, 1, 600);
+    else if (a == "--threads")
+      s.threads = std::clamp(v, 1, 64);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -260,12 +272,14 @@ int main(int argc, char** argv) {
   int port = free_port();
   std::string address = "127.0.0.1:" + std::to_string(port);
   std::string max_sessions = std::to_string(s.sessions + 10), max_events = std::to_string(s.rate * 4);
+  std::string threads = std::to_string(s.threads);
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     execl(s.binary.c_str(), s.binary.c_str(), "--serve", address.c_str(), "--mute", "--max-sessions",
-          max_sessions.c_str(), "--max-events", max_events.c_str(), (char*)nullptr);
+          max_sessions.c_str(), "--max-events", max_events.c_str(), "--threads", threads.c_str(),
+          (char*)nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -279,7 +293,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < s.sessions; ++i) {
     auto session = std::make_shared<Session>(io, port, latencies);
     sessions.push_back(session);
-    session->open([&](bool ok) { ok ? ++opened : ++refused; });
+    std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+    session->open(from, [&](bool ok) { ok ? ++opened : ++refused; });
   }
   auto open_deadline = Clock::now() + std::chrono::seconds(60);
   while (opened + refused < s.sessions && Clock::now() < open_deadline)
@@ -333,8 +348,8 @@ int main(int argc, char** argv) {
 
   double server_cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, answers);
   double reference = headless_cpu_per_key(20000);
-  std::printf("sessions opened %d of %d (refused %d), %d keys/s each for %d s\n", opened, s.sessions, refused,
-              s.rate, s.seconds);
+  std::printf("sessions opened %d of %d (refused %d), %d keys/s each for %d s, server threads %d\n", opened,
+              s.sessions, refused, s.rate, s.seconds, s.threads);
   std::printf(
       "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
       "sessions whose screen is not their own keys' %ld\n",

@@ -14,7 +14,7 @@ struct Limits {
   std::chrono::seconds handshake_timeout{10};  // for a request or a WebSocket handshake
   std::size_t send_queue = 256 * 1024;         // bytes waiting for a page that does not read
   std::chrono::seconds write_stall{10};        // a write that makes no progress this long ends it
-  int pending_per_address = 32;                // unfinished requests from one address at once
+  int pending_per_address = 64;                // unfinished requests from one address at once
 };
 
 }  // namespace web
