@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +34,40 @@ int serve(const ServeOptions& options, bool mute) {
   std::signal(SIGPIPE, SIG_IGN);
   // A socket per session and per page load: as many descriptors as allowed.
   rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    // Every session, and the page loads beside them, and a few of its own.
+    rlim_t needed = static_cast<rlim_t>(options.limits.max_sessions) + 64;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed)
+      std::fprintf(
+          stderr,
+          "solnika: warning: only %llu files may be open, fewer than --max-sessions %d needs (%llu); "
+          "raise the hard limit (ulimit -Hn, LimitNOFILE=)\n",
+          static_cast<unsigned long long>(files.rlim_cur), options.limits.max_sessions,
+          static_cast<unsigned long long>(needed));
   }
   int threads = options.threads;
   if (threads == 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-  net::io_context io(threads);
+  // The listener on this thread; with more threads, the sessions on
+  // io_contexts of one thread each, handed out in turn: a session's events
+  // stay on its thread and no key wakes another.
+  net::io_context io(1);
+  std::vector<std::unique_ptr<net::io_context>> workers;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keep_running;
   ServerConfig config;
+  if (threads > 1) {
+    for (int i = 0; i < threads; ++i) {
+      workers.push_back(std::make_unique<net::io_context>(1));
+      keep_running.push_back(net::make_work_guard(*workers.back()));
+    }
+    config.connection_executor = [&workers, next = std::size_t{0}]() mutable {
+      return net::any_io_executor(workers[next++ % workers.size()]->get_executor());
+    };
+  }
   config.limits = options.limits;
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
@@ -87,10 +115,12 @@ int serve(const ServeOptions& options, bool mute) {
     });
   });
   server->start();
-  std::vector<std::thread> more;
-  for (int i = 1; i < threads; ++i) more.emplace_back([&] { io.run(); });
+  std::vector<std::thread> running;
+  for (auto& w : workers) running.emplace_back([&w] { w->run(); });
   io.run();
-  for (std::thread& t : more) t.join();
+  keep_running.clear();
+  for (auto& w : workers) w->stop();
+  for (std::thread& t : running) t.join();
   std::printf("solnika: stopped\n");
   return 0;
 }

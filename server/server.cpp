@@ -272,7 +272,14 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void write_next() {
     if (finished_) return;
     if (queue_.empty()) {
-      if (!close_after_) return;
+      if (!close_after_) {
+        // Nothing left to write: an idle session keeps no timer but its idle timeout.
+        if (watching_ && !closing_) {
+          watching_ = false;
+          watchdog_.cancel();
+        }
+        return;
+      }
       writing_ = true;
       close_started_ = true;
       ws_.async_close(*close_after_, [self = shared_from_this()](error_code) { self->finish(); });
@@ -510,7 +517,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
 void Server::Impl::accept() {
   // Each connection on a strand of its own.
-  acceptor.async_accept(net::make_strand(io), [self = shared_from_this()](error_code ec, tcp::socket socket) {
+  net::any_io_executor where =
+      config.connection_executor ? config.connection_executor() : net::make_strand(io);
+  acceptor.async_accept(where, [self = shared_from_this()](error_code ec, tcp::socket socket) {
     self->on_accept(ec, std::move(socket));
   });
 }

@@ -5,6 +5,7 @@
 // run beside each other.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <cstddef>
@@ -21,6 +22,9 @@ namespace web {
 struct ServerConfig {
   Limits limits;
   bool mute = false;
+  // Where each new connection and its session run: a strand of the
+  // server's io_context unless this gives another executor.
+  std::function<boost::asio::any_io_executor()> connection_executor;
   // Names besides the server's own that a request's Host may give (--allow-host).
   std::vector<std::string> allow_hosts;
   // A session's generator and clock; system_deps() unless tests script them.

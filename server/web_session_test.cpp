@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/registry.h"
 #include "backends/headless.h"
+#include "forms/registry.h"
 #include "server/rate_limit.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
