@@ -401,6 +401,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   const net::ip::address& from() const { return from_; }
 
   void close() {
+    // Shed after it had already gone on as a session, or closed: nothing to do.
+    if (done_) return;
     error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.close();
