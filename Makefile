@@ -1,7 +1,8 @@
-# make run      - install what is missing, build and start solnika
-# make test     - install what is missing, build and run every test, then the
-#                 same tests under ASan+UBSan and a short run of each fuzz target
-# make package  - build the Debian package, $(BUILD)/solnika_<version>_<arch>.deb
+# make run      - install what the program needs, build it alone and start it
+# make build    - install what the tests need too, build the program and the tests
+# make test     - make build, run every test, then the same tests under
+#                 ASan+UBSan and a short run of each fuzz target
+# make package  - build the Debian package, $(PACKAGE_BUILD)/solnika_<version>_<arch>.deb
 # make pictures - write the README's pictures of the screens into doc/pictures/
 # make bench    - build a release binary and measure it beside dialog and the
 #                 floor program of bench/, writing bench/RESULTS.md
@@ -9,6 +10,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 RELEASE_BUILD ?= build-release
+PACKAGE_BUILD ?= build-package
 # -O2: GCC 12 warns falsely (-Wrestrict) inside std::string at -O3.
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	-DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
@@ -19,20 +21,36 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: run test test-sanitize test-fuzz build deps clean golden package pictures bench
+.PHONY: run program test test-sanitize test-fuzz build deps deps-test clean golden package pictures bench
 
 deps:
 	@sh tools/deps.sh
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_WERROR=ON >/dev/null
+deps-test:
+	@sh tools/deps.sh test
+
+# The program alone: a first make run configures without the tests (so
+# without their dependencies); a build folder that has them keeps them.
+program: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSOLNIKA_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target solnika
+
+build: deps-test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	@$(BUILD)/solnika
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# Built apart, as Debian builds it: without the tests, with Debian's flags,
+# the shared C++ run time. SOLNIKA_MAINTAINER="Name <address>" names who
+# hands the package on.
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DSOLNIKA_PACKAGE=ON -DBUILD_TESTING=OFF -DSOLNIKA_WERROR=ON \
+	  $(if $(SOLNIKA_MAINTAINER),-DSOLNIKA_MAINTAINER="$(SOLNIKA_MAINTAINER)") >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(PACKAGE_BUILD)/solnika_*.deb
 
 pictures: build
 	@cmake --build $(BUILD) --target pictures
@@ -47,26 +65,20 @@ golden: build
 	@SOLNIKA_UPDATE_GOLDEN=1 $(BUILD)/solnika_unit_tests --gtest_filter='GoldenScreens.*' >/dev/null
 	@git status --short tests/golden
 
-test-sanitize: deps
+test-sanitize: deps-test
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_SANITIZE=ON -DSOLNIKA_WERROR=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Each target for FUZZ_SECONDS from the committed seeds; what it finds new
 # goes to $(FUZZ_BUILD)/corpus, a crashing input to $(FUZZ_BUILD)/findings.
-test-fuzz: deps
+# Each target for FUZZ_SECONDS from the committed seeds, JOBS of them at
+# once; what it finds new goes to $(FUZZ_BUILD)/corpus, a crashing input to
+# $(FUZZ_BUILD)/findings. Only the fuzz binary is built there.
+test-fuzz: deps-test
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@mkdir -p $(FUZZ_BUILD)/findings
-	@for t in $(notdir $(wildcard fuzz/corpus/*)); do \
-	  echo "fuzz $$t for $(FUZZ_SECONDS) s"; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  SOLNIKA_FUZZ_TARGET=$$t $(SANITIZER_ENV) $(FUZZ_BUILD)/fuzz_solnika -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- \
-	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log \
-	    || { tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
-	  grep -E "stat::number_of_executed_units|Done" $(FUZZ_BUILD)/fuzz_$$t.log | tr '\n' ' '; echo; \
-	done
+	@$(SANITIZER_ENV) sh tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(notdir $(wildcard fuzz/corpus/*))
 
 # A few minutes; not part of make test, since it measures time.
 bench:

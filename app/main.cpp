@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
       std::printf("solnika %s\n", SOLNIKA_VERSION);
       return 0;
     case app::Options::Action::kError:
-      std::fprintf(stderr, "solnika: %s\n%s", options.error.c_str(), app::kUsage);
+      // One line: what was wrong and where the rest is, not a page of usage.
+      std::fprintf(stderr, "solnika: %s; see solnika --help\n", options.error.c_str());
       return 2;
     case app::Options::Action::kServe:
       return web::serve(options.serve, options.mute);

@@ -131,7 +131,7 @@ Options parse_options(int argc, const char* const* argv) {
         has_value = true;
       }
       if (has_value && !parse_address(value, o.serve))
-        fail("--serve takes ADDRESS:PORT with a numeric address, not '" + std::string(value) + "'");
+        fail("--serve takes PORT or ADDRESS:PORT (numeric), not '" + std::string(value) + "'");
     } else if (arg == "--threads") {
       limits = true;
       if (!has_value && i + 1 < argc) {

@@ -113,7 +113,8 @@ void on_terminate() {
 void on_signal_to_pipe(int sig) {
   int saved = errno;
   char code = sig == SIGWINCH ? 'W' : sig == SIGTSTP ? 'S' : sig == SIGCONT ? 'C' : 'T';
-  if (g_pipe[1] >= 0) (void)::write(g_pipe[1], &code, 1);
+  // A full pipe already holds a wake-up; nothing else can be done here.
+  if (g_pipe[1] >= 0 && ::write(g_pipe[1], &code, 1) < 0) errno = saved;
   if (sig == SIGCONT) g_continued = g_continued + 1;
   errno = saved;
 }

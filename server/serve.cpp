@@ -84,11 +84,18 @@ int serve(const ServeOptions& options, bool mute) {
   tcp::endpoint bound = server->endpoint();
   unsigned short port = bound.port();
   bool v6 = bound.address().is_v6();
-  std::printf("solnika: serving the drill; open %s in a browser\n", url(options.host, port, v6).c_str());
-  if (bound.address().is_unspecified()) {
-    std::printf("solnika: every network of this machine can reach it, at:\n");
-    for (const net::ip::address& a : interface_addresses(v6, false))
-      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+  // 0.0.0.0 or :: is where the server listens, not an address a browser can
+  // open: this machine opens its loopback, the pupils one of its networks'.
+  const bool everywhere = bound.address().is_unspecified();
+  const std::string here = everywhere ? (v6 ? "::1" : "127.0.0.1") : options.host;
+  std::printf("solnika: serving the drill; open %s in a browser\n", url(here, port, v6).c_str());
+  if (everywhere) {
+    std::vector<net::ip::address> pupils = interface_addresses(v6, false);
+    if (pupils.empty())
+      std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
+    else
+      std::printf("solnika: every network of this machine can reach it; pupils open:\n");
+    for (const net::ip::address& a : pupils) std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
   }
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);

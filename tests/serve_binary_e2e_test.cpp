@@ -24,7 +24,11 @@ void serve_and_stop(const std::string& address, const std::string& stop_with) {
   int port = printed_port(term);
   ASSERT_GT(port, 0) << term.screen_text();
   if (address.rfind("0.0.0.0", 0) == 0) {
+    // Only addresses a browser can open: this machine's loopback, and its
+    // networks' for the pupils; never the wildcard it listens on.
     EXPECT_TRUE(term.find_text("every network")) << term.screen_text();
+    EXPECT_TRUE(term.find_text("open http://127.0.0.1:" + std::to_string(port) + "/")) << term.screen_text();
+    EXPECT_FALSE(term.find_text("0.0.0.0")) << term.screen_text();
   }
 
   wstest::PageClient a, b;

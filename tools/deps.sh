@@ -1,15 +1,25 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing;
-# `deps.sh bench` adds what make bench needs (the reference program, Google
-# Benchmark, valgrind and perf).
+# Installs the Debian packages a step needs, when missing:
+#   deps.sh          the program's own build (make run, make package)
+#   deps.sh test     and the tests' (make build, make test)
+#   deps.sh bench    and make bench's (the reference program, Google
+#                    Benchmark, valgrind and perf)
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
-# libboost-dev: Beast and Asio for --serve; chromium, nginx, nlohmann-json3-dev
-# and a Japanese font: the tests of the page in a real browser and behind a proxy.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libvterm-dev libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base dpkg-dev libboost-dev chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
-if [ "$1" = bench ]; then
-  PACKAGES="$PACKAGES dialog libbenchmark-dev valgrind linux-perf strace"
-fi
+# The program: a C++ compiler, ncursesw, SDL2's headers (the library is
+# opened at run time), Boost's Beast and Asio for --serve; ccache for
+# rebuilds; dpkg-dev for the package's flags and dependencies.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev ccache dpkg-dev"
+# The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
+# fuzz targets, the validators of the installed files, lintian, systemd's
+# analyzer for the unit, chromium, nginx, nlohmann-json and a Japanese font
+# for the page in a real browser and behind a proxy.
+TEST_PACKAGES="libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
+  lintian systemd chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
+case "$1" in
+  test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
+  bench) PACKAGES="$PACKAGES $TEST_PACKAGES dialog libbenchmark-dev valgrind linux-perf strace" ;;
+esac
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
