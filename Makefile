@@ -47,10 +47,9 @@ run: program
 # the shared C++ run time. SOLNIKA_MAINTAINER="Name <address>" names who
 # hands the package on.
 package: deps
-	@cmake -S . -B $(PACKAGE_BUILD) -DSOLNIKA_PACKAGE=ON -DBUILD_TESTING=OFF -DSOLNIKA_WERROR=ON \
-	  $(if $(SOLNIKA_MAINTAINER),-DSOLNIKA_MAINTAINER="$(SOLNIKA_MAINTAINER)") >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(PACKAGE_BUILD)/solnika_*.deb
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(abspath $(PACKAGE_BUILD)) -DMAINTAINER="$(SOLNIKA_MAINTAINER)" \
+	  -P cmake/build_package.cmake
+	@ls $(abspath $(PACKAGE_BUILD))/solnika_*.deb
 
 pictures: build
 	@cmake --build $(BUILD) --target pictures
@@ -90,4 +89,4 @@ bench:
 	  --build "$$(c++ --version | head -n 1), -O2, $$(git describe --always --dirty 2>/dev/null)" >/dev/null
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD)

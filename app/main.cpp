@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       return 0;
     case app::Options::Action::kError:
       // One line: what was wrong and where the rest is, not a page of usage.
-      std::fprintf(stderr, "solnika: %s; see solnika --help\n", options.error.c_str());
+      std::fprintf(stderr, "solnika: %s (see solnika --help)\n", options.error.c_str());
       return 2;
     case app::Options::Action::kServe:
       return web::serve(options.serve, options.mute);

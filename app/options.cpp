@@ -131,7 +131,7 @@ Options parse_options(int argc, const char* const* argv) {
         has_value = true;
       }
       if (has_value && !parse_address(value, o.serve))
-        fail("--serve takes PORT or ADDRESS:PORT (numeric), not '" + std::string(value) + "'");
+        fail("--serve takes PORT or IP:PORT, not '" + std::string(value) + "'");
     } else if (arg == "--threads") {
       limits = true;
       if (!has_value && i + 1 < argc) {
@@ -161,7 +161,7 @@ Options parse_options(int argc, const char* const* argv) {
       }
       long long v;
       if (!has_value || !parse_int(value, limit->low, limit->high, v))
-        fail(std::string(limit->name) + " takes a whole number from " + std::to_string(limit->low) + " to " +
+        fail(std::string(limit->name) + " takes a number from " + std::to_string(limit->low) + " to " +
              std::to_string(limit->high));
       else
         limit->set(o.serve.limits, v);

@@ -19,7 +19,7 @@ set(SOLNIKA_MAINTAINER "solnika developers <solnika@example.org>"
 install(TARGETS solnika RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(NOT SOLNIKA_SANITIZE AND CMAKE_STRIP)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                  \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}/solnika\" COMMAND_ERROR_IS_FATAL ANY)")
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/solnika\" COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 
 # Man pages, English and Japanese, compressed as Debian installs them: gzip

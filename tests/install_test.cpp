@@ -47,11 +47,17 @@ bool Installed::installed_ = false;
 
 TEST_F(Installed, EachFileInItsStandardPlace) {
   const std::vector<std::string> want = {"bin/solnika",
+                                         "etc/default/solnika",
+                                         "lib/systemd/system/solnika-serve.service",
                                          kDesktop,
+                                         "share/doc/solnika/changelog.gz",
+                                         "share/doc/solnika/copyright",
+                                         "share/doc/solnika/examples/nginx/solnika.conf",
                                          kIcon,
+                                         "share/lintian/overrides/solnika",
                                          kMetainfo,
-                                         "share/man/ja/man6/solnika.6.gz",
-                                         "share/man/man6/solnika.6.gz"};
+                                         "share/man/ja/man1/solnika.1.gz",
+                                         "share/man/man1/solnika.1.gz"};
   std::vector<std::string> sorted = want;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(cmdtest::files_under(prefix_), sorted);
@@ -60,6 +66,24 @@ TEST_F(Installed, EachFileInItsStandardPlace) {
   std::vector<std::string> argv = {at("bin/solnika"), "--version"};
   cmdtest::Result r = run(argv);
   EXPECT_EQ(r.out, std::string("solnika ") + SOLNIKA_VERSION + "\n") << describe(argv, r);
+}
+
+// Stripped as it is installed: no symbols, no debugging sections, no
+// compiler banner; the build's own binary keeps them.
+TEST_F(Installed, BinaryIsStripped) {
+  cmdtest::Result installed = run({"readelf", "--section-headers", "--wide", at("bin/solnika")});
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  for (const char* gone : {" .comment ", " .symtab ", " .debug_info "})
+    EXPECT_EQ(installed.out.find(gone), std::string::npos) << gone << "\n" << installed.out;
+  cmdtest::Result built = run({"readelf", "--section-headers", "--wide", SOLNIKA_BINARY});
+  EXPECT_NE(built.out.find(" .symtab "), std::string::npos) << built.out;
+}
+
+// The metainfo names the licence the LICENSE file grants.
+TEST_F(Installed, MetainfoAndLicenceAgree) {
+  const std::string licence = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/LICENSE");
+  EXPECT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 the solnika developers\n", 0), 0u) << licence;
+  EXPECT_NE(cmdtest::read_file(at(kMetainfo)).find("<project_license>MIT</project_license>"), std::string::npos);
 }
 
 TEST_F(Installed, DesktopEntryIsValidAndRunsInATerminal) {
@@ -103,8 +127,12 @@ struct ManCase {
 // Rendered as man shows it at 80 columns, with every warning groff can give.
 TEST_F(Installed, ManPagesRenderWithoutWarnings) {
   const std::vector<ManCase> pages = {
-      {"share/man/man6/solnika.6.gz", {"NAME", "SYNOPSIS", "KEYS", "SOUND", "TERMINAL", "no terminal bell"}},
-      {"share/man/ja/man6/solnika.6.gz", {"名前", "書式", "キー", "音", "端末", "ベル"}},
+      {"share/man/man1/solnika.1.gz",
+       {"NAME", "SYNOPSIS", "KEYS", "SOUND", "TERMINAL", "no terminal bell", "message box", "Escape",
+        "SERVING A CLASSROOM", "solnika-serve", "/etc/default/solnika", "nginx", "LICENCE", "MIT"}},
+      {"share/man/ja/man1/solnika.1.gz",
+       {"名前", "書式", "キー", "音", "端末", "ベル", "メッセージボックス", "Escape", "教室", "solnika-serve",
+        "/etc/default/solnika", "nginx", "ライセンス", "MIT"}},
   };
   for (const ManCase& m : pages) {
     const std::string page = at(m.page);
@@ -114,8 +142,12 @@ TEST_F(Installed, ManPagesRenderWithoutWarnings) {
     EXPECT_EQ(r.status, 0) << describe(argv, r);
     EXPECT_EQ(r.err, "") << describe(argv, r);
     std::vector<std::string> says = m.says;
-    for (const char* s : {"SOLNIKA(6)", "--mute", "--help", "--version", "SDL_AUDIODRIVER", "Tab",
-                          "Shift-Tab", "Alt+X", "Enter", "Space", "Ctrl+L"})
+    // Every button's access letter with what it presses, and --serve with
+    // a port alone.
+    for (const char* s : {"SOLNIKA(1)", "--mute", "--help", "--version", "SDL_AUDIODRIVER", "Tab", "Shift-Tab",
+                          "Alt+X", "Enter", "Space", "Ctrl+L", "Alt+A", "出題", "Alt+C", "展開", "Alt+U",
+                          "Alt+T", "Alt+B", "Alt+D", "Alt+P", "Alt+M", "--serve 8080", "--max-sessions",
+                          "--idle-timeout", "--handshake-timeout", "--max-events", "--max-message"})
       says.push_back(s);
     says.push_back(std::string("solnika ") + SOLNIKA_VERSION);
     for (const std::string& s : says)

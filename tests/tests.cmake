@@ -41,7 +41,7 @@ add_executable(solnika_e2e_tests
   tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
-  tests/command_line_test.cpp tests/install_test.cpp tests/package_test.cpp tests/pictures_test.cpp
+  tests/command_line_test.cpp tests/install_test.cpp tests/pictures_test.cpp
   tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
@@ -64,6 +64,22 @@ add_executable(solnika_web_tests
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
                                                 GTest::gtest_main)
 add_dependencies(solnika_web_tests solnika)
+
+# The Debian package, built once as make package builds it (the fixture
+# PackageBuild, in package-test/), then inspected, linted, installed into a
+# scratch root, served from and removed. Not in the sanitizer build: the
+# package is built without them either way.
+if(NOT SOLNIKA_SANITIZE)
+  set(package_dir ${CMAKE_BINARY_DIR}/package-test)
+  add_test(NAME PackageBuild COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DBUILD=${package_dir} -P
+                                     ${CMAKE_SOURCE_DIR}/cmake/build_package.cmake)
+  set_tests_properties(PackageBuild PROPERTIES FIXTURES_SETUP solnika_package TIMEOUT 1200 LABELS e2e)
+  add_executable(solnika_package_tests tests/package_test.cpp)
+  target_link_libraries(solnika_package_tests PRIVATE solnika_test_support GTest::gtest_main)
+  target_compile_definitions(solnika_package_tests PRIVATE SOLNIKA_PACKAGE_DIR="${package_dir}")
+  gtest_discover_tests(solnika_package_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 LABELS e2e FIXTURES_REQUIRED solnika_package)
+endif()
 
 gtest_discover_tests(solnika_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
 gtest_discover_tests(solnika_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e)
