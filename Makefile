@@ -85,6 +85,7 @@ bench:
 	@cmake -S . -B $(RELEASE_BUILD) $(RELEASE_FLAGS) -DSOLNIKA_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	@$(RELEASE_BUILD)/bench/solnika_bench $(RELEASE_BUILD)/solnika $(RELEASE_BUILD)/bench/solnika_floor \
+	  --shared-runtime $(RELEASE_BUILD)/bench/solnika_shared_runtime \
 	  --micro $(RELEASE_BUILD)/bench/solnika_micro --out bench/RESULTS.md \
 	  --build "$$(c++ --version | head -n 1), -O2, $$(git describe --always --dirty 2>/dev/null)" >/dev/null
 

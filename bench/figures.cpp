@@ -74,7 +74,9 @@ Bench::Bench(const Programs& p, const Counts& counts)
       solnika_(solnika(p.solnika)),
       dialog_(dialog_menu()),
       dialog_input_(dialog_input()),
-      floor_(floor_program(p.floor)) {}
+      floor_(floor_program(p.floor)) {
+  if (!p.shared_runtime.empty()) shared_runtime_ = solnika(p.shared_runtime);
+}
 
 Figure& Bench::figure(const std::string& group, const std::string& label, const std::string& unit,
                       std::optional<Goal> goal) {
@@ -89,12 +91,30 @@ void Bench::startup_and_memory() {
   Figure& start =
       figure("Start-up", "exec to the end of the first screen", "ms", Goal{Goal::kRatioToDialog, 0.9});
   Figure& rss = figure("Memory", "resident size on the first screen", "KiB", Goal{Goal::kRatioToDialog, 1.0});
-  for (int run = 0; run < counts_.startup_runs; ++run)
+  Figure* shared_start = nullptr;
+  Figure* shared_rss = nullptr;
+  if (shared_runtime_) {
+    // No goal: the package's link is shown for comparison.
+    shared_start = &figure("Start-up", "the same, libstdc++ shared (the Debian package's link)", "ms");
+    shared_rss = &figure("Memory", "the same, libstdc++ shared (the Debian package's link)", "KiB");
+  }
+  for (int run = 0; run < counts_.startup_runs; ++run) {
     for (const Subject* s : {&solnika_, &dialog_, &floor_}) {
       Session session(*s);
       start.by_subject[s->name].add(session.startup_ms());
       rss.by_subject[s->name].add(static_cast<double>(ptytest::rss_kb(session.pid())));
     }
+    if (shared_runtime_) {
+      Session session(*shared_runtime_);
+      shared_start->by_subject["solnika"].add(session.startup_ms());
+      shared_rss->by_subject["solnika"].add(static_cast<double>(ptytest::rss_kb(session.pid())));
+    }
+  }
+  // Beside the same runs of the others, for the ratios.
+  for (Figure* f : {shared_start, shared_rss})
+    if (f)
+      for (const char* other : {"dialog", "floor"})
+        f->by_subject[other] = (f == shared_start ? start : rss).by_subject[other];
 }
 
 void Bench::key_bytes() {

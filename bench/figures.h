@@ -31,6 +31,9 @@ struct Figure {
 
 struct Programs {
   std::string solnika, floor;
+  // The same program linking the shared C++ run time, as the Debian
+  // package does; its start-up and size are shown beside the static link's.
+  std::string shared_runtime;
 };
 
 struct Counts {
@@ -63,6 +66,7 @@ class Bench {
 
   Counts counts_;
   Subject solnika_, dialog_, dialog_input_, floor_;
+  std::optional<Subject> shared_runtime_;
   std::deque<Figure> figures_;  // a deque: references to its figures stay valid
 };
 

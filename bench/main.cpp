@@ -1,7 +1,8 @@
 // The benchmark of `make bench`: solnika beside dialog and the floor program,
 // each figure in one run, written to bench/RESULTS.md.
 //
-//   solnika_bench SOLNIKA FLOOR [--micro MICRO] [--out FILE] [--quick] [--only FIGURES]
+//   solnika_bench SOLNIKA FLOOR [--shared-runtime SOLNIKA] [--micro MICRO] [--out FILE] [--quick]
+//                 [--only FIGURES]
 #include <sys/utsname.h>
 
 #include <chrono>
@@ -79,11 +80,12 @@ std::vector<bench::MicroResult> micro(const std::string& binary) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: solnika_bench SOLNIKA FLOOR [--micro MICRO] [--out FILE] [--quick] [--build TEXT] "
+    std::cerr << "usage: solnika_bench SOLNIKA FLOOR [--shared-runtime SOLNIKA] [--micro MICRO] [--out FILE] "
+                 "[--quick] [--build TEXT] "
                  "[--only startup,bytes,memory,instructions,sound,idle,micro]\n";
     return 2;
   }
-  bench::Programs programs{argv[1], argv[2]};
+  bench::Programs programs{argv[1], argv[2], ""};
   std::string out_file = "RESULTS.md", micro_binary, build = "release";
   bench::Counts counts;
   std::string only;  // ",startup,bytes,...": only these figures
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) {
       out_file = argv[++i];
+    } else if (a == "--shared-runtime" && i + 1 < argc) {
+      programs.shared_runtime = argv[++i];
     } else if (a == "--micro" && i + 1 < argc) {
       micro_binary = argv[++i];
     } else if (a == "--build" && i + 1 < argc) {
