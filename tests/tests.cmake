@@ -73,7 +73,9 @@ if(NOT SOLNIKA_SANITIZE)
   set(package_dir ${CMAKE_BINARY_DIR}/package-test)
   add_test(NAME PackageBuild COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DBUILD=${package_dir} -P
                                      ${CMAKE_SOURCE_DIR}/cmake/build_package.cmake)
-  set_tests_properties(PackageBuild PROPERTIES FIXTURES_SETUP solnika_package TIMEOUT 1200 LABELS e2e)
+  # Alone: a build beside the timing-sensitive terminal tests would slow them.
+  set_tests_properties(PackageBuild PROPERTIES FIXTURES_SETUP solnika_package RUN_SERIAL TRUE TIMEOUT 1200
+                                               LABELS e2e)
   add_executable(solnika_package_tests tests/package_test.cpp)
   target_link_libraries(solnika_package_tests PRIVATE solnika_test_support GTest::gtest_main)
   target_compile_definitions(solnika_package_tests PRIVATE SOLNIKA_PACKAGE_DIR="${package_dir}")
