@@ -46,7 +46,8 @@ run: program
 # Built apart, as Debian builds it: without the tests, with Debian's flags,
 # the shared C++ run time. SOLNIKA_MAINTAINER="Name <address>" names who
 # hands the package on.
-package: deps
+package:
+	@sh tools/deps.sh package
 	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(abspath $(PACKAGE_BUILD)) -DMAINTAINER="$(SOLNIKA_MAINTAINER)" \
 	  -P cmake/build_package.cmake
 	@ls $(abspath $(PACKAGE_BUILD))/solnika_*.deb

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a step needs, when missing:
-#   deps.sh          the program's own build (make run, make package)
+#   deps.sh          the program's own build (make run)
+#   deps.sh package  and dpkg-dev for the package's flags and dependencies (make package)
 #   deps.sh test     and the tests' (make build, make test)
 #   deps.sh bench    and make bench's (the reference program, Google
 #                    Benchmark, valgrind and perf)
@@ -8,15 +9,16 @@
 set -e
 # The program: a C++ compiler, ncursesw, SDL2's headers (the library is
 # opened at run time), Boost's Beast and Asio for --serve; ccache for
-# rebuilds; dpkg-dev for the package's flags and dependencies.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev ccache dpkg-dev"
+# rebuilds.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev ccache"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
 # fuzz targets, the validators of the installed files, lintian, systemd's
 # analyzer for the unit, chromium, nginx, nlohmann-json and a Japanese font
 # for the page in a real browser and behind a proxy.
-TEST_PACKAGES="libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
+TEST_PACKAGES="dpkg-dev libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
   lintian systemd chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
 case "$1" in
+  package) PACKAGES="$PACKAGES dpkg-dev" ;;
   test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
   bench) PACKAGES="$PACKAGES $TEST_PACKAGES dialog libbenchmark-dev valgrind linux-perf strace" ;;
 esac
