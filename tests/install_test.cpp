@@ -83,7 +83,8 @@ TEST_F(Installed, BinaryIsStripped) {
 TEST_F(Installed, MetainfoAndLicenceAgree) {
   const std::string licence = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/LICENSE");
   EXPECT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 the solnika developers\n", 0), 0u) << licence;
-  EXPECT_NE(cmdtest::read_file(at(kMetainfo)).find("<project_license>MIT</project_license>"), std::string::npos);
+  EXPECT_NE(cmdtest::read_file(at(kMetainfo)).find("<project_license>MIT</project_license>"),
+            std::string::npos);
 }
 
 TEST_F(Installed, DesktopEntryIsValidAndRunsInATerminal) {
@@ -144,10 +145,13 @@ TEST_F(Installed, ManPagesRenderWithoutWarnings) {
     std::vector<std::string> says = m.says;
     // Every button's access letter with what it presses, and --serve with
     // a port alone.
-    for (const char* s : {"SOLNIKA(1)", "--mute", "--help", "--version", "SDL_AUDIODRIVER", "Tab", "Shift-Tab",
-                          "Alt+X", "Enter", "Space", "Ctrl+L", "Alt+A", "出題", "Alt+C", "展開", "Alt+U",
-                          "Alt+T", "Alt+B", "Alt+D", "Alt+P", "Alt+M", "--serve 8080", "--max-sessions",
-                          "--idle-timeout", "--handshake-timeout", "--max-events", "--max-message"})
+    for (const char* s :
+         {"SOLNIKA(1)",   "--mute",       "--help",         "--version",      "SDL_AUDIODRIVER",
+          "Tab",          "Shift-Tab",    "Alt+X",          "Enter",          "Space",
+          "Ctrl+L",       "Alt+A",        "出題",           "Alt+C",          "展開",
+          "Alt+U",        "Alt+T",        "Alt+B",          "Alt+D",          "Alt+P",
+          "Alt+M",        "--serve 8080", "--max-sessions", "--idle-timeout", "--handshake-timeout",
+          "--max-events", "--max-message"})
       says.push_back(s);
     says.push_back(std::string("solnika ") + SOLNIKA_VERSION);
     for (const std::string& s : says)

@@ -74,7 +74,8 @@ class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const std::string& f : cmdtest::files_under(SOLNIKA_PACKAGE_DIR))
-      if (f.find('/') == std::string::npos && f.ends_with(".deb")) deb_ = std::string(SOLNIKA_PACKAGE_DIR) + "/" + f;
+      if (f.find('/') == std::string::npos && f.ends_with(".deb"))
+        deb_ = std::string(SOLNIKA_PACKAGE_DIR) + "/" + f;
     if (deb_.empty()) return;
     files_ = std::make_unique<cmdtest::ScratchDir>();
     cmdtest::Result r = run({"dpkg-deb", "--extract", deb_, files_->path()});
@@ -82,7 +83,8 @@ class Package : public ::testing::Test {
   }
   static void TearDownTestSuite() { files_.reset(); }
   void SetUp() override {
-    ASSERT_FALSE(deb_.empty()) << "no package in " << SOLNIKA_PACKAGE_DIR << " (the test PackageBuild makes it)";
+    ASSERT_FALSE(deb_.empty()) << "no package in " << SOLNIKA_PACKAGE_DIR
+                               << " (the test PackageBuild makes it)";
     ASSERT_TRUE(extracted_) << deb_;
   }
 
@@ -186,8 +188,9 @@ TEST_F(Package, LintianFindsNothing) {
 TEST_F(Package, IsTheSameByteForByteWhenPackedAgain) {
   std::this_thread::sleep_for(1100ms);  // so that a time stamp of now would differ
   cmdtest::ScratchDir again;
-  std::vector<std::string> argv = {CPACK_COMMAND, "-G", "DEB", "--config",
-                                   std::string(SOLNIKA_PACKAGE_DIR) + "/CPackConfig.cmake", "-B", again.path()};
+  std::vector<std::string> argv = {
+      CPACK_COMMAND, "-G",        "DEB", "--config", std::string(SOLNIKA_PACKAGE_DIR) + "/CPackConfig.cmake",
+      "-B",          again.path()};
   cmdtest::Result r = run(argv);
   ASSERT_EQ(r.status, 0) << describe(argv, r);
   const std::string second = again.path() + "/" + fs::path(deb_).filename().string();
@@ -207,8 +210,8 @@ TEST_F(Package, BinaryIsHardenedStrippedAndLinksTheSharedRuntime) {
   const std::string binary = in_package("usr/bin/solnika");
   cmdtest::Result dynamic = run({"readelf", "--dynamic", "--wide", binary});
   ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-  for (const char* entry : {"Shared library: [libstdc++.so.6]", "Shared library: [libncursesw.so.6]", "BIND_NOW",
-                            "Flags: NOW PIE"})
+  for (const char* entry : {"Shared library: [libstdc++.so.6]", "Shared library: [libncursesw.so.6]",
+                            "BIND_NOW", "Flags: NOW PIE"})
     EXPECT_NE(dynamic.out.find(entry), std::string::npos) << entry << "\n" << dynamic.out;
   cmdtest::Result headers = run({"readelf", "--program-headers", "--wide", binary});
   EXPECT_NE(headers.out.find("GNU_RELRO"), std::string::npos) << headers.out;
@@ -304,8 +307,8 @@ TEST_F(Package, ServiceUnitVerifies) {
   EXPECT_EQ(r.status, 0) << describe(verify, r);
   EXPECT_EQ(r.out + r.err, "") << describe(verify, r);
 
-  std::vector<std::string> security = {"systemd-analyze", "security", "--offline=yes", "--root=" + root.path(),
-                                       "--threshold=20", "solnika-serve.service"};
+  std::vector<std::string> security = {"systemd-analyze",       "security",       "--offline=yes",
+                                       "--root=" + root.path(), "--threshold=20", "solnika-serve.service"};
   r = run(security);
   EXPECT_EQ(r.status, 0) << describe(security, r);
   std::smatch level;
@@ -371,7 +374,8 @@ void read_environment(const std::string& text, std::map<std::string, std::string
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     env[line.substr(0, eq)] = value;
   }
 }
@@ -399,7 +403,8 @@ TEST_F(Package, ServiceCommandRunsWithItsSettings) {
   }
   // The examples taken, on a port of the system's choosing.
   settings = std::regex_replace(settings, std::regex("\n#SOLNIKA_"), "\nSOLNIKA_");
-  settings = std::regex_replace(settings, std::regex("\nSOLNIKA_LISTEN=[^\n]*"), "\nSOLNIKA_LISTEN=127.0.0.1:0");
+  settings =
+      std::regex_replace(settings, std::regex("\nSOLNIKA_LISTEN=[^\n]*"), "\nSOLNIKA_LISTEN=127.0.0.1:0");
   read_environment(settings, env);
   std::vector<std::string> argv = exec_words(exec, env);
   ASSERT_GE(argv.size(), 3u);
