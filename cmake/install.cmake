@@ -17,7 +17,7 @@ set(SOLNIKA_MAINTAINER "solnika developers <solnika@example.org>"
 # Installed stripped, as Debian's tools strip (no symbols, no .comment): the
 # binary is a third of the size and carries no compiler banner.
 install(TARGETS solnika RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(NOT SOLNIKA_SANITIZE AND CMAKE_STRIP)
+if(CMAKE_STRIP)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/solnika\" COMMAND_ERROR_IS_FATAL ANY)")
 endif()
