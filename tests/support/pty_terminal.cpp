@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -117,10 +118,25 @@ void PtyTerminal::start_child(const std::function<void()>& in_child) {
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
+  // The terminal's settings as the program finds them, read before it
+  // exists: read after the fork, a child that the scheduler runs first may
+  // already have changed them.
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0)
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  tcgetattr(master_, &start_settings_);
   started_at_ = std::chrono::steady_clock::now();
-  pid_t pid = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  pid_t pid = fork();
+  if (pid < 0) {
+    int error = errno;
+    close(slave);
+    close(master_);
+    master_ = -1;
+    throw std::runtime_error(std::string("fork: ") + std::strerror(error));
+  }
   if (pid == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(127);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -138,9 +154,8 @@ void PtyTerminal::start_child(const std::function<void()>& in_child) {
     in_child();
     _exit(127);
   }
+  close(slave);
   pid_ = pid;
-  // The child is still on its way to the program, which alone changes them.
-  tcgetattr(master_, &start_settings_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
