@@ -14,7 +14,6 @@ namespace {
 constexpr char32_t kFullBlank = 0x3000;
 constexpr char32_t kFullMinus = 0xFF0D;
 constexpr char32_t kFullPlus = 0xFF0B;
-constexpr char32_t kMinusSign = 0x2212;  // what some input methods give for "－"
 constexpr char32_t kFullZero = 0xFF10;
 constexpr char32_t kHalfVoiced = 0xFF9E;      // ﾞ
 constexpr char32_t kHalfSemiVoiced = 0xFF9F;  // ﾟ
@@ -29,7 +28,28 @@ constexpr char16_t kKatakana[] = {
 };
 static_assert(std::size(kKatakana) == 0xFF9F - 0xFF61 + 1);
 
+constexpr char32_t kMinusSign = 0x2212;  // what some input methods give for "－"
+
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Characters that input methods and on-screen keyboards give for the minus
+// key: the minus sign, hyphens, the en dash, the small hyphen-minus, and the
+// long vowel mark that a kana-mode input method types (full and half width).
+// The pupil meant a minus by each.
+bool is_minus_variant(char32_t c) {
+  switch (c) {
+    case 0x2212:  // −
+    case 0x2010:  // ‐
+    case 0x2011:  // ‑ (non-breaking)
+    case 0x2013:  // –
+    case 0xFE63:  // ﹣
+    case 0x30FC:  // ー
+    case 0xFF70:  // ｰ
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The voiced (ﾞ) or semi-voiced (ﾟ) form of a full-width katakana, or 0
 // when it has none.
@@ -123,7 +143,7 @@ double numval(std::string_view text) {
   }
   bool negative = false;
   if (i < s.size()) {
-    if (s[i] == U'-' || s[i] == kFullMinus || s[i] == kMinusSign) {
+    if (s[i] == U'-' || s[i] == kFullMinus || is_minus_variant(s[i])) {
       negative = true;
       ++i;
     } else if (s[i] == U'+' || s[i] == kFullPlus) {
@@ -175,8 +195,19 @@ BoxRule box_rule(std::string_view name) {
   return {false, false};  // a4: constant term, every number as digits
 }
 
+std::string minus_signs_read(std::string_view text) {
+  std::u32string s = rt::utf8_decode(text);
+  bool changed = false;
+  for (char32_t& c : s)
+    if (c != kMinusSign && is_minus_variant(c)) {
+      c = kMinusSign;
+      changed = true;
+    }
+  return changed ? rt::utf8_encode(s) : std::string(text);
+}
+
 std::string normalize_a(std::string_view text, bool one_rule, bool minus_one_rule) {
-  std::string t(text);
+  std::string t = minus_signs_read(text);
   if (one_rule && numval(t) == 1) t.clear();
   if (minus_one_rule && numval(t) == -1) t = "－";
   if (rt::text_width(t) <= 2) t = zenkaku(t);
@@ -190,7 +221,7 @@ std::string normalize_a(std::string_view text, BoxRule rule) {
 std::string normalize_d(std::string_view text, int index) {
   const bool x_coefficient = (index & 1) == 0;
   const int limit = x_coefficient ? 1 : 2;
-  std::string t(text);
+  std::string t = minus_signs_read(text);
   if (rt::text_width(t) <= limit) t = zenkaku(t);
   if (x_coefficient && numval(t) == 1) t.clear();
   if (x_coefficient && numval(t) == -1) t = "－";

@@ -27,7 +27,7 @@ std::string signed_form(long long n);
 inline constexpr double kNumvalLimit = 1e300;
 
 // The number a box or caption shows. Skips leading blanks of either width,
-// reads one optional sign ("-", "－" or "−" negative; "+" or "＋" read as no
+// reads one optional sign ("-", "－" or what minus_signs_read reads as "−" negative; "+" or "＋" read as no
 // sign), then digits of either width up to the first other character (a
 // decimal point included). No digits gives 0. Control characters are not
 // shown on screen and are ignored wherever they stand. The magnitude is
@@ -41,6 +41,11 @@ long long round_half_even(double x);
 // Largest integer not above x (INT); saturates at the long long range, NaN
 // gives 0.
 long long int_floor(double x);
+
+// What input methods and on-screen keyboards type for the minus key (‐ ‑ –
+// ﹣, and ー or ｰ from a kana-mode input method) as the minus sign "−", which
+// the box tidying turns into "－" like "-". Both normalisations start here.
+std::string minus_signs_read(std::string_view text);
 
 // Rules of a kind A entry box.
 struct BoxRule {

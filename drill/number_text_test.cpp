@@ -146,6 +146,14 @@ TEST(NumberTextNumval, Table) {
       {"-5", -5},
       {"－５", -5},
       {"−8", -8},  // U+2212
+      // What input methods give for the minus key.
+      {"ー1", -1},
+      {"ｰ2", -2},
+      {"‐3", -3},
+      {"‑4", -4},
+      {"–5", -5},
+      {"﹣6", -6},
+      {"　ー９", -9},
       {"+5", 5},
       {"＋５", 5},
       {"3.7", 3},
@@ -275,15 +283,48 @@ struct BoxCase {
 
 TEST(NumberTextNormalizeA, Table) {
   const std::vector<BoxCase> cases = {
-      {"a2", "1", ""},         {"a2", "-1", "－"},   {"a2", "-5", "－５"}, {"a2", "12", "１２"},
-      {"a2", "123", "123"},    {"a2", "", ""},       {"a2", "１", ""},     {"a2", "－１", "－"},
-      {"a2", "+1", ""},        {"a2", "1.5", ""},  // read as 1
-      {"a2", "-", "－"},       {"a2", "-12", "-12"}, {"a2", "x", "ｘ"},    {"a3", "1", ""},
-      {"a3", "-1", "－１"},    {"a3", "-5", "－５"}, {"a3", "123", "123"}, {"a4", "1", "１"},
-      {"a4", "-1", "－１"},    {"a4", "12", "１２"}, {"a4", "", ""},       {"kake", "1", ""},
-      {"kake", "-1", "－"},    {"kake", "7", "７"},  {"kake2", "1", ""},   {"kake2", "-1", "－"},
-      {"kake2", "24", "２４"}, {"kake2", "−", "－"}, {"a2", "−", "－"},    {"a2", "−5", "－５"},
+      {"a2", "1", ""},
+      {"a2", "-1", "－"},
+      {"a2", "-5", "－５"},
+      {"a2", "12", "１２"},
+      {"a2", "123", "123"},
+      {"a2", "", ""},
+      {"a2", "１", ""},
+      {"a2", "－１", "－"},
+      {"a2", "+1", ""},
+      {"a2", "1.5", ""},  // read as 1
+      {"a2", "-", "－"},
+      {"a2", "-12", "-12"},
+      {"a2", "x", "ｘ"},
+      {"a3", "1", ""},
+      {"a3", "-1", "－１"},
+      {"a3", "-5", "－５"},
+      {"a3", "123", "123"},
+      {"a4", "1", "１"},
+      {"a4", "-1", "－１"},
+      {"a4", "12", "１２"},
+      {"a4", "", ""},
+      {"kake", "1", ""},
+      {"kake", "-1", "－"},
+      {"kake", "7", "７"},
+      {"kake2", "1", ""},
+      {"kake2", "-1", "－"},
+      {"kake2", "24", "２４"},
+      {"kake2", "−", "－"},
+      {"a2", "−", "－"},
+      {"a2", "−5", "－５"},
       {"a4", "−3", "－３"},
+      // Every minus a kana-mode input method or an on-screen keyboard types
+      // is tidied as the minus sign: a lone one, -1, a short number.
+      {"a2", "ー", "－"},
+      {"a2", "ー1", "－"},
+      {"kake", "ｰ1", "－"},
+      {"kake2", "‐1", "－"},
+      {"a2", "‑4", "－４"},
+      {"a3", "–1", "－１"},
+      {"a4", "﹣3", "－３"},
+      {"a4", "ー1", "－１"},
+      {"a4", "ー12", "−12"},
   };
   for (const auto& c : cases) {
     const BoxRule r = box_rule(c.box);
@@ -321,6 +362,16 @@ TEST(NumberTextNormalizeD, Table) {
       {2, {"−", "－"}},
       {0, {"−2", "−2"}},
       {1, {"−3", "－３"}},
+      // The same for the other minus signs input methods give.
+      {0, {"ー", "－"}},
+      {2, {"ｰ", "－"}},
+      {0, {"ー1", "－"}},
+      {2, {"‐1", "－"}},
+      {0, {"ー2", "−2"}},
+      {1, {"ー3", "－３"}},
+      {3, {"﹣9", "－９"}},
+      {1, {"–1", "－１"}},
+      {3, {"‑12", "−12"}},
   };
   for (const auto& [i, c] : cases) EXPECT_EQ(normalize_d(c.in, i), c.want) << "d(" << i << ") " << c.in;
 }
@@ -329,7 +380,7 @@ TEST(NumberTextNormalizeD, Table) {
 // might type, for the properties below.
 std::vector<std::string> typed_texts() {
   const std::vector<std::string> alphabet = {"1",  "2",  "-",  "+",  " ", ".", "a", "\t",
-                                             "１", "－", "　", "＋", "ｶ", "ﾞ", "−"};
+                                             "１", "－", "　", "＋", "ｶ", "ﾞ", "−", "ー"};
   std::vector<std::string> out = {""};
   size_t begin = 0;
   for (int len = 1; len <= 3; ++len) {
@@ -385,7 +436,9 @@ TEST(NumberTextNormalize, KeepsTheValueUnlessARuleRewroteIt) {
         EXPECT_EQ(r, "－") << b.name << " [" << t << "]";
       } else {
         EXPECT_EQ(numval(r), v) << b.name << " [" << t << "]";
-        EXPECT_EQ(r, rt::text_width(t) <= limit ? zenkaku(t) : t) << b.name << " [" << t << "]";
+        // Minus signs of input methods are read as "−" first.
+        const std::string m = minus_signs_read(t);
+        EXPECT_EQ(r, rt::text_width(m) <= limit ? zenkaku(m) : m) << b.name << " [" << t << "]";
       }
     }
   }

@@ -86,7 +86,9 @@ bool is_printable(char32_t c) {
 namespace {
 constexpr CharRange kTypable[] = {
     {0x0020, 0x007E},    // ASCII
-    {0x2212, 0x2212},    // minus sign, as some input methods give "－"
+    {0x2010, 0x2011},    // hyphens, the en dash and the minus sign: what
+    {0x2013, 0x2013},    // input methods and on-screen keyboards give for "－"
+    {0x2212, 0x2212},    //
     {0x3000, 0x3029},    // CJK blank and punctuation, without the tone marks
     {0x3030, 0x303E},    //
     {0x3041, 0x3096},    // hiragana
@@ -95,6 +97,7 @@ constexpr CharRange kTypable[] = {
     {0x4E00, 0x9FFF},    //
     {0xF900, 0xFA6D},    //
     {0xFA70, 0xFAD9},    //
+    {0xFE63, 0xFE63},    // small hyphen-minus
     {0xFF01, 0xFF60},    // full-width forms
     {0xFF61, 0xFF9F},    // half-width katakana
     {0xFFE0, 0xFFE6},    // full-width signs
@@ -117,8 +120,8 @@ int char_width_of(char32_t c) {
   if ((c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
       (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
       (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-      (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD))
+      (c >= 0xFE50 && c <= 0xFE6B) || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+      (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD))
     return 2;
   return 1;
 }

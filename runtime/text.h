@@ -43,7 +43,8 @@ int text_width(std::string_view utf8);
 bool is_printable(char32_t c);
 // Whether a typed character may go into a text box, from the terminal or
 // from a page: one whose width the program and every common terminal agree
-// on (ASCII, the minus sign, kana, CJK ideographs and punctuation,
+// on (ASCII, the minus signs and hyphens input methods give, kana, CJK
+// ideographs and punctuation,
 // full-width forms, half-width katakana). Emoji, variation selectors,
 // combining marks (the ideographic tone marks U+302A-U+302F among them),
 // format and private-use characters, tags and the like are not: a terminal

@@ -50,6 +50,13 @@ const std::vector<Entry> kEntries = {
     {"１２", {"１２", "１２", "１２", "12", "１２"}},
     {"－３", {"－３", "－３", "－３", "-3", "－３"}},
     {"−", {"－", "－", "－", "－", "－"}},  // the minus sign some input methods give
+    // What a kana-mode input method types for the minus key (ー, or ｰ in
+    // half width), a hyphen and the small hyphen-minus of other keyboards.
+    {"ー", {"－", "－", "－", "－", "－"}},
+    {"ー1", {"－", "－１", "－１", "－", "－１"}},
+    {"ｰ2", {"－２", "－２", "－２", "−2", "－２"}},
+    {"‐3", {"－３", "－３", "－３", "−3", "－３"}},
+    {"﹣1", {"－", "－１", "－１", "－", "－１"}},
 };
 
 struct Drill {
