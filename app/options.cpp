@@ -27,6 +27,7 @@ const char kUsage[] =
     "  --max-message BYTES       one message from a page [4096]\n"
     "  --max-events N            events a second per tab, bursts of twice that [40]\n"
     "  --idle-timeout SECONDS    a tab left alone this long is ended [1800]\n"
+    "  --resume-timeout SECONDS  a dropped tab's drill waits this long for it [600]\n"
     "  --handshake-timeout SECONDS  for a request or a WebSocket handshake [10]\n"
     "  --threads N               threads serving the tabs [one a core, at most 16]\n"
     "  --allow-host NAME         a name of this server that pages may use besides\n"
@@ -101,6 +102,8 @@ Options parse_options(int argc, const char* const* argv) {
        [](web::Limits& l, long long v) { l.events_per_second = static_cast<int>(v); }},
       {"--idle-timeout", 1, 7 * 24 * 3600,
        [](web::Limits& l, long long v) { l.idle_timeout = std::chrono::seconds(v); }},
+      {"--resume-timeout", 1, 24 * 3600,
+       [](web::Limits& l, long long v) { l.resume_timeout = std::chrono::seconds(v); }},
       {"--handshake-timeout", 1, 3600,
        [](web::Limits& l, long long v) { l.handshake_timeout = std::chrono::seconds(v); }},
   };

@@ -11,6 +11,9 @@ struct Limits {
   std::size_t max_message = 4096;              // bytes of one message from a page
   int events_per_second = 40;                  // per session, with bursts of twice that
   std::chrono::seconds idle_timeout{30 * 60};  // a forgotten tab is ended
+  // A session whose connection dropped waits this long for its page to
+  // come back with its resume key (a reload, a Wi-Fi blip, a sleeping tablet).
+  std::chrono::seconds resume_timeout{10 * 60};
   std::chrono::seconds handshake_timeout{10};  // for a request or a WebSocket handshake
   std::size_t send_queue = 256 * 1024;         // bytes waiting for a page that does not read
   std::chrono::seconds write_stall{10};        // a write that makes no progress this long ends it

@@ -192,6 +192,14 @@ Decoded decode_client(std::string_view bytes) {
     case ClientType::AudioReady:
       if (bytes.size() != 1) return fail(DecodeError::BadLength);
       return ok(AudioReadyMessage{});
+    case ClientType::Session: {
+      SessionMessage m;
+      if (bytes.size() == 1) return ok(m);
+      if (bytes.size() != 1 + kResumeKeyBytes) return fail(DecodeError::BadLength);
+      m.resume.emplace();
+      std::memcpy(m.resume->data(), bytes.data() + 1, kResumeKeyBytes);
+      return ok(m);
+    }
   }
   return fail(DecodeError::UnknownType);
 }
@@ -220,6 +228,10 @@ std::string encode_client(const ClientMessage& m) {
       put16(out, r.height);
     }
     void operator()(const AudioReadyMessage&) { put8(out, static_cast<unsigned>(ClientType::AudioReady)); }
+    void operator()(const SessionMessage& m) {
+      put8(out, static_cast<unsigned>(ClientType::Session));
+      if (m.resume) out.append(reinterpret_cast<const char*>(m.resume->data()), m.resume->size());
+    }
   };
   std::visit(Visit{out}, m);
   return out;
@@ -363,6 +375,12 @@ std::string encode_end(EndReason reason, std::string_view utf8) {
   return out;
 }
 
+std::string encode_session(const ResumeKey& key) {
+  std::string out(1, static_cast<char>(ServerType::Session));
+  out.append(reinterpret_cast<const char*>(key.data()), key.size());
+  return out;
+}
+
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
   unsigned type = 0;
@@ -427,6 +445,12 @@ ServerMessage decode_server(std::string_view bytes) {
       unsigned reason = 0;
       if (!r.get8(reason)) return {};
       return EndMessage{static_cast<EndReason>(reason), std::string(r.rest())};
+    }
+    case ServerType::Session: {
+      if (r.left() != kResumeKeyBytes) return {};
+      SessionKeyMessage m;
+      std::memcpy(m.key.data(), bytes.data() + 1, kResumeKeyBytes);
+      return m;
     }
   }
   return {};

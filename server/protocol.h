@@ -4,6 +4,7 @@
 // could get wrong: a message that does not decode closes its session.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ enum class ClientType : std::uint8_t {
   Text = 0x02,
   Click = 0x03,
   Resize = 0x04,
-  AudioReady = 0x05
+  AudioReady = 0x05,
+  Session = 0x06,
 };
 
 // The keys a key message names; Alt carries its letter or digit.
@@ -74,7 +76,18 @@ struct ResizeMessage {
 struct AudioReadyMessage {
   bool operator==(const AudioReadyMessage&) const = default;
 };
-using ClientMessage = std::variant<KeyMessage, TextMessage, ClickMessage, ResizeMessage, AudioReadyMessage>;
+// The bytes of a resume key: what a page holds to get its session back
+// after its connection dropped.
+inline constexpr std::size_t kResumeKeyBytes = 32;
+using ResumeKey = std::array<std::uint8_t, kResumeKeyBytes>;
+// A page that can keep a resume key asks for one (no key), or for the
+// session of the key it holds.
+struct SessionMessage {
+  std::optional<ResumeKey> resume;
+  bool operator==(const SessionMessage&) const = default;
+};
+using ClientMessage =
+    std::variant<KeyMessage, TextMessage, ClickMessage, ResizeMessage, AudioReadyMessage, SessionMessage>;
 
 // What was wrong with a client message; each closes the session with the
 // close code protocol_close_code() gives.
@@ -113,6 +126,7 @@ enum class ServerType : std::uint8_t {
   Announce = 0x86,
   End = 0x87,
   Hush = 0x88,
+  Session = 0x89,
 };
 
 // A cell as the page shows it: `ch` is the character to draw (the glyphs in
@@ -137,6 +151,7 @@ enum class EndReason : std::uint8_t {
   ServerStopping = 2,
   IdleTimeout = 3,
   Refused = 4,  // the client broke the protocol or a limit
+  Gone = 5,     // the session a resume key named is over or unknown
 };
 
 std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_col);
@@ -147,6 +162,7 @@ std::string encode_bell();
 std::string encode_hush();
 std::string encode_announce(std::string_view utf8);
 std::string encode_end(EndReason reason, std::string_view utf8);
+std::string encode_session(const ResumeKey& key);
 
 // Server messages decoded, for the tests and the load run (the page has its
 // own decoder in script).
@@ -177,8 +193,11 @@ struct EndMessage {
   EndReason reason;
   std::string text;
 };
+struct SessionKeyMessage {
+  ResumeKey key;
+};
 using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
-                                   BellMessage, AnnounceMessage, EndMessage, HushMessage>;
+                                   BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 
@@ -201,6 +220,7 @@ inline constexpr std::uint16_t kUnsupported = 1003;  // a text frame or an unkno
 inline constexpr std::uint16_t kPolicy = 1008;       // over the event rate
 inline constexpr std::uint16_t kTooBig = 1009;       // a message over the size limit
 inline constexpr std::uint16_t kIdle = 4000;         // the idle timeout
+inline constexpr std::uint16_t kGone = 4001;         // no session for the resume key
 }  // namespace close_code
 std::uint16_t protocol_close_code(DecodeError e);
 

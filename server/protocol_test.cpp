@@ -58,6 +58,14 @@ TEST(ClientMessages, DecodeToTheEventsATerminalWouldGive) {
       {bytes({4, 0x80, 0x07, 0x38, 0x04}), ResizeMessage{1920, 1080}, {}},
       {bytes({4, 1, 0, 1, 0}), ResizeMessage{1, 1}, {}},
       {bytes({5}), AudioReadyMessage{}, {}},
+      {bytes({6}), SessionMessage{}, {}},
+      {"\x06"s + std::string(32, '\xA5'),
+       SessionMessage{ResumeKey{[] {
+         ResumeKey k;
+         k.fill(0xA5);
+         return k;
+       }()}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.wire));
@@ -89,7 +97,9 @@ TEST(ClientMessages, MalformedOnesAreRefusedWithTheReason) {
   const std::vector<Case> cases = {
       {"", DecodeError::Empty},
       {bytes({0}), DecodeError::UnknownType},
-      {bytes({6}), DecodeError::UnknownType},
+      {bytes({7}), DecodeError::UnknownType},
+      {"\x06"s + std::string(31, 'k'), DecodeError::BadLength},  // a resume key one byte short
+      {"\x06"s + std::string(33, 'k'), DecodeError::BadLength},
       {bytes({0x81, 0, 0}), DecodeError::UnknownType},  // a server message sent back
       {bytes({0xFF}), DecodeError::UnknownType},
       {bytes({1}), DecodeError::BadLength},
@@ -214,6 +224,14 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   EXPECT_EQ(std::get<EndMessage>(e).text, "bye");
   EXPECT_TRUE(std::holds_alternative<BellMessage>(decode_server(encode_bell())));
   EXPECT_TRUE(std::holds_alternative<HushMessage>(decode_server(encode_hush())));
+  ResumeKey key;
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(7 * i + 1);
+  ServerMessage k = decode_server(encode_session(key));
+  ASSERT_TRUE(std::holds_alternative<SessionKeyMessage>(k));
+  EXPECT_EQ(std::get<SessionKeyMessage>(k).key, key);
+  std::string session = encode_session(key);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(session.substr(0, 32))));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(session + "x")));
   std::string screen = encode_screen(rt::ScreenBuffer(), 0, 0);
   for (const std::string& broken :
        {std::string(), bytes({0x80}), screen.substr(0, screen.size() - 1), screen + "x",

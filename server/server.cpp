@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "server/allowed_hosts.h"
@@ -24,6 +25,7 @@
 #include "server/origin.h"
 #include "server/protocol.h"
 #include "server/rate_limit.h"
+#include "server/resume_key.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -93,6 +95,17 @@ std::string_view field_value(const Request& req, field f) {
 class WsSession;
 class HttpConnection;
 
+// A drill with its resume key, once its page asked for one: it outlives a
+// dropped connection for the resume timeout, and a page that brings the key
+// takes it up again. `owner` and the map that holds it are under the
+// server's mutex; the drill itself is only ever used on its owner's strand.
+struct KeptSession {
+  std::unique_ptr<WebSession> core;
+  std::optional<ResumeKey> key;  // set once registered under it
+  WsSession* owner = nullptr;    // the connection it talks to; none while it waits
+  std::optional<net::steady_timer> expiry;
+};
+
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   Impl(net::io_context& io, ServerConfig config)
       : io(io),
@@ -118,6 +131,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::list<HttpConnection*> connections;
   std::map<net::ip::address, std::size_t> per_address;
   std::function<void()> on_stopped;
+  // Drills that can be resumed, by their key's index (under `mutex`); those
+  // waiting for their page hold a place of session_count each.
+  std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> kept;
 
   void accept();
   void on_accept(error_code ec, tcp::socket socket);
@@ -131,6 +147,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void for_each(std::function<void(WsSession&)> on_session,
                 std::function<void(HttpConnection&)> on_connection);
   void abort_all();
+  // A drill whose connection dropped waits for its page (on `on`, the
+  // strand it was last used on), or is forgotten.
+  void park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on);
+  void forget(const std::shared_ptr<KeptSession>& k);
+  void drop_waiting();
 };
 
 class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox {
@@ -141,7 +162,9 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
         ws_(std::move(stream)),
         idle_(ws_.get_executor()),
         watchdog_(ws_.get_executor()),
-        rate_(limits_.events_per_second, 2 * limits_.events_per_second, SteadyClock::now()) {}
+        rate_(limits_.events_per_second, 2 * limits_.events_per_second, SteadyClock::now()),
+        flood_(kFloodFactor * limits_.events_per_second, 2 * kFloodFactor * limits_.events_per_second,
+               SteadyClock::now()) {}
 
   void run(const Request& req) {
     beast::get_lowest_layer(ws_).expires_never();
@@ -169,6 +192,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void end(EndReason reason, std::uint16_t code, const std::string& why) {
     if (closing_ || finished_) return;
     closing_ = true;
+    resumable_ = false;
     end_by_ = SteadyClock::now() + limits_.handshake_timeout;
     watch_until(end_by_);
     if (reason != EndReason::ProgramEnded) queue(encode_end(reason, why));
@@ -194,8 +218,10 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       server_->sessions.insert(this);
     }
     registered_ = true;
-    core_ = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
-    core_->start();
+    kept_ = std::make_shared<KeptSession>();
+    kept_->owner = this;
+    kept_->core = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
+    kept_->core->start();
     last_activity_ = SteadyClock::now();
     arm_idle();
     if (server_->stopping)
@@ -244,9 +270,106 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     Decoded d = decode_client(std::string_view(static_cast<const char*>(data.data()), data.size()));
     buffer_.consume(buffer_.size());
     if (!d) return end(EndReason::Refused, protocol_close_code(d.error), describe(d.error));
-    if (!rate_.take(last_activity_)) return end(EndReason::Refused, close_code::kPolicy, "too many events");
-    core_->receive(d.message);
-    if (core_->ended()) return end(EndReason::ProgramEnded, close_code::kNormal, "program ended");
+    if (!flood_.take(last_activity_)) return end(EndReason::Refused, close_code::kPolicy, "too many events");
+    // Over the rate, events are dropped; the messages a page sends once a
+    // connection (which session, audio unlocked) always go through.
+    bool once = std::holds_alternative<SessionMessage>(d.message) ||
+                std::holds_alternative<AudioReadyMessage>(d.message);
+    if (!rate_.take(last_activity_) && !once) return read();
+    if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
+      if (!session(*m)) return;  // gone, or waiting for the connection that had it
+    } else {
+      kept_->core->receive(d.message);
+    }
+    if (finished_) return;  // dropped while it answered (a page that does not read)
+    if (kept_->core->ended()) return end(EndReason::ProgramEnded, close_code::kNormal, "program ended");
+    read();
+  }
+
+  // A page that keeps a resume key: it gets one for its drill, or the drill
+  // of the key it brings (whole screen). False when that drill is gone, or
+  // while the connection that still holds it lets it go.
+  bool session(const SessionMessage& m) {
+    Server::Impl& s = *server_;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!m.resume) {
+      if (!kept_->key) {
+        ResumeKey k;
+        do k = new_resume_key();
+        while (s.kept.count(key_index(k)));
+        kept_->key = k;
+        s.kept.emplace(key_index(k), kept_);
+      }
+      ResumeKey k = *kept_->key;
+      lock.unlock();
+      send(encode_session(k));
+      return true;
+    }
+    auto it = s.kept.find(key_index(*m.resume));
+    if (it == s.kept.end() || !same_key(*it->second->key, *m.resume)) {
+      lock.unlock();
+      end(EndReason::Gone, close_code::kGone, "no session to resume");
+      return false;
+    }
+    std::shared_ptr<KeptSession> found = it->second;
+    if (found == kept_) {
+      lock.unlock();
+      send(encode_session(*kept_->key));
+      return true;
+    }
+    // The drill this connection started meanwhile is dropped for the one asked for.
+    if (kept_->key) s.kept.erase(key_index(*kept_->key));
+    WsSession* holder = found->owner;
+    if (!holder) {
+      found->owner = this;
+      --s.session_count;  // its place is this connection's now
+      lock.unlock();
+      adopt(found);
+      return true;
+    }
+    // Its old connection has not noticed it dropped (a sleeping tablet): it
+    // lets it go on its own strand, then this one takes it up on its own.
+    lock.unlock();
+    net::post(holder->executor(), [old = holder->shared_from_this(), self = shared_from_this(), found] {
+      old->hand_over(found);
+      net::post(self->executor(), [self, found] { self->take_over(found); });
+    });
+    return false;
+  }
+
+  // Talks to the drill from now on: its key, then its whole screen.
+  void adopt(const std::shared_ptr<KeptSession>& found) {
+    kept_ = found;
+    send(encode_session(*kept_->key));
+    kept_->core->attach(*this);
+  }
+
+  // On the old connection's strand: the drill goes to another connection,
+  // and this one goes without a word.
+  void hand_over(const std::shared_ptr<KeptSession>& found) {
+    if (kept_ != found) return;
+    {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      found->owner = nullptr;
+    }
+    found->core->detach();
+    kept_.reset();
+    abort();
+  }
+
+  // On the new connection's strand, once the old one let the drill go.
+  void take_over(const std::shared_ptr<KeptSession>& found) {
+    {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      if (found->owner || !server_->kept.count(key_index(*found->key))) return;
+      if (finished_) {
+        // Gone meanwhile too: the drill waits for the next try.
+        server_->park(found, executor());
+        return;
+      }
+      found->owner = this;
+    }
+    adopt(found);
     read();
   }
 
@@ -343,6 +466,19 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     finished_ = true;
     idle_.cancel();
     watchdog_.cancel();
+    if (kept_) {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      if (kept_->owner == this) {
+        kept_->owner = nullptr;
+        kept_->core->detach();
+        // Dropped, not ended: the drill waits for its page to come back.
+        if (resumable_ && kept_->key && !kept_->core->ended() && !server_->stopping)
+          server_->park(kept_, executor());
+        else
+          server_->forget(kept_);
+      }
+      // Kept until this connection is gone: its handler may still be in the drill.
+    }
     if (!close_started_) {
       error_code ignored;
       beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -369,14 +505,16 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   websocket::stream<HandedOverStream> ws_;
   beast::flat_buffer buffer_;
   net::steady_timer idle_, watchdog_;
-  RateLimit rate_;
-  std::unique_ptr<WebSession> core_;
+  RateLimit rate_;   // over it, events are dropped (control frames end it)
+  RateLimit flood_;  // over it, the session ends
+  std::shared_ptr<KeptSession> kept_;
   std::deque<std::string> queue_;
   std::size_t queued_ = 0;
   std::optional<websocket::close_reason> close_after_;
   SteadyClock::time_point last_activity_, write_started_, end_by_, watch_expiry_;
   bool writing_ = false, closing_ = false, close_started_ = false, finished_ = false;
   bool registered_ = false, released_ = false, watching_ = false, over_rate_ = false;
+  bool resumable_ = true;  // false once the server ended the session
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -594,6 +732,44 @@ void Server::Impl::closed(HttpConnection* c) {
   check_stopped_locked();
 }
 
+// Under `mutex`.
+void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on) {
+  ++session_count;  // its own place, apart from the connection's
+  k->expiry.emplace(on);
+  k->expiry->expires_after(config.limits.resume_timeout);
+  k->expiry->async_wait([self = shared_from_this(), weak = std::weak_ptr<KeptSession>(k)](error_code ec) {
+    std::shared_ptr<KeptSession> kept = weak.lock();
+    if (ec || !kept) return;
+    std::lock_guard<std::mutex> lock(self->mutex);
+    if (kept->owner || !kept->key) return;
+    auto it = self->kept.find(key_index(*kept->key));
+    if (it == self->kept.end() || it->second != kept) return;
+    self->kept.erase(it);
+    --self->session_count;
+    self->check_stopped_locked();
+  });
+}
+
+// Under `mutex`.
+void Server::Impl::forget(const std::shared_ptr<KeptSession>& k) {
+  if (!k->key) return;
+  auto it = kept.find(key_index(*k->key));
+  if (it != kept.end() && it->second == k) kept.erase(it);
+}
+
+void Server::Impl::drop_waiting() {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->second->owner) {
+      ++it;
+      continue;
+    }
+    --session_count;
+    it = kept.erase(it);
+  }
+  check_stopped_locked();
+}
+
 void Server::Impl::check_stopped() {
   std::lock_guard<std::mutex> lock(mutex);
   check_stopped_locked();
@@ -661,6 +837,7 @@ void Server::stop(std::function<void()> done) {
   s.for_each(
       [](WsSession& w) { w.end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping); },
       [](HttpConnection& c) { c.close(); });
+  s.drop_waiting();
   s.check_stopped();
 }
 

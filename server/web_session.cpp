@@ -18,12 +18,19 @@ SessionDeps system_deps() {
 }
 
 WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
-    : out_(out),
-      deps_(std::move(deps)),
-      display_(out),
-      sound_(out, mute),
+    : deps_(std::move(deps)),
+      display_(relay_),
+      sound_(relay_, mute),
       runtime_(display_, sound_, *deps_.random, *deps_.clock) {
+  relay_.to = &out;
   forms::register_forms(runtime_, &drill_);
+}
+
+void WebSession::attach(Outbox& out) {
+  relay_.to = &out;
+  sound_.audio_lost();
+  display_.repaint();
+  runtime_.present();
 }
 
 WebSession::~WebSession() = default;
@@ -56,7 +63,7 @@ void WebSession::receive(const ClientMessage& m) {
 // After each message: the end, or what the live region is to say.
 void WebSession::after_event() {
   if (runtime_.ended()) {
-    if (!end_sent_) out_.send(encode_end(EndReason::ProgramEnded, texts::kProgramEnded));
+    if (!end_sent_) relay_.send(encode_end(EndReason::ProgramEnded, texts::kProgramEnded));
     end_sent_ = true;
     return;
   }
@@ -76,6 +83,6 @@ void WebSession::after_event() {
   modal_said_ = modal;
 }
 
-void WebSession::announce(const std::string& text) { out_.send(encode_announce(text)); }
+void WebSession::announce(const std::string& text) { relay_.send(encode_announce(text)); }
 
 }  // namespace web

@@ -42,11 +42,25 @@ class WebSession {
   // The drill the pupil sees, or null on the menu.
   const drill::DrillState* drill_state() { return drill_.shown(runtime_); }
 
+  // A dropped connection: nothing goes out until the session is attached
+  // to a page again.
+  void detach() { relay_.to = nullptr; }
+  // A page takes the session up again: it gets the whole screen, and the
+  // notes only once it says its audio is ready.
+  void attach(Outbox& out);
+
  private:
   void after_event();
   void announce(const std::string& text);
 
-  Outbox& out_;
+  // The page the session talks to now, if any.
+  struct Relay : Outbox {
+    Outbox* to = nullptr;
+    void send(std::string message) override {
+      if (to) to->send(std::move(message));
+    }
+  };
+  Relay relay_;
   SessionDeps deps_;
   WebDisplay display_;
   WebSound sound_;

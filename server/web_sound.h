@@ -18,6 +18,8 @@ class WebSound : public rt::SoundOut {
   // What still sounds on the page stops, and what is queued there is dropped.
   void stop() override;
   void audio_ready() { ready_ = true; }
+  // A new page: no notes until it says its audio is ready.
+  void audio_lost() { ready_ = false; }
   // Whether the run time asked for a sound since the last call, sent or not.
   bool take_requested() { return std::exchange(requested_, false); }
 

@@ -314,4 +314,132 @@ TEST(ServeSession, ClosingTheTabFreesItsSession) {
   EXPECT_TRUE(server.wait_sessions(0));
 }
 
+// A page that keeps a resume key, in a drill with a problem counted.
+struct Resumable {
+  std::unique_ptr<PageClient> owned = std::make_unique<PageClient>();
+  PageClient& page = *owned;
+  web::ResumeKey key{};
+  std::string counter, problem;
+  testing::AssertionResult open(int port) {
+    if (!page.open(port)) return testing::AssertionFailure() << page.ws().error();
+    if (!page.send(web::SessionMessage{})) return testing::AssertionFailure() << "cannot ask for a key";
+    if (!page.read_until([&](const web::WireGrid&) { return page.resume_key.has_value(); }))
+      return testing::AssertionFailure() << "no resume key";
+    key = *page.resume_key;
+    page.send(web::KeyMessage{web::KeyCode::Alt, 'a'});  // (x＋a)(x＋b)
+    page.send(web::KeyMessage{web::KeyCode::Alt, 'a'});  // 出題: the second problem
+    if (!page.read_until(
+            [](const web::WireGrid& g) { return g.row_text(2).find("第２問") != std::string::npos; }))
+      return testing::AssertionFailure() << page.grid.row_text(2);
+    page.settle(30ms);
+    counter = page.grid.row_text(2);
+    problem = page.grid.row_text(e2e::kProblemRow);
+    return testing::AssertionSuccess();
+  }
+};
+
+testing::AssertionResult resumed(PageClient& again, int port, const web::ResumeKey& key) {
+  if (!again.open(port)) return testing::AssertionFailure() << again.ws().error();
+  again.grid = web::WireGrid();  // what a fresh start sends first is not the drill
+  if (!again.send(web::SessionMessage{key})) return testing::AssertionFailure() << "cannot send the key";
+  if (!again.read_until([&](const web::WireGrid&) { return again.resume_key.has_value() || again.end; }))
+    return testing::AssertionFailure() << "no answer";
+  if (again.end)
+    return testing::AssertionFailure() << "ended: reason " << static_cast<int>(again.end->reason);
+  if (*again.resume_key != key) return testing::AssertionFailure() << "another key";
+  again.grid = web::WireGrid();
+  again.settle(100ms);
+  return testing::AssertionSuccess();
+}
+
+TEST(ServeResume, ADroppedConnectionGetsTheSameDrillBackByItsKey) {
+  TestServer server;
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port()));
+  // A Wi-Fi blip: the connection goes without a closing handshake, and a
+  // reload: with one. The drill waits, and the key brings it back whole.
+  PageClient* current = &tab.page;
+  std::vector<std::unique_ptr<PageClient>> pages;
+  const char* next[] = {"第３問", "第４問"};
+  for (bool handshake : {false, true}) {
+    SCOPED_TRACE(handshake ? "closed" : "dropped");
+    if (handshake)
+      current->ws().close();
+    else
+      current->ws().drop();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.sessions(), 1u) << "the drill is kept";
+    pages.push_back(std::make_unique<PageClient>());
+    PageClient& again = *pages.back();
+    ASSERT_TRUE(resumed(again, server.port(), tab.key));
+    EXPECT_EQ(again.grid.row_text(2), tab.counter);
+    EXPECT_EQ(again.grid.row_text(e2e::kProblemRow), tab.problem);
+    EXPECT_EQ(server.sessions(), 1u) << "the fresh start made meanwhile is gone";
+    // It plays on from there: the next problem is counted on.
+    const char* label = next[handshake];
+    ASSERT_TRUE(again.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
+    ASSERT_TRUE(again.read_until(
+        [&](const web::WireGrid& g) { return g.row_text(2).find(label) != std::string::npos; }));
+    again.settle(30ms);
+    tab.counter = again.grid.row_text(2);
+    tab.problem = again.grid.row_text(e2e::kProblemRow);
+    current = &again;
+  }
+}
+
+TEST(ServeResume, AWrongOrStaleKeyIsToldTheDrillIsGone) {
+  web::Limits limits;
+  limits.resume_timeout = std::chrono::seconds(1);
+  TestServer server(wstest::scripted_config(limits));
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port()));
+  tab.page.ws().drop();
+  // Any other key, even one bit away, finds nothing.
+  for (std::size_t byte : {std::size_t{0}, std::size_t{31}}) {
+    web::ResumeKey wrong = tab.key;
+    wrong[byte] ^= 1;
+    PageClient again;
+    EXPECT_FALSE(resumed(again, server.port(), wrong));
+    ASSERT_TRUE(again.wait_closed(2s));
+    ASSERT_TRUE(again.end);
+    EXPECT_EQ(again.end->reason, web::EndReason::Gone);
+    EXPECT_EQ(again.ws().close_code(), web::close_code::kGone);
+  }
+  // Past the resume timeout the drill is freed, and its key finds nothing.
+  EXPECT_TRUE(server.wait_sessions(0, 3000ms));
+  PageClient late;
+  EXPECT_FALSE(resumed(late, server.port(), tab.key));
+  ASSERT_TRUE(late.wait_closed(2s));
+  ASSERT_TRUE(late.end);
+  EXPECT_EQ(late.end->reason, web::EndReason::Gone);
+}
+
+TEST(ServeResume, ANewConnectionTakesTheDrillFromOneThatHasNotNoticedItDropped) {
+  TestServer server;
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port()));
+  PageClient again;
+  ASSERT_TRUE(resumed(again, server.port(), tab.key));
+  EXPECT_EQ(again.grid.row_text(e2e::kProblemRow), tab.problem);
+  EXPECT_TRUE(tab.page.wait_closed(2s)) << "the old connection is let go";
+  EXPECT_EQ(server.sessions(), 1u);
+  // 終了 ends it for good: its key brings nothing back.
+  ASSERT_TRUE(again.send(web::KeyMessage{web::KeyCode::Alt, 'x'}));
+  ASSERT_TRUE(again.wait_closed(2s));
+  EXPECT_TRUE(server.wait_sessions(0));
+  PageClient after;
+  EXPECT_FALSE(resumed(after, server.port(), tab.key));
+}
+
+TEST(ServeResume, StoppingTheServerFreesTheDrillsThatWait) {
+  TestServer server;
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port()));
+  tab.page.ws().drop();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server.sessions(), 1u);
+  server.stop();
+  EXPECT_EQ(server.sessions(), 0u);
+}
+
 }  // namespace

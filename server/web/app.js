@@ -21,10 +21,49 @@
     '═': 'd h', '║': 'd v', '╔': 'd tl', '╗': 'd tr', '╚': 'd bl', '╝': 'd br',
   };
 
+  // The resume key of this tab's session, kept in the tab's own storage so
+  // that a reload or a new connection gets the same drill back.
+  const RESUME = 'solnika.resume';
+  // Waits before each new try after a dropped connection, in milliseconds.
+  const RETRY = [500, 1000, 2000, 4000, 8000, 15000];
+  // Key repeat goes out at most this often; the rest is dropped here.
+  const REPEAT_MS = 50;
+  // What the page says when a session ends, by the reason the server gives.
+  const ENDED = {
+    1: '終了しました。',
+    2: 'サーバーが止まりました。',
+    3: 'しばらく何もしなかったので、終わりました。',
+    4: 'このページから届いたものに問題があったので、終わりました。',
+    5: '前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。',
+  };
+  const UNREACHABLE = 'サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。';
+  const LOST = 'サーバーとの接続が切れました。';
+
+  const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const keys = document.getElementById('keys');
   const said = document.getElementById('said');
   const notice = document.getElementById('notice');
+  const noticeText = document.getElementById('notice-text');
+  const again = document.getElementById('again');
+  const pad = document.getElementById('pad');
+  const muteButton = document.getElementById('mute');
+  const fullButton = document.getElementById('full');
+
+  function storage() {
+    try { return window.sessionStorage; } catch (e) { return null; }
+  }
+  function resumeKey() {
+    const s = storage();
+    const hex = s ? s.getItem(RESUME) : null;
+    return hex && /^[0-9a-f]{64}$/.test(hex) ? hex : null;
+  }
+  function setResumeKey(bytes) {
+    const s = storage();
+    if (!s) return;
+    if (bytes) s.setItem(RESUME, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
+    else s.removeItem(RESUME);
+  }
 
   // The cells as the server last sent them, and the elements that show them.
   const grid = [];
@@ -61,10 +100,14 @@
     if (cell.attr & 4) cls += ' bd';
     if (i % COLS < COLS - 1 && grid[i + 1].ch === 0) cls += ' w';
     const text = String.fromCodePoint(cell.ch);
-    if (BOX[text]) cls += ' bx ' + BOX[text];
+    const frame = BOX[text];
+    if (frame) cls += ' bx ' + frame;
     if (i === cursor) cls += ' cur';
     span.className = cls;
     span.textContent = text;
+    // Frames are lines to the eye and nothing to a screen reader.
+    if (frame) span.setAttribute('aria-hidden', 'true');
+    else if (span.hasAttribute('aria-hidden')) span.removeAttribute('aria-hidden');
   }
 
   function readCell(view, at) {
@@ -90,20 +133,39 @@
     }
   }
 
-  // Sound: the notes the run time plays, on Web Audio, once a key or a tap
-  // has unlocked it.
+  // Sound: the notes the run time plays, on Web Audio, once a gesture the
+  // browser counts (a key, a tap's end, a click) has unlocked it; a context
+  // the browser suspended is resumed on each gesture. The server hears
+  // audio-ready only once the context runs, on each connection.
   let audio = null;
+  let audioSaid = false;  // audio-ready sent on this connection
+  let muted = false;
   let queueEnd = 0;
   let playing = [];  // [oscillator, gain] of the notes scheduled and not yet over
+  function audioRunning() {
+    if (!audio || audio.state !== 'running' || audioSaid || muted) return;
+    if (send(new Uint8Array([5]))) audioSaid = true;
+  }
   function unlockAudio() {
-    if (audio || ended) return;
-    try {
-      audio = new AudioContext();
-      audio.resume();
-    } catch (e) {
-      return;
+    if (muted) return;
+    if (!audio) {
+      try {
+        audio = new AudioContext();
+      } catch (e) {
+        return;
+      }
+      audio.onstatechange = audioRunning;
     }
-    send(new Uint8Array([5]));
+    if (audio.state !== 'running') audio.resume().then(audioRunning, () => {});
+    audioRunning();
+  }
+  function setMuted(on) {
+    muted = on;
+    muteButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    muteButton.textContent = on ? '音を出す' : '音を消す';
+    const s = storage();
+    if (s) s.setItem('solnika.muted', on ? '1' : '0');
+    if (on) hush();
   }
   function playNote(hz, at, sounding) {
     if (!(hz > 0) || !(sounding > 0)) return;
@@ -136,7 +198,7 @@
     queueEnd = 0;
   }
   function playNotes(view) {
-    if (!audio) return;
+    if (!audio || muted) return;
     const count = view.getUint16(2, true);
     const begin = Math.max(audio.currentTime + 0.02, queueEnd);
     let end = begin;
@@ -151,7 +213,7 @@
     queueEnd = end;
   }
   function bell() {
-    if (audio) playNote(880, audio.currentTime + 0.01, 0.06);
+    if (audio && !muted) playNote(880, audio.currentTime + 0.01, 0.06);
   }
 
   function announce(text) {
@@ -160,15 +222,24 @@
     setTimeout(() => { said.textContent = text; }, 30);
   }
 
-  function showNotice(text) {
-    notice.textContent = text;
+  // A notice over the screen; with `offerAgain`, the button to start afresh.
+  function showNotice(text, offerAgain) {
+    noticeText.textContent = text;
+    again.hidden = !offerAgain;
     notice.hidden = false;
+  }
+  function hideNotice() {
+    notice.hidden = true;
   }
 
   function receive(data) {
     const view = new DataView(data);
     if (view.byteLength < 1) return;
-    switch (view.getUint8(0)) {
+    const type = view.getUint8(0);
+    // Resuming: what the server sends before it names the session is the
+    // fresh start it made meanwhile, not this tab's drill.
+    if (resuming && type !== 0x89 && type !== 0x87) return;
+    switch (type) {
       case 0x81: {  // the whole screen
         for (let i = 0; i < grid.length; i++) grid[i] = readCell(view, 3 + 7 * i);
         cursor = -1;
@@ -204,11 +275,21 @@
       case 0x88:
         hush();
         break;
+      case 0x89:  // this tab's session and its resume key
+        if (view.byteLength !== 33) break;
+        setResumeKey(new Uint8Array(data, 1));
+        resuming = false;
+        retries = 0;
+        hideNotice();
+        screen.dataset.state = 'open';
+        audioRunning();
+        break;
       case 0x87: {
         ended = true;
         screen.dataset.state = 'ended';
-        const text = new TextDecoder().decode(new Uint8Array(data, 2));
-        showNotice(fill(TEXTS.ended, text));
+        setResumeKey(null);
+        const text = ENDED[view.getUint8(1)] || LOST;
+        showNotice(text, true);
         announce(text);
         break;
       }
@@ -216,8 +297,15 @@
   }
 
   let socket = null;
+  let resuming = false;  // asked for the session of the resume key, not yet answered
+  let retries = 0;       // tries since the connection dropped
+  let retryTimer = 0;
+  let everOpen = false;  // this tab had a session (so a drop is worth retrying)
+  // Sends when connected (and not waiting for a resumed session); true if sent.
   function send(bytes) {
-    if (socket && socket.readyState === WebSocket.OPEN && !ended) socket.send(bytes);
+    if (!socket || socket.readyState !== WebSocket.OPEN || ended || resuming) return false;
+    socket.send(bytes);
+    return true;
   }
   function sendKey(code, letter) {
     send(new Uint8Array([1, code, letter ? letter.charCodeAt(0) : 0]));
@@ -243,26 +331,85 @@
     send(message);
   }
 
+  // The first message names the session: the resume key this tab holds, or
+  // nothing for a new one; the server answers with the key (0x89).
+  function hello(ws) {
+    const hex = resumeKey();
+    const message = new Uint8Array(hex ? 33 : 1);
+    message[0] = 6;
+    if (hex) for (let i = 0; i < 32; i++) message[1 + i] = parseInt(hex.substr(2 * i, 2), 16);
+    resuming = !!hex;
+    ws.send(message);
+  }
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-    socket = new WebSocket(scheme + location.host + '/ws', SUBPROTOCOL);
-    socket.binaryType = 'arraybuffer';
-    socket.onopen = () => { screen.dataset.state = 'open'; };
-    socket.onmessage = (e) => { if (e.data instanceof ArrayBuffer) receive(e.data); };
-    socket.onclose = (e) => {
-      if (ended) return;
-      ended = true;
-      screen.dataset.state = 'ended';
-      showNotice(fill(TEXTS.disconnected, e.code + (e.reason ? ' ' + e.reason : '')));
+    const ws = new WebSocket(scheme + location.host + '/ws', SUBPROTOCOL);
+    socket = ws;
+    audioSaid = false;
+    ws.binaryType = 'arraybuffer';
+    ws.onopen = () => {
+      if (ws !== socket) return;
+      everOpen = true;
+      hello(ws);
+      if (!resuming) {
+        hideNotice();
+        screen.dataset.state = 'open';
+      }
+    };
+    ws.onmessage = (e) => { if (ws === socket && e.data instanceof ArrayBuffer) receive(e.data); };
+    ws.onclose = () => {
+      if (ws !== socket || ended) return;
+      socket = null;
+      resuming = false;
+      // Never connected and nothing to resume: the server is full or away.
+      if (!everOpen && !resumeKey()) {
+        ended = true;
+        screen.dataset.state = 'ended';
+        showNotice(UNREACHABLE, true);
+        return;
+      }
+      screen.dataset.state = 'reconnecting';
+      showNotice('再接続中…', false);
+      const wait = RETRY[Math.min(retries, RETRY.length - 1)];
+      retries++;
+      retryTimer = setTimeout(connect, wait);
     };
   }
+  // Starts afresh: a new session from the start menu.
+  function startAgain() {
+    clearTimeout(retryTimer);
+    setResumeKey(null);
+    if (socket) {
+      const old = socket;
+      socket = null;
+      old.close();
+    }
+    ended = false;
+    everOpen = false;
+    retries = 0;
+    hideNotice();
+    screen.dataset.state = 'connecting';
+    connect();
+    keys.focus({ preventScroll: true });
+  }
+  again.addEventListener('click', startAgain);
 
   // Keys: Tab and Shift-Tab are kept from the browser, Alt+letter goes by
   // the key's place (so any layout works), Ctrl+L paints again; the
   // browser's own shortcuts (copy, find, zoom) stay the browser's.
+  let lastRepeat = 0;
   document.addEventListener('keydown', (e) => {
+    unlockAudio();  // input-method keys unlock the sound too
     if (ended || e.isComposing || e.keyCode === 229) return;
-    unlockAudio();
+    // A held key repeats faster than anyone types: only some of it goes out.
+    if (e.repeat) {
+      const now = performance.now();
+      if (now - lastRepeat < REPEAT_MS) {
+        e.preventDefault();
+        return;
+      }
+      lastRepeat = now;
+    }
     const altGr = e.getModifierState && e.getModifierState('AltGraph');
     if (e.key === 'Tab') {
       e.preventDefault();
@@ -317,11 +464,13 @@
     sendText(e.clipboardData ? e.clipboardData.getData('text/plain') : '');
   });
 
-  // Clicks and taps: the cell under the pointer. A tap opens the on-screen
-  // keyboard, for digits; it closes again when no box took the focus.
+  // Gestures the browser counts as the pupil's own unlock the sound.
+  document.addEventListener('touchend', unlockAudio, true);
+  document.addEventListener('click', unlockAudio, true);
+
+  // Clicks and taps: the cell under the pointer.
   screen.addEventListener('pointerdown', (e) => {
     if (ended || e.button !== 0) return;
-    unlockAudio();
     const box = screen.getBoundingClientRect();
     const col = Math.floor(((e.clientX - box.left) / box.width) * COLS);
     const row = Math.floor(((e.clientY - box.top) / box.height) * ROWS);
@@ -329,51 +478,137 @@
     if (e.pointerType === 'touch') {
       keys.dataset.touch = '1';
       keys.inputMode = 'numeric';
-      keys.focus({ preventScroll: true });
+      showPad();
     } else {
       keys.dataset.touch = '';
       keys.inputMode = 'text';
     }
     send(new Uint8Array([3, row, col]));
   });
+  // A tap's end focuses the field, so the on-screen keyboard opens and stays
+  // (it closes again when no box took the focus); the mouse events the
+  // browser would send after a tap are cancelled, as they would take the
+  // focus away again.
+  screen.addEventListener('touchend', (e) => {
+    if (ended) return;
+    e.preventDefault();
+    keys.focus({ preventScroll: true });
+  }, { passive: false });
   // After a click the keys go to the field again, unless text was selected for copying.
-  screen.addEventListener('pointerup', () => {
+  screen.addEventListener('pointerup', (e) => {
+    if (e.pointerType === 'touch') return;
     const sel = window.getSelection();
     if (!sel || sel.isCollapsed) keys.focus({ preventScroll: true });
   });
 
-  // The cell size follows the window, in whole device pixels (so that lines
-  // stay sharp) that are also whole layout units of 1/64 CSS pixel (so that
-  // 80 cells add up to exactly 80 widths at any zoom).
+  // The keypad of a touch device: the same messages as the keys. Its buttons
+  // never take the focus, so the field keeps it and the keyboard stays.
+  function showPad() {
+    if (!pad.hidden) return;
+    pad.hidden = false;
+    fit();
+  }
+  pad.addEventListener('pointerdown', (e) => e.preventDefault());
+  pad.addEventListener('click', (e) => {
+    const b = e.target.closest('button');
+    if (!b || ended) return;
+    if (b.dataset.text) sendText(b.dataset.text);
+    else if (b.dataset.key) sendKey(Number(b.dataset.key));
+  });
+
+  // The switches under the screen: sound of this tab, full screen.
+  document.getElementById('switches').addEventListener('pointerdown', (e) => e.preventDefault());
+  muteButton.addEventListener('click', () => setMuted(!muted));
+  fullButton.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (document.documentElement.requestFullscreen)
+      document.documentElement.requestFullscreen().catch(() => {});
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullButton.textContent = document.fullscreenElement ? '全画面を終える' : '全画面';
+    fullButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
+  });
+  if (!document.fullscreenEnabled) fullButton.hidden = true;
+
+  // The cell size follows the stage (the window but the bar), in whole
+  // device pixels (so that lines stay sharp) that are also whole layout
+  // units of 1/64 CSS pixel (so that 80 cells add up to exactly 80 widths at
+  // any zoom). The stage is measured, not the window: a phone's browser may
+  // report a window wider than the screen it has.
   let resizeTimer = 0;
-  function cellWidth() {
+  function wholeDevice(css, dpr) {
+    return Math.floor(css * dpr + 1e-6) / dpr;
+  }
+  function cellWidth(width, height) {
     const dpr = window.devicePixelRatio || 1;
-    const most = Math.max(4, Math.floor(Math.min(innerWidth / COLS, innerHeight / (2 * ROWS)) * dpr));
+    const most = Math.max(4, Math.floor(Math.min(width / COLS, height / (2 * ROWS)) * dpr + 1e-6));
     for (let device = most; device >= Math.max(4, most - 64); device--) {
       const units = (device * 64) / dpr;
       if (Math.abs(units - Math.round(units)) < 1e-6) return device / dpr;
     }
     return Math.floor((most / dpr) * 64) / 64;
   }
+  // Every length is set in whole device pixels: the cells, the screen's
+  // place on the stage and the offsets of the frame lines inside a cell, so
+  // that lines meet and corners close at any device pixel ratio.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const cw = cellWidth();
-    const lw = Math.max(1, Math.round((cw * dpr) / 9)) / dpr;
+    const width = stage.clientWidth, height = stage.clientHeight;
+    if (width <= 0 || height <= 0) return;
+    const cw = cellWidth(width, height);
+    const cellDevice = Math.round(cw * dpr);
+    const lwDevice = Math.max(1, Math.round(cellDevice / 9));
+    const lw = lwDevice / dpr;
     const root = document.documentElement.style;
     root.setProperty('--cw', cw + 'px');
     root.setProperty('--ch', 2 * cw + 'px');
     root.setProperty('--lw', lw + 'px');
+    root.setProperty('--x', wholeDevice((width - COLS * cw) / 2, dpr) + 'px');
+    root.setProperty('--y', wholeDevice((height - 2 * ROWS * cw) / 2, dpr) + 'px');
+    // A line of n device pixels across a cell of w: its first pixel, and the
+    // pixels after its last one.
+    const offsets = (w, n) => {
+      const first = Math.floor((w - n) / 2);
+      return [first / dpr + 'px', (w - first - n) / dpr + 'px'];
+    };
+    const [sl, sr] = offsets(cellDevice, lwDevice), [st, sb] = offsets(2 * cellDevice, lwDevice);
+    const [dl, dr] = offsets(cellDevice, 3 * lwDevice), [dt, db] = offsets(2 * cellDevice, 3 * lwDevice);
+    root.setProperty('--ms-l', sl);
+    root.setProperty('--ms-r', sr);
+    root.setProperty('--ms-t', st);
+    root.setProperty('--ms-b', sb);
+    root.setProperty('--md-l', dl);
+    root.setProperty('--md-r', dr);
+    root.setProperty('--md-t', dt);
+    root.setProperty('--md-b', db);
+    if (cursor >= 0) setCursor(Math.floor(cursor / COLS), cursor % COLS);
   }
-  window.addEventListener('resize', () => {
+  function sendSize() {
+    const w = Math.min(32767, Math.max(1, Math.round(innerWidth)));
+    const h = Math.min(32767, Math.max(1, Math.round(innerHeight)));
+    send(new Uint8Array([4, w & 255, w >> 8, h & 255, h >> 8]));
+  }
+  function resized() {
     fit();
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(() => {
-      const w = Math.min(32767, Math.max(1, Math.round(innerWidth)));
-      const h = Math.min(32767, Math.max(1, Math.round(innerHeight)));
-      send(new Uint8Array([4, w & 255, w >> 8, h & 255, h >> 8]));
-    }, 200);
-  });
+    resizeTimer = setTimeout(sendSize, 200);
+  }
+  window.addEventListener('resize', resized);
+  if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
+  if (window.matchMedia) {
+    // A change of zoom changes the device pixel ratio without a resize.
+    const watchRatio = () => {
+      const m = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      m.addEventListener('change', () => { resized(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
+  }
 
+  {
+    const s = storage();
+    if (s && s.getItem('solnika.muted') === '1') setMuted(true);
+  }
+  if (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(any-pointer: coarse)').matches)) pad.hidden = false;
   fit();
   connect();
   keys.focus({ preventScroll: true });

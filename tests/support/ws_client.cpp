@@ -157,6 +157,7 @@ bool PageClient::take(const std::string& bytes) {
   if (auto* a = std::get_if<web::AnnounceMessage>(&m)) announcements.push_back(a->text);
   if (auto* n = std::get_if<web::NotesMessage>(&m)) notes.push_back(*n);
   if (auto* e = std::get_if<web::EndMessage>(&m)) end = *e;
+  if (auto* k = std::get_if<web::SessionKeyMessage>(&m)) resume_key = k->key;
   if (std::holds_alternative<web::BellMessage>(m)) ++bells;
   return false;
 }

@@ -95,6 +95,7 @@ class PageClient {
   std::vector<std::string> announcements;
   std::vector<web::NotesMessage> notes;
   std::optional<web::EndMessage> end;
+  std::optional<web::ResumeKey> resume_key;  // the last the server gave
   int bells = 0;
   std::size_t messages = 0;
   bool find(const std::string& text) const;
