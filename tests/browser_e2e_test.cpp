@@ -17,6 +17,7 @@
 #include "runtime/placement.h"
 #include "runtime/text.h"
 #include "tests/support/chromium.h"
+#include "tests/support/cut_proxy.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen.h"
 #include "tests/support/test_server.h"
@@ -90,6 +91,27 @@ PageCell expected(const rt::ScreenBuffer& s, rt::CursorPos cur, int r, int col) 
   c.frame = std::u32string(U"─│┌┐└┘═║╔╗╚╝").find(cell.ch) != std::u32string::npos;
   return c;
 }
+
+// Every cell's left edge at its column times the cell width, in whole device
+// pixels: [cells off the grid, the first of them, cell width on device
+// pixels, screen inside the window, screen about as large as it could be].
+constexpr const char* kGridCheck = R"((() => {
+      const rows = document.querySelectorAll('#screen > .row');
+      const first = rows[0].children[0].getBoundingClientRect();
+      const cw = first.width, ch = first.height, dpr = window.devicePixelRatio;
+      let bad = [];
+      rows.forEach((row, r) => Array.from(row.children).forEach((s, c) => {
+        if (s.classList.contains('t')) return;
+        const b = s.getBoundingClientRect();
+        const want = (s.classList.contains('w') ? 2 : 1) * cw;
+        if (Math.abs(b.left - first.left - c * cw) > 0.01 || Math.abs(b.top - first.top - r * ch) > 0.01 ||
+            Math.abs(b.width - want) > 0.01 || Math.abs(b.height - ch) > 0.01) bad.push([r, c, b.left, b.width]);
+      }));
+      const fits = 80 * cw <= innerWidth + 0.01 && 25 * ch <= innerHeight + 0.01;
+      // At most a few device pixels a cell short of the window's width or height.
+      const fills = 80 * cw > innerWidth - 80 * 4 / dpr - 0.01 || 25 * ch > innerHeight - 50 * 4 / dpr - 0.01;
+      return [bad.length, JSON.stringify(bad.slice(0, 3)), Math.abs(cw * dpr - Math.round(cw * dpr)) < 0.01, fits, fills];
+    })())";
 
 // A tab and, beside it, a headless run time with the same clock and generator
 // that gets the same events.
@@ -197,23 +219,40 @@ class TwinTab {
     answer_message_box(boxes);
   }
   // A click in the middle of a control of the form shown, at its cell's place on the page.
-  void click(const char* name, int index = -1) {
-    rt::Form* f = rig_.rt.active();
-    ASSERT_TRUE(f);
-    rt::Control* c = f->find(name, index);
-    ASSERT_TRUE(c) << name;
-    auto [row, col] = rt::centre_of(f->spec(), *c);
-    // The right half of a wide character has no box of its own on the page.
-    if (rig_.rt.screen().at(row, col).ch == rt::kWideTail) --col;
-    json box = tab_.eval("(() => { const r = document.querySelectorAll('#screen > .row')[" +
-                         std::to_string(row) + "].children[" + std::to_string(col) +
-                         "].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()");
-    ASSERT_TRUE(box.is_array() && box.size() == 4) << box.dump();
-    tab_.click(box[0].get<double>() + box[2].get<double>() / 2,
-               box[1].get<double>() + box[3].get<double>() / 2);
+  void click(const char* name, int index = -1) { point_at(name, index, false); }
+  // The same with a finger on a touch screen.
+  void tap(const char* name, int index = -1) { point_at(name, index, true); }
+  // A tap on the button of the page's keypad that shows `label`.
+  void pad(const std::string& label) {
+    json box = tab_.eval(
+        "(() => { const b = Array.from(document.querySelectorAll('#pad button')).find(b => "
+        "b.textContent === " +
+        json(label).dump() +
+        "); if (!b || b.offsetParent === null) return null; const r = b.getBoundingClientRect(); "
+        "return [r.x, r.y, r.width, r.height]; })()");
+    ASSERT_TRUE(box.is_array() && box.size() == 4) << "no keypad button " << label;
+    tab_.tap(box[0].get<double>() + box[2].get<double>() / 2,
+             box[1].get<double>() + box[3].get<double>() / 2);
+    rt::InputEvent e = label == "－"     ? rt::InputEvent::character(U'-')
+                       : label == "←"    ? rt::InputEvent::of(rt::Key::Backspace)
+                       : label == "次へ" ? rt::InputEvent::of(rt::Key::Tab)
+                       : label == "決定" ? rt::InputEvent::of(rt::Key::Enter)
+                                         : rt::InputEvent::character(rt::utf8_decode(label).front());
     std::size_t boxes = rig_.term.messages.size();
-    rig_.term.click_cell(row, col);
+    rig_.term.send({e});
     answer_message_box(boxes);
+  }
+  // Text from an on-screen keyboard or an input method, into the focused field.
+  void insert(const std::string& text) {
+    tab_.insert_text(text);
+    std::size_t boxes = rig_.term.messages.size();
+    rig_.term.type(text);
+    answer_message_box(boxes);
+  }
+  // The element that has the focus: its id.
+  std::string focused() {
+    json id = tab_.eval("document.activeElement ? document.activeElement.id : ''");
+    return id.is_string() ? id.get<std::string>() : "";
   }
   std::string problem_row() { return rig_.rt.screen().row_text(e2e::kProblemRow); }
   std::string said() {
@@ -238,6 +277,29 @@ class TwinTab {
   }
 
  private:
+  void point_at(const char* name, int index, bool touch) {
+    rt::Form* f = rig_.rt.active();
+    ASSERT_TRUE(f);
+    rt::Control* c = f->find(name, index);
+    ASSERT_TRUE(c) << name;
+    auto [row, col] = rt::centre_of(f->spec(), *c);
+    // The right half of a wide character has no box of its own on the page.
+    if (rig_.rt.screen().at(row, col).ch == rt::kWideTail) --col;
+    json box = tab_.eval("(() => { const r = document.querySelectorAll('#screen > .row')[" +
+                         std::to_string(row) + "].children[" + std::to_string(col) +
+                         "].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()");
+    ASSERT_TRUE(box.is_array() && box.size() == 4) << box.dump();
+    double x = box[0].get<double>() + box[2].get<double>() / 2,
+           y = box[1].get<double>() + box[3].get<double>() / 2;
+    if (touch)
+      tab_.tap(x, y);
+    else
+      tab_.click(x, y);
+    std::size_t boxes = rig_.term.messages.size();
+    rig_.term.click_cell(row, col);
+    answer_message_box(boxes);
+  }
+
   cdp::Tab tab_;
   rt::HeadlessRig rig_;
 };
@@ -360,30 +422,269 @@ TEST_F(Browser, TheGridLinesUpOnWholeCellsAtAnySizeAndZoom) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " at " + std::to_string(s.scale));
     ASSERT_TRUE(t.tab().emulate(s.width, s.height, s.scale));
     std::this_thread::sleep_for(100ms);
-    // Every cell's left edge at its column times the cell width, in whole device pixels.
-    std::string check = R"((() => {
-      const rows = document.querySelectorAll('#screen > .row');
-      const first = rows[0].children[0].getBoundingClientRect();
-      const cw = first.width, ch = first.height, dpr = window.devicePixelRatio;
-      let bad = [];
-      rows.forEach((row, r) => Array.from(row.children).forEach((s, c) => {
-        if (s.classList.contains('t')) return;
-        const b = s.getBoundingClientRect();
-        const want = (s.classList.contains('w') ? 2 : 1) * cw;
-        if (Math.abs(b.left - first.left - c * cw) > 0.01 || Math.abs(b.top - first.top - r * ch) > 0.01 ||
-            Math.abs(b.width - want) > 0.01 || Math.abs(b.height - ch) > 0.01) bad.push([r, c, b.left, b.width]);
-      }));
-      const fits = 80 * cw <= innerWidth + 0.01 && 25 * ch <= innerHeight + 0.01;
-      // At most a few device pixels a cell short of the window's width or height.
-      const fills = 80 * cw > innerWidth - 80 * 4 / dpr - 0.01 || 25 * ch > innerHeight - 50 * 4 / dpr - 0.01;
-      return [bad.length, JSON.stringify(bad.slice(0, 3)), Math.abs(cw * dpr - Math.round(cw * dpr)) < 0.01, fits, fills];
-    })())";
-    json out = t.tab().eval(check);
+    json out = t.tab().eval(kGridCheck);
     ASSERT_TRUE(out.is_array()) << out.dump();
     EXPECT_EQ(out[0], 0) << out[1];
     EXPECT_TRUE(out[2].get<bool>()) << "cell width off the device pixels";
     EXPECT_TRUE(out[3].get<bool>()) << "screen larger than the window";
     EXPECT_TRUE(out[4].get<bool>()) << "screen smaller than it could be";
+  }
+}
+
+// The screen where a pupil can see it all on a device of `width` x `height`
+// CSS pixels: inside the viewport, which the page has not widened, with
+// nothing to scroll sideways, and on whole cells.
+testing::AssertionResult placed(cdp::Tab& tab, int width, int height) {
+  json p = tab.eval(R"((() => {
+    const s = document.getElementById('screen').getBoundingClientRect();
+    const d = document.documentElement;
+    return [s.left, s.top, s.right, s.bottom, innerWidth, innerHeight, d.scrollWidth, d.clientWidth,
+            window.visualViewport ? visualViewport.scale : 1];
+  })())");
+  if (!p.is_array() || p.size() != 9) return testing::AssertionFailure() << "no screen: " << p.dump();
+  double left = p[0], top = p[1], right = p[2], bottom = p[3];
+  std::string where = p.dump();
+  if (p[4].get<double>() != width || p[5].get<double>() != height)
+    return testing::AssertionFailure() << "the viewport is not the device's: " << where;
+  if (left < -0.01 || top < -0.01 || right > width + 0.01 || bottom > height + 0.01)
+    return testing::AssertionFailure() << "the screen is not inside the viewport: " << where;
+  if (p[6].get<double>() > p[7].get<double>())
+    return testing::AssertionFailure() << "it scrolls sideways: " << where;
+  if (p[8].get<double>() != 1) return testing::AssertionFailure() << "zoomed: " << where;
+  json grid = tab.eval(kGridCheck);
+  if (!grid.is_array() || grid[0] != 0 || !grid[2].get<bool>())
+    return testing::AssertionFailure() << "cells off the grid: " << grid.dump();
+  return testing::AssertionSuccess();
+}
+
+struct Device {
+  const char* name;
+  int width, height;
+  double scale;
+  bool mobile;
+};
+
+// One drill played to 「正解です。」 with a finger: taps on the buttons and
+// boxes, the numbers typed on the page's keypad (its minus for negative
+// constants, a slip taken back with ←) or given by the on-screen keyboard.
+void play_by_touch(TwinTab& t, char letter, const char* menu_button) {
+  t.tap(menu_button);
+  ASSERT_TRUE(t.same_screen());
+  for (int n = 0; n < 100 && !e2e::right_answer_keys(letter, t.problem_row()); ++n) {
+    t.tap("syutudai");
+    ASSERT_TRUE(t.same_screen());
+  }
+  std::optional<e2e::Quadratic> p = e2e::read_problem_row(t.problem_row());
+  ASSERT_TRUE(p && e2e::right_answer_keys(letter, t.problem_row())) << t.problem_row();
+  bool keypad = true;  // by turns: the keypad, the on-screen keyboard
+  auto number = [&](const char* box, int index, int value) {
+    t.tap(box, index);
+    ASSERT_TRUE(t.same_screen());
+    ASSERT_EQ(t.focused(), "keys") << "the tap left the typing field without the focus";
+    std::string digits = std::to_string(std::abs(value));
+    if (keypad) {
+      t.pad("9");
+      t.pad("←");
+      if (value < 0) t.pad("－");
+      for (char c : digits) t.pad(std::string(1, c));
+    } else {
+      t.insert((value < 0 ? "-" : "") + digits);
+    }
+    keypad = !keypad;
+    ASSERT_TRUE(t.same_screen());
+  };
+  if (letter == 'a' || letter == 'd') {
+    std::pair<int, int> r = *e2e::factor_constants(p->b, p->c);
+    number("d", 1, r.first);
+    number("d", 3, r.second);
+  } else if (letter == 'b') {
+    number("d", 1, p->b / 2);
+  } else {
+    int k = static_cast<int>(std::lround(std::sqrt(p->a))),
+        r = static_cast<int>(std::lround(std::sqrt(-p->c)));
+    // (kx－r)(kx－(－r)): both constants negative, so the minus key is used.
+    number("d", 0, k);
+    number("d", 1, -r);
+    number("d", 2, k);
+    number("d", 3, -r);
+  }
+  t.tap("kenzan");
+  ASSERT_TRUE(t.same_screen());
+  ASSERT_FALSE(t.rig().term.messages.empty());
+  EXPECT_EQ(t.rig().term.messages.back().text, "正解です。");
+  EXPECT_TRUE(t.says("正解です。"));
+}
+
+TEST_F(Browser, TabletsAndPhonesTapABoxTypeAndGetEveryDrillRight) {
+  for (Device d : {Device{"tablet", 1024, 768, 1, true}, Device{"tablet upright", 768, 1024, 2, true},
+                   Device{"phone", 390, 844, 3, true}}) {
+    SCOPED_TRACE(d.name);
+    TwinTab t(browser_, server_.port());
+    ASSERT_TRUE(t.tab().touch_screen());
+    ASSERT_TRUE(t.tab().emulate(d.width, d.height, d.scale, d.mobile));
+    // Loaded again as the device loads it (its key keeps the session).
+    t.tab().eval("location.reload()");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(t.same_screen(10000ms));
+    EXPECT_TRUE(placed(t.tab(), d.width, d.height));
+    struct Drill {
+      char letter;
+      const char* button;
+    };
+    for (Drill drill :
+         {Drill{'a', "Command1"}, Drill{'b', "Command2"}, Drill{'c', "Command3"}, Drill{'d', "NII2"}}) {
+      SCOPED_TRACE(std::string("drill ") + drill.letter);
+      play_by_touch(t, drill.letter, drill.button);
+      EXPECT_TRUE(placed(t.tab(), d.width, d.height)) << "after typing";
+      t.tap("MAE");
+      ASSERT_TRUE(t.same_screen());
+    }
+    if (d.width == 390) t.save_screenshot("browser_phone.png");
+  }
+}
+
+TEST_F(Browser, ATabletTurnedKeepsTheScreenWholeInsideIt) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.tab().touch_screen());
+  ASSERT_TRUE(t.tab().emulate(1024, 768, 2, true));
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(placed(t.tab(), 1024, 768));
+  t.tap("Command1");
+  ASSERT_TRUE(t.same_screen());
+  for (Device d : {Device{"upright", 768, 1024, 2, true}, Device{"flat again", 1024, 768, 2, true},
+                   Device{"phone upright", 390, 844, 3, true}, Device{"phone flat", 844, 390, 3, true}}) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(t.tab().emulate(d.width, d.height, d.scale, d.mobile));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(placed(t.tab(), d.width, d.height));
+    EXPECT_TRUE(t.same_screen());
+  }
+}
+
+// The page's notice: its text and whether it offers to start again.
+std::pair<std::string, bool> notice(cdp::Tab& tab) {
+  json n = tab.eval(
+      "(() => { const n = document.getElementById('notice'); return n.hidden ? null : "
+      "[document.getElementById('notice-text').textContent, !document.getElementById('again').hidden]; })()");
+  if (!n.is_array()) return {"", false};
+  return {n[0].get<std::string>(), n[1].get<bool>()};
+}
+
+testing::AssertionResult shows_notice(cdp::Tab& tab, const std::string& text, bool again,
+                                      std::chrono::milliseconds timeout = 5000ms) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::pair<std::string, bool> n;
+  while ((n = notice(tab)) != std::make_pair(text, again)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure()
+             << "notice: '" << n.first << "'" << (n.second ? " with the button" : "");
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+// Whether any text the page shows or says besides the drill's own screen
+// (notices, buttons, labels for screen readers) has a Latin letter in it.
+testing::AssertionResult no_english(cdp::Tab& tab) {
+  json text = tab.eval(
+      "(() => { const b = document.body.cloneNode(true); b.querySelector('#screen').remove(); "
+      "b.querySelectorAll('noscript').forEach(n => n.remove()); "
+      "return b.textContent + Array.from(document.querySelectorAll('[aria-label]'), e => "
+      "e.getAttribute('aria-label')).join(''); })()");
+  if (!text.is_string()) return testing::AssertionFailure() << "no text";
+  std::string t = text.get<std::string>();
+  for (char c : t)
+    if (std::isalpha(static_cast<unsigned char>(c))) return testing::AssertionFailure() << t;
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Browser, ACutConnectionOrAReloadGetsTheSameDrillBack) {
+  wstest::CutProxy proxy(server_.port());
+  TwinTab t(browser_, proxy.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.press(rt::InputEvent::alt(U'a'));
+  t.press(rt::InputEvent::alt(U'a'));  // 出題: the second problem
+  ASSERT_TRUE(t.same_screen());
+  t.click("d", 1);
+  t.type("3");
+  ASSERT_TRUE(t.same_screen());
+  // A Wi-Fi blip: the page says it reconnects, and then shows the drill as it was.
+  proxy.cut();
+  EXPECT_TRUE(shows_notice(t.tab(), "再接続中…", false, 3000ms));
+  EXPECT_TRUE(shows_notice(t.tab(), "", false, 10000ms)) << "never reconnected";
+  EXPECT_TRUE(t.same_screen());
+  EXPECT_EQ(server_.sessions(), 1u);
+  // It plays on where it was.
+  t.type("1");
+  t.press(rt::InputEvent::of(rt::Key::Tab));
+  ASSERT_TRUE(t.same_screen());
+  // A reload: the tab's key brings the drill back too.
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(t.same_screen(10000ms));
+  EXPECT_EQ(server_.sessions(), 1u);
+  t.press(rt::InputEvent::alt(U'a'));
+  EXPECT_TRUE(t.same_screen()) << "the third problem";
+  // The server restarted: the drill is gone, and the page says so and offers a fresh start.
+  wstest::TestServer restarted;
+  proxy.retarget(restarted.port());
+  proxy.cut();
+  EXPECT_TRUE(shows_notice(t.tab(),
+                           "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。",
+                           true, 10000ms));
+  EXPECT_TRUE(no_english(t.tab()));
+  t.tab().eval("document.getElementById('again').click()");
+  EXPECT_TRUE(shows_notice(t.tab(), "", false));
+  EXPECT_TRUE(restarted.wait_sessions(1));
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  json menu;
+  while ((menu = t.tab().eval("document.getElementById('screen').textContent.includes('混合問題')")) !=
+             true &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(menu, true) << "no start menu";
+}
+
+TEST_F(Browser, EveryEndIsToldInJapaneseWithAWayToStartAgain) {
+  // 終了: the same button instead of a dimmed screen.
+  {
+    TwinTab t(browser_, server_.port());
+    ASSERT_TRUE(t.same_screen(10000ms));
+    t.tab().key("x", "KeyX", 'X', 1);
+    EXPECT_TRUE(shows_notice(t.tab(), "終了しました。", true));
+    EXPECT_TRUE(no_english(t.tab()));
+    t.tab().eval("document.getElementById('again').click()");
+    EXPECT_TRUE(shows_notice(t.tab(), "", false));
+    EXPECT_TRUE(t.same_screen(5000ms)) << "a fresh start menu";
+  }
+  // Left alone past the idle timeout.
+  {
+    web::Limits limits;
+    limits.idle_timeout = std::chrono::seconds(1);
+    wstest::TestServer idle(wstest::scripted_config(limits));
+    cdp::Tab tab(browser_, "http://127.0.0.1:" + std::to_string(idle.port()) + "/");
+    EXPECT_TRUE(shows_notice(tab, "しばらく何もしなかったので、終わりました。", true));
+    EXPECT_TRUE(no_english(tab));
+  }
+  // The server full: the page could not get a session at all.
+  {
+    web::Limits limits;
+    limits.max_sessions = 1;
+    wstest::TestServer full(wstest::scripted_config(limits));
+    cdp::Tab first(browser_, "http://127.0.0.1:" + std::to_string(full.port()) + "/");
+    ASSERT_TRUE(full.wait_sessions(1));
+    cdp::Tab second(browser_, "http://127.0.0.1:" + std::to_string(full.port()) + "/");
+    EXPECT_TRUE(shows_notice(
+        second,
+        "サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。",
+        true));
+    EXPECT_TRUE(no_english(second));
+    // The server stops: each page is told.
+    full.stop();
+    EXPECT_TRUE(shows_notice(first, "サーバーが止まりました。", true));
+    EXPECT_TRUE(no_english(first));
   }
 }
 

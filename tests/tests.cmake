@@ -60,6 +60,7 @@ add_executable(solnika_web_tests
   tests/browser_e2e_test.cpp
   tests/proxy_e2e_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
+  tests/support/cut_proxy.cpp
   tests/support/drill_answers.cpp)
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
                                                 GTest::gtest_main)

@@ -198,11 +198,27 @@ void Tab::compose(const std::string& text) {
   browser_.call("Input.insertText", {{"text", text}}, session_);
 }
 
-bool Tab::emulate(int width, int height, double scale) {
+bool Tab::emulate(int width, int height, double scale, bool mobile) {
   json r = browser_.call(
       "Emulation.setDeviceMetricsOverride",
-      {{"width", width}, {"height", height}, {"deviceScaleFactor", scale}, {"mobile", false}}, session_);
+      {{"width", width}, {"height", height}, {"deviceScaleFactor", scale}, {"mobile", mobile}}, session_);
   return !r.contains("error");
+}
+
+bool Tab::touch_screen() {
+  json r = browser_.call("Emulation.setTouchEmulationEnabled", {{"enabled", true}, {"maxTouchPoints", 5}},
+                         session_);
+  return !r.contains("error");
+}
+
+void Tab::tap(double x, double y) {
+  browser_.call("Input.dispatchTouchEvent",
+                {{"type", "touchStart"}, {"touchPoints", json::array({{{"x", x}, {"y", y}}})}}, session_);
+  browser_.call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}}, session_);
+}
+
+void Tab::insert_text(const std::string& text) {
+  browser_.call("Input.insertText", {{"text", text}}, session_);
 }
 
 std::string Tab::screenshot() {

@@ -63,8 +63,16 @@ class Tab {
   // An input-method composition showing `text`, then committed.
   void compose(const std::string& text);
   // The window's size in CSS pixels and its device pixels to each; the page
-  // gets a resize event.
-  bool emulate(int width, int height, double scale);
+  // gets a resize event. `mobile` lays the page out as a phone's or a
+  // tablet's browser does (the viewport tag counts, the layout may widen).
+  bool emulate(int width, int height, double scale, bool mobile = false);
+  // A touch screen: the page sees touch points, and taps.
+  bool touch_screen();
+  // A finger down and up at (x, y), as a tablet gives a tap.
+  void tap(double x, double y);
+  // Text as an on-screen keyboard or an input method commits it, into what
+  // has the focus (nothing arrives when nothing has it).
+  void insert_text(const std::string& text);
   // The page as a PNG.
   std::string screenshot();
 
