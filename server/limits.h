@@ -6,10 +6,15 @@
 
 namespace web {
 
+inline constexpr int kFloodFactor = 8;
+
 struct Limits {
-  int max_sessions = 200;                      // open at once; more are refused
-  std::size_t max_message = 4096;              // bytes of one message from a page
-  int events_per_second = 40;                  // per session, with bursts of twice that
+  int max_sessions = 200;          // open at once; more are refused
+  std::size_t max_message = 4096;  // bytes of one message from a page
+  // Events a session may send a second, with bursts of twice that; more are
+  // dropped (a held key repeats faster than anyone types). A session is
+  // ended only at kFloodFactor times that, far beyond any keyboard.
+  int events_per_second = 40;
   std::chrono::seconds idle_timeout{30 * 60};  // a forgotten tab is ended
   // A session whose connection dropped waits this long for its page to
   // come back with its resume key (a reload, a Wi-Fi blip, a sleeping tablet).

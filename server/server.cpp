@@ -361,7 +361,14 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void take_over(const std::shared_ptr<KeptSession>& found) {
     {
       std::lock_guard<std::mutex> lock(server_->mutex);
-      if (found->owner || !server_->kept.count(key_index(*found->key))) return;
+      bool lost = found->owner || !server_->kept.count(key_index(*found->key));
+      if (lost && !finished_) {
+        net::post(executor(), [self = shared_from_this()] {
+          self->end(EndReason::Gone, close_code::kGone, "no session to resume");
+        });
+        return;
+      }
+      if (lost) return;
       if (finished_) {
         // Gone meanwhile too: the drill waits for the next try.
         server_->park(found, executor());

@@ -688,6 +688,19 @@ TEST_F(Browser, EveryEndIsToldInJapaneseWithAWayToStartAgain) {
   }
 }
 
+TEST_F(Browser, AKeyHeldDownForTenSecondsKeepsTheSession) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.tab().hold("Tab", "Tab", 9, 600, 60);
+  json state = t.tab().eval("document.getElementById('screen').dataset.state");
+  EXPECT_EQ(state, "open");
+  EXPECT_TRUE(shows_notice(t.tab(), "", false, 100ms));
+  EXPECT_EQ(server_.sessions(), 1u);
+  // It still answers: 終了 ends it.
+  t.tab().key("x", "KeyX", 'X', 1);
+  EXPECT_TRUE(shows_notice(t.tab(), "終了しました。", true));
+}
+
 }  // namespace
 
 // The page's colours and texts are the program's: every text-mode colour of

@@ -446,6 +446,41 @@ TEST(ServeFaults, AFloodOverTheRateLimitIsEnded) {
   EXPECT_FALSE(calm.ws().closed());
 }
 
+TEST(ServeFaults, AKeyHeldDownRepeatsPastTheRateAndTheSessionStays) {
+  TestServer server;
+  PageClient page;
+  ASSERT_TRUE(page.open(server.port()));
+  page.settle(50ms);
+  // Ctrl+L held for 10 s at 60 repeats a second: each one taken is answered
+  // with the whole screen, the rest are dropped.
+  std::string redraw = web::encode_client(web::KeyMessage{web::KeyCode::Redraw});
+  std::size_t screens = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 600; ++i) {
+    ASSERT_TRUE(page.ws().send(redraw)) << i;
+    // Read what comes until the next repeat is due.
+    auto next = start + i * std::chrono::microseconds(1000000 / 60);
+    for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
+      std::optional<std::string> m =
+          page.ws().read(std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + 1ms);
+      if (m && std::holds_alternative<web::ScreenMessage>(web::decode_server(*m))) ++screens;
+      if (!m && page.ws().closed()) break;
+    }
+  }
+  while (std::optional<std::string> m = page.ws().read(100ms))
+    if (std::holds_alternative<web::ScreenMessage>(web::decode_server(*m))) ++screens;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(page.ws().closed()) << "closed with " << page.ws().close_code();
+  EXPECT_EQ(server.sessions(), 1u);
+  const int rate = web::Limits{}.events_per_second;
+  EXPECT_LE(screens, static_cast<std::size_t>(rate * seconds + 2 * rate + 1)) << "nothing was dropped";
+  EXPECT_GE(screens, static_cast<std::size_t>(rate * 9)) << "the rate's worth goes through";
+  // And it still plays.
+  ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
+  EXPECT_TRUE(page.read_until(
+      [](const web::WireGrid& g) { return g.row_text(2).find("第１問") != std::string::npos; }));
+}
+
 TEST(ServeFaults, ForgottenTabsAndHalfOpenConnectionsTimeOut) {
   web::Limits limits;
   limits.idle_timeout = 1s;

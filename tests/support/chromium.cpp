@@ -184,6 +184,19 @@ void Tab::key(const std::string& key, const std::string& code, int key_code, int
                 session_);
 }
 
+void Tab::hold(const std::string& key, const std::string& code, int key_code, int repeats, int per_second) {
+  json down = {{"type", "rawKeyDown"}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}};
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i <= repeats; ++i) {
+    down["autoRepeat"] = i > 0;
+    browser_.call("Input.dispatchKeyEvent", down, session_);
+    std::this_thread::sleep_until(start + (i + 1) * std::chrono::microseconds(1000000 / per_second));
+  }
+  browser_.call("Input.dispatchKeyEvent",
+                {{"type", "keyUp"}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}},
+                session_);
+}
+
 void Tab::click(double x, double y) {
   for (const char* type : {"mousePressed", "mouseReleased"})
     browser_.call("Input.dispatchMouseEvent",

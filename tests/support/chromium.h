@@ -58,6 +58,9 @@ class Tab {
   // `modifiers` 1 Alt, 2 Ctrl, 4 Meta, 8 Shift; `text` for one that types.
   void key(const std::string& key, const std::string& code, int key_code, int modifiers = 0,
            const std::string& text = "");
+  // A key held down: its first press and then `repeats` auto-repeats, at
+  // `per_second`, and its release.
+  void hold(const std::string& key, const std::string& code, int key_code, int repeats, int per_second);
   // A left click at (x, y) in CSS pixels.
   void click(double x, double y);
   // An input-method composition showing `text`, then committed.
