@@ -162,6 +162,11 @@ void ScreenWriter::write_span(const ScreenBuffer& wanted, int r, int first, int 
     if (cell.ch == U' ' && codes_.erase && !pen_of(cell).reverse && !pen_of(cell).underline) {
       int run = 1;
       while (c + run <= last && wanted.at(r, c + run) == cell) ++run;
+      // An erase never ends in the middle of a wide character the terminal
+      // shows: a terminal with back-colour erase would clear its left half
+      // again, in its default colours, once its right half is written over.
+      // The blank there is written as a character instead.
+      if (valid_ && c + run < kCols && shown_.at(r, c + run).ch == kWideTail) --run;
       // Erasing leaves the cursor where it was: worth it where the cost of
       // the erase and the move past it is less than writing the blanks.
       if (run >= kEraseRun) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <clocale>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "drill/glyphs.h"
 #include "runtime/text.h"
@@ -122,6 +127,128 @@ TEST(ScreenWriter, TheTerminalsLastCellIsWrittenWithMarginsOff) {
   centred.update(after, CursorPos{}, out2);
   // The last blank row left the cursor at its start: a relative move is shorter.
   EXPECT_EQ(out2, "\x1b[79C┘") << ptytest::visible(out2);
+}
+
+// A terminal with back-colour erase, as xterm, tmux and the Linux console
+// are, reduced to what matters here: where the cursor is, each cell's
+// character and background, and what becomes of a wide character written
+// over by half (its other half is cleared in the terminal's default colours).
+class BceTerminal {
+ public:
+  struct Cell {
+    char32_t ch = U' ';
+    int bg = -1;  // -1: the terminal's default
+    bool tail = false;
+  };
+  void feed(const std::string& bytes) {
+    std::u32string s = rt::utf8_decode(bytes);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == 0x1b && i + 1 < s.size() && s[i + 1] == U'(') {
+        i += 2;  // a character set
+      } else if (s[i] == 0x1b && i + 1 < s.size() && s[i + 1] == U'[') {
+        std::string params;
+        for (i += 2; i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7e); ++i) params += static_cast<char>(s[i]);
+        if (i < s.size()) csi(params, static_cast<char>(s[i]));
+      } else {
+        put(s[i]);
+      }
+    }
+  }
+  const Cell& at(int r, int c) const { return cells_[r][c]; }
+
+ private:
+  std::vector<int> numbers(const std::string& params) {
+    std::vector<int> out;
+    std::string n;
+    for (char ch : params + ";")
+      if (ch == ';') {
+        out.push_back(n.empty() ? 0 : std::stoi(n));
+        n.clear();
+      } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+        n += ch;
+      }
+    return out;
+  }
+  void csi(const std::string& params, char final) {
+    if (!params.empty() && params[0] == '?') return;  // modes
+    std::vector<int> n = numbers(params);
+    int first = n.empty() ? 0 : n[0];
+    switch (final) {
+      case 'H':
+        row_ = std::max(first, 1) - 1;
+        col_ = std::max(n.size() > 1 ? n[1] : 1, 1) - 1;
+        break;
+      case 'C':
+        col_ += std::max(first, 1);
+        break;
+      case 'J':
+        for (auto& r : cells_) r.fill(Cell{U' ', bg_});
+        break;
+      case 'X':
+        for (int c = col_; c < col_ + std::max(first, 1) && c < rt::kCols; ++c)
+          cells_[row_][c] = Cell{U' ', bg_};
+        break;
+      case 'm':
+        for (int v : n)
+          if (v == 0 || v == 49)
+            bg_ = -1;
+          else if (v >= 40 && v <= 47)
+            bg_ = v - 40;
+          else if (v >= 100 && v <= 107)
+            bg_ = v - 100 + 8;
+        break;
+    }
+  }
+  void clear_half(int c) {
+    if (c >= 0 && c < rt::kCols) cells_[row_][c] = Cell{};
+  }
+  void put(char32_t ch) {
+    int w = ::wcwidth(static_cast<wchar_t>(ch)) == 2 ? 2 : 1;
+    for (int c = col_; c < col_ + w && c < rt::kCols; ++c) {
+      // Written over by half, a wide character loses its other half.
+      if (cells_[row_][c].tail) clear_half(c - 1);
+      if (c + 1 < rt::kCols && cells_[row_][c + 1].tail && !(w == 2 && c == col_)) clear_half(c + 1);
+    }
+    cells_[row_][col_] = Cell{ch, bg_};
+    if (w == 2 && col_ + 1 < rt::kCols) cells_[row_][col_ + 1] = Cell{U' ', bg_, true};
+    col_ += w;
+  }
+  std::array<std::array<Cell, rt::kCols>, rt::kRows> cells_{};
+  int row_ = 0, col_ = 0, bg_ = -1;
+};
+
+TEST(ScreenWriter, AnEraseNeverSplitsAWideCharacterTheTerminalShows) {
+  // A wide character where the next screen has a run of blanks in another
+  // background ending at its left half, and a frame over its right half
+  // (終了 on the menu where a drill's frame stood).
+  // Colours 0, 2 and 7 have the same numbers in the terminal.
+  struct Case {
+    const char* what;
+    int wide_col;  // where the wide character stood
+  };
+  const Case cases[] = {
+      {"a long run ends at its left half", 30},
+      {"a run just long enough to erase", 5},
+      {"a run too short to erase", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenBuffer before;
+    before.fill(5, 0, rt::kCols, 0, 7);
+    before.text(5, c.wide_col, "了", 0, 7);
+    ScreenBuffer after;
+    after.fill(5, 0, rt::kCols, 7, 2);
+    after.put(5, c.wide_col + 1, U'└', 7, 2);
+    Shown shown(before, CursorPos{});
+    BceTerminal term;
+    term.feed(shown.first_bytes);
+    ASSERT_EQ(term.at(5, c.wide_col).ch, U'了');
+    std::string out = shown.to(after, CursorPos{});
+    term.feed(out);
+    for (int col = 0; col < rt::kCols; ++col)
+      EXPECT_EQ(term.at(5, col).bg, 2) << "column " << col << ": " << ptytest::visible(out);
+    EXPECT_EQ(term.at(5, c.wide_col + 1).ch, U'└');
+  }
 }
 
 TEST(ScreenWriter, PensFollowTheTerminalsColours) {
