@@ -30,7 +30,7 @@ bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
 
 }  // namespace
 
-ScreenWriter::ScreenWriter(TerminalCodes codes) : codes_(std::move(codes)) {}
+ScreenWriter::ScreenWriter(TerminalCodes codes, Marks marks) : codes_(std::move(codes)), marks_(marks) {}
 
 void ScreenWriter::place(int top, int left, int rows, int cols) {
   top_ = top;
@@ -66,6 +66,13 @@ Pen ScreenWriter::pen_of(const Cell& cell) const {
   }
   if (cell.attr & kAttrReverse) p.reverse = !p.reverse;
   if (cell.attr & kAttrUnderline) p.underline = true;
+  // The wrong colour's characters are underlined; not blanks or the frame
+  // around them, so that the line reads as under the number.
+  bool frame = cell.ch >= 0x2500 && cell.ch <= 0x257F;
+  if (marks_.wrong >= 0 && fg == marks_.wrong && (marks_.always || codes_.colours == 0) && cell.ch != U' ' &&
+      cell.ch != kWideTail && !frame)
+    p.underline = true;
+  if ((cell.attr & kAttrFocus) && codes_.colours == 0) p.reverse = !p.reverse;
   if (cell.attr & kAttrBold) p.bold = true;
   return p;
 }

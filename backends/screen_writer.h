@@ -41,9 +41,18 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
+// Right and wrong, and the focus, told by more than colour: cells in the
+// `wrong` colour are underlined, the inside of the focused box reversed.
+// Both are on where the terminal has no colours; `always` underlines the
+// wrong colour where it has them too.
+struct Marks {
+  int wrong = -1;  // text-mode colour index; -1: none
+  bool always = false;
+};
+
 class ScreenWriter {
  public:
-  explicit ScreenWriter(TerminalCodes codes);
+  explicit ScreenWriter(TerminalCodes codes, Marks marks = {});
 
   // Where the buffer's top left cell stands on a terminal of `rows` x `cols`.
   void place(int top, int left, int rows, int cols);
@@ -73,6 +82,7 @@ class ScreenWriter {
   void set_cursor_visible(bool visible, std::string& out);
 
   TerminalCodes codes_;
+  Marks marks_;
   int top_ = 0, left_ = 0, rows_ = kRows, cols_ = kCols;
   ScreenBuffer shown_;
   bool valid_ = false;

@@ -191,7 +191,7 @@ bool can_address_cursor(const char* term) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend() {
+TerminalBackend::TerminalBackend(Marks marks) : marks_(marks) {
   if (g_live) throw std::runtime_error("the terminal is already in use");
   // Dispositions as the program got them, to give back at the end.
   for (int sig : handled_signals()) {
@@ -243,7 +243,7 @@ TerminalBackend::TerminalBackend() {
     }
     // Curses sets the terminal up and reads the keyboard's modes; the
     // screen itself is written by the writer, which keeps its state.
-    writer_ = std::make_unique<ScreenWriter>(terminal_codes());
+    writer_ = std::make_unique<ScreenWriter>(terminal_codes(), marks_);
     std::string reset = kModesOff;
     append_cap(reset, "sgr0");
     append_cap(reset, "cnorm");

@@ -20,8 +20,9 @@ class TerminalBackend : public Display, public EventSource {
  public:
   // Takes over the terminal on standard input and output. Throws
   // std::runtime_error, with the terminal left untouched, when curses
-  // cannot drive it (unknown TERM and the like).
-  TerminalBackend();
+  // cannot drive it (unknown TERM and the like). `marks` tell right from
+  // wrong and show the focus without colour.
+  explicit TerminalBackend(Marks marks = {});
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -58,6 +59,7 @@ class TerminalBackend : public Display, public EventSource {
   bool translate(InputEvent& ev);
 
   InputDecoder decoder_;
+  Marks marks_;
   std::unique_ptr<ScreenWriter> writer_;  // knows what the terminal shows
   bool have_wanted_ = false;              // present() was called
   std::unique_ptr<ScreenBuffer> held_;    // presented while too small

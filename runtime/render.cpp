@@ -108,7 +108,8 @@ CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool fo
     inner_w = c.width - 2;
     row = top + c.height / 2;
   }
-  out.fill(row, inner_left, inner_w, fg, bg);
+  const std::uint8_t attr = focused ? kAttrFocus : kAttrNone;
+  out.fill(row, inner_left, inner_w, fg, bg, attr);
   std::u32string s = utf8_decode(c.text);
   c.cursor = std::min(c.cursor, s.size());
   // A left box too narrow for its full-width text shows it in half width,
@@ -121,7 +122,7 @@ CursorPos draw_textbox(ScreenBuffer& out, Control& c, int top, int left, bool fo
     if (i == s.size()) break;
     int cw = char_width(s[i]);
     if (col + cw > inner_left + inner_w) break;
-    out.put(row, col, s[i], fg, bg);
+    out.put(row, col, s[i], fg, bg, attr);
     col += cw;
   }
   if (!focused) return CursorPos{};

@@ -65,9 +65,9 @@ int ScreenBuffer::text(int row, int col, const std::string& utf8, std::uint8_t f
   return c - col;
 }
 
-void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg) {
+void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
   for (int c = col; c < col + width && c < kCols; ++c)
-    if (c >= 0) put(row, c, U' ', fg, bg);
+    if (c >= 0) put(row, c, U' ', fg, bg, attr);
 }
 
 bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {

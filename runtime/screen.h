@@ -15,6 +15,9 @@ enum Attr : std::uint8_t {
   kAttrUnderline = 1,
   kAttrReverse = 2,
   kAttrBold = 4,
+  // The inside of the focused text box: a display that has no colour to
+  // show it by marks it otherwise (the cursor alone is easily lost).
+  kAttrFocus = 8,
 };
 
 // A character of width 2 stands in its left cell; the right cell holds
@@ -63,7 +66,7 @@ class ScreenBuffer {
   // Puts UTF-8 text from (row, col), clipped at `max_col` (exclusive); returns the width written.
   int text(int row, int col, const std::string& utf8, std::uint8_t fg, std::uint8_t bg,
            std::uint8_t attr = kAttrNone, int max_col = kCols);
-  void fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg);
+  void fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone);
 
   // One row as UTF-8 as the user sees it (glyphs in their display form,
   // wide tails left out).

@@ -42,7 +42,7 @@ add_executable(solnika_e2e_tests
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
   tests/command_line_test.cpp tests/install_test.cpp tests/pictures_test.cpp
-  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp)
+  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})

@@ -13,7 +13,7 @@ namespace golden {
 
 // The screen as a text to review: the 25 rows as shown, then one hex digit
 // per cell for its foreground, its background and its marks (1 underline,
-// 2 reverse, 4 bold; "." for none), and the cursor. A wide character's right
+// 2 reverse, 4 bold, 8 the focused box; "." for none), and the cursor. A wide character's right
 // cell repeats its colours.
 std::string describe(const rt::ScreenBuffer& screen, rt::CursorPos cursor);
 
