@@ -531,6 +531,13 @@ InputEvent TerminalBackend::wait_event() {
         handle_resize();  // everything painted again, as after a change of size
         continue;
       }
+      if (ev.key == Key::Suspend) {
+        // Raw mode leaves the key to us: it stops the job as the terminal
+        // would (its process group), unless stopping was ignored from the
+        // start (no job control to bring it back).
+        if (!started_with(SIGTSTP, SIG_IGN)) kill(0, SIGTSTP);
+        continue;
+      }
       if (translate(ev)) return ev;
     }
     if (ended_) return InputEvent::of(Key::EndOfInput);

@@ -27,6 +27,7 @@ enum class Key : std::uint8_t {
   Interrupt,   // Ctrl+C
   Resize,      // the terminal changed size
   Redraw,      // Ctrl+L: the whole screen is to be painted again
+  Suspend,     // Ctrl+Z: the terminal's program stops, as on a job-control shell's SIGTSTP
   EndOfInput,  // the input is closed, or the program is told to stop
 };
 

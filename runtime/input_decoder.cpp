@@ -174,6 +174,9 @@ InputDecoder::Step InputDecoder::step(std::string_view s) {
       case 12:
         key(InputEvent::of(Key::Redraw));
         break;
+      case 0x1a:
+        key(InputEvent::of(Key::Suspend));
+        break;
       default:
         break;
     }

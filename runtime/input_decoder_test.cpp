@@ -52,6 +52,8 @@ const char* key_name(Key k) {
       return "Resize";
     case Key::Redraw:
       return "Redraw";
+    case Key::Suspend:
+      return "Suspend";
     case Key::EndOfInput:
       return "EndOfInput";
   }
@@ -176,7 +178,8 @@ TEST(InputDecoderTest, Keys) {
       {"backspaces", "\b\x7f", {k(Key::Backspace), k(Key::Backspace)}},
       {"ctrl c", "\x03", {k(Key::Interrupt)}},
       {"ctrl l", "\x0c", {k(Key::Redraw)}},
-      {"other controls dropped", std::string("\x01\x02\x04\x1a\x1c\x00q", 7), {ch('q')}},
+      {"ctrl z", "\x1a", {k(Key::Suspend)}},
+      {"other controls dropped", std::string("\x01\x02\x04\x1c\x00q", 6), {ch('q')}},
       {"csi arrows",
        E + "[A" + E + "[B" + E + "[C" + E + "[D",
        {k(Key::Up), k(Key::Down), k(Key::Right), k(Key::Left)}},

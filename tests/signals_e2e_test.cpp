@@ -45,9 +45,9 @@ std::string shown(PtyTerminal& term) {
   return term.screen_text();
 }
 
-TEST(JobControl, StopGivesTheShellItsTerminalAndContinueTakesItBack) {
-  // The shell stops the program on SIGTSTP (Ctrl+Z), waits for a line, then
-  // brings it back with fg.
+// The shell stops the program (by SIGTSTP from outside, or by Ctrl+Z typed
+// to it), waits for a line, then brings it back with fg.
+void stop_and_continue(bool typed) {
   PtyTerminal term;
   term.start({"/bin/bash", "-c",
               "set -m; \"$0\"; echo \"STOPPED=$?\"; read -r go; fg >/dev/null; echo \"EXIT=$?\"; read -r end",
@@ -59,7 +59,10 @@ TEST(JobControl, StopGivesTheShellItsTerminalAndContinueTakesItBack) {
   const std::string before = shown(term);
   const std::pair<int, int> cursor = term.cursor();
 
-  term.signal_foreground(SIGTSTP);
+  if (typed)
+    term.send("\x1a");
+  else
+    term.signal_foreground(SIGTSTP);
   ASSERT_TRUE(term.wait_for_text("STOPPED=148", e2e::kStepTimeout)) << term.screen_text();
   e2e::expect_shell_modes(term);
   EXPECT_FALSE(term.find_text("出題")) << "the drill is still on the shell's screen\n" << term.screen_text();
@@ -83,6 +86,10 @@ TEST(JobControl, StopGivesTheShellItsTerminalAndContinueTakesItBack) {
   term.send("\n");
   e2e::expect_clean_exit(term);
 }
+
+TEST(JobControl, StopGivesTheShellItsTerminalAndContinueTakesItBack) { stop_and_continue(false); }
+
+TEST(JobControl, CtrlZTypedStopsItToo) { stop_and_continue(true); }
 
 struct Outside {
   const char* what;
