@@ -701,6 +701,57 @@ TEST_F(Browser, AKeyHeldDownForTenSecondsKeepsTheSession) {
   EXPECT_TRUE(shows_notice(t.tab(), "終了しました。", true));
 }
 
+// A tap in the middle of the page's element `selector`; false when it is not shown.
+bool tap_element(cdp::Tab& tab, const std::string& selector) {
+  json box =
+      tab.eval("(() => { const e = document.querySelector(" + json(selector).dump() +
+               "); if (!e || e.offsetParent === null) return null; const r = e.getBoundingClientRect(); "
+               "return [r.x, r.y, r.width, r.height]; })()");
+  if (!box.is_array()) return false;
+  tab.tap(box[0].get<double>() + box[2].get<double>() / 2, box[1].get<double>() + box[3].get<double>() / 2);
+  return true;
+}
+
+testing::AssertionResult sound_is(cdp::Tab& tab, const std::string& want) {
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  json got;
+  while ((got = tab.eval("document.body.dataset.sound || ''")) != want) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure() << "sound: " << got.dump();
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Browser, ATapUnlocksTheSoundAndEachTabHasItsOwnMuteSwitch) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.tab().touch_screen());
+  ASSERT_TRUE(t.tab().emulate(1024, 768, 1, true));
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(sound_is(t.tab(), "")) << "locked until a gesture";
+  t.tap("Command1");
+  ASSERT_TRUE(t.same_screen());
+  EXPECT_TRUE(sound_is(t.tab(), "on"));
+  // The switch beside the screen, not on it: the drill does not see the tap.
+  ASSERT_TRUE(tap_element(t.tab(), "#mute"));
+  EXPECT_TRUE(sound_is(t.tab(), "muted"));
+  EXPECT_EQ(t.tab().eval("document.getElementById('mute').getAttribute('aria-pressed')"), "true");
+  EXPECT_TRUE(t.same_screen(500ms));
+  // Kept for the tab through a reload, and only for it.
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(sound_is(t.tab(), "muted"));
+  TwinTab other(browser_, server_.port());
+  ASSERT_TRUE(other.same_screen(10000ms));
+  other.press(rt::InputEvent::alt(U'a'));
+  EXPECT_TRUE(sound_is(other.tab(), "on")) << "a key unlocks it in the other tab";
+  EXPECT_TRUE(sound_is(t.tab(), "muted"));
+  t.tab().front();
+  ASSERT_TRUE(tap_element(t.tab(), "#mute"));
+  EXPECT_TRUE(sound_is(t.tab(), "on"));
+}
+
 }  // namespace
 
 // The page's colours and texts are the program's: every text-mode colour of

@@ -142,7 +142,10 @@
   let muted = false;
   let queueEnd = 0;
   let playing = [];  // [oscillator, gain] of the notes scheduled and not yet over
+  // The body says how the tab's sound stands: "on" once the server was told
+  // it may send notes, "muted" by the switch, nothing while still locked.
   function audioRunning() {
+    document.body.dataset.sound = muted ? 'muted' : audio && audio.state === 'running' ? 'on' : '';
     if (!audio || audio.state !== 'running' || audioSaid || muted) return;
     if (send(new Uint8Array([5]))) audioSaid = true;
   }
@@ -166,6 +169,8 @@
     const s = storage();
     if (s) s.setItem('solnika.muted', on ? '1' : '0');
     if (on) hush();
+    else unlockAudio();
+    audioRunning();
   }
   function playNote(hz, at, sounding) {
     if (!(hz > 0) || !(sounding > 0)) return;

@@ -234,6 +234,8 @@ void Tab::insert_text(const std::string& text) {
   browser_.call("Input.insertText", {{"text", text}}, session_);
 }
 
+void Tab::front() { browser_.call("Page.bringToFront", json::object(), session_); }
+
 std::string Tab::screenshot() {
   json r = browser_.call("Page.captureScreenshot", {{"format", "png"}}, session_);
   return r.contains("data") ? base64_decode(r["data"].get<std::string>()) : "";

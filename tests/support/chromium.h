@@ -76,6 +76,8 @@ class Tab {
   // Text as an on-screen keyboard or an input method commits it, into what
   // has the focus (nothing arrives when nothing has it).
   void insert_text(const std::string& text);
+  // Makes the tab the one in front (input goes to the front tab only).
+  void front();
   // The page as a PNG.
   std::string screenshot();
 
