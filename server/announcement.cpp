@@ -1,5 +1,6 @@
 #include "server/announcement.h"
 
+#include "runtime/text.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -17,6 +18,61 @@ std::string verdict_text(const drill::Verdict& v) {
   add(v.constant, texts::kConstantTerm);
   if (wrong.empty()) return texts::kWrongAnswer;
   return std::string(texts::kWrongAnswer) + texts::kWhichAreWrong + wrong;
+}
+
+namespace {
+
+// What each entry box of the drills is for.
+struct BoxName {
+  const char* name;
+  int index;
+  const char* said;
+};
+constexpr BoxName kBoxNames[] = {
+    {"kake", -1, "共通因数"},
+    {"kake2", -1, "共通因数"},
+    {"a2", -1, "x²の係数"},
+    {"a3", -1, "xの係数"},
+    {"a4", -1, "定数項"},
+    {"d", 0, "一つ目のかっこのxの係数"},
+    {"d", 1, "一つ目のかっこの定数"},
+    {"d", 2, "二つ目のかっこのxの係数"},
+    {"d", 3, "二つ目のかっこの定数"},
+};
+
+// A caption as it is read: no access-key mark or its letter in brackets,
+// no blanks that only space it out, the glyphs as the letters they are.
+std::string spoken_caption(const std::string& caption) {
+  std::u32string in = rt::utf8_decode(rt::expand_glyphs(caption)), out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == U'(' && i + 1 < in.size() && in[i + 1] == U'&') {
+      std::size_t close = in.find(U')', i);
+      if (close != std::u32string::npos) {
+        i = close;
+        continue;
+      }
+    }
+    if (in[i] == U'&' || in[i] == U' ' || in[i] == U'　') continue;
+    for (char32_t c : rt::utf8_decode(rt::display_text(in[i]))) out.push_back(c);
+  }
+  return rt::utf8_encode(out);
+}
+
+}  // namespace
+
+std::string focus_text(rt::Runtime& runtime) {
+  rt::Form* form = runtime.active();
+  rt::Control* c = form ? form->focused() : nullptr;
+  if (!c) return "";
+  if (c->kind == rt::ControlKind::TextBox) {
+    std::string what = "入力欄";
+    for (const BoxName& b : kBoxNames)
+      if (c->is(b.name, b.index)) what = std::string(b.said) + "の入力欄";
+    return what + "、" + (c->text.empty() ? std::string("空") : c->text);
+  }
+  std::string caption = spoken_caption(c->caption);
+  if (caption == "＋" || caption == "－") return "符号 " + caption + " ボタン";
+  return caption + " ボタン";
 }
 
 std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime, const drill::LiveDrill& live) {

@@ -1,6 +1,6 @@
-// What the page's live region says, for screen readers and for pupils who
-// cannot tell green from red: the verdict of 展開 in words, and the text of
-// a message box.
+// What the page's live regions say, for screen readers and for pupils who
+// cannot tell green from red: the verdict of 展開 in words, the text of a
+// message box, and the control that has the focus.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,11 @@ namespace web {
 
 // "正解です。", or which coefficients are wrong.
 std::string verdict_text(const drill::Verdict& v);
+
+// What a screen reader says for the control with the focus: a button's
+// caption and that it is a button, a box by what it is for and what it
+// holds; "" when nothing has the focus.
+std::string focus_text(rt::Runtime& runtime);
 
 // The verdict of the drill form the run time shows, if it is a drill and
 // 展開 has been pressed since its last problem.

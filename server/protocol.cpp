@@ -381,6 +381,12 @@ std::string encode_session(const ResumeKey& key) {
   return out;
 }
 
+std::string encode_focus(std::string_view utf8) {
+  std::string out(1, static_cast<char>(ServerType::Focus));
+  out += utf8;
+  return out;
+}
+
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
   unsigned type = 0;
@@ -441,6 +447,8 @@ ServerMessage decode_server(std::string_view bytes) {
       return HushMessage{};
     case ServerType::Announce:
       return AnnounceMessage{std::string(r.rest())};
+    case ServerType::Focus:
+      return FocusMessage{std::string(r.rest())};
     case ServerType::End: {
       unsigned reason = 0;
       if (!r.get8(reason)) return {};

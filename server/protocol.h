@@ -127,6 +127,7 @@ enum class ServerType : std::uint8_t {
   End = 0x87,
   Hush = 0x88,
   Session = 0x89,
+  Focus = 0x8A,
 };
 
 // A cell as the page shows it: `ch` is the character to draw (the glyphs in
@@ -163,6 +164,7 @@ std::string encode_hush();
 std::string encode_announce(std::string_view utf8);
 std::string encode_end(EndReason reason, std::string_view utf8);
 std::string encode_session(const ResumeKey& key);
+std::string encode_focus(std::string_view utf8);
 
 // Server messages decoded, for the tests and the load run (the page has its
 // own decoder in script).
@@ -196,8 +198,12 @@ struct EndMessage {
 struct SessionKeyMessage {
   ResumeKey key;
 };
-using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
-                                   BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage>;
+struct FocusMessage {
+  std::string text;
+};
+using ServerMessage =
+    std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage, BellMessage,
+                 AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage, FocusMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 

@@ -224,6 +224,9 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   EXPECT_EQ(std::get<EndMessage>(e).text, "bye");
   EXPECT_TRUE(std::holds_alternative<BellMessage>(decode_server(encode_bell())));
   EXPECT_TRUE(std::holds_alternative<HushMessage>(decode_server(encode_hush())));
+  ServerMessage f = decode_server(encode_focus("展開 ボタン"));
+  ASSERT_TRUE(std::holds_alternative<FocusMessage>(f));
+  EXPECT_EQ(std::get<FocusMessage>(f).text, "展開 ボタン");
   ResumeKey key;
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(7 * i + 1);
   ServerMessage k = decode_server(encode_session(key));

@@ -29,6 +29,7 @@ WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
 void WebSession::attach(Outbox& out) {
   relay_.to = &out;
   sound_.audio_lost();
+  focus_index_ = -2;  // told again
   display_.repaint();
   runtime_.present();
 }
@@ -81,6 +82,14 @@ void WebSession::after_event() {
   bool modal = runtime_.modal_open();
   if (modal && !modal_said_ && runtime_.modal_text() != said) announce(runtime_.modal_text());
   modal_said_ = modal;
+  // A move of the focus is told apart from the verdicts, so neither is lost.
+  const rt::Form* form = runtime_.active();
+  int index = form ? form->focus_index() : -1;
+  if (form != focus_form_ || index != focus_index_) {
+    focus_form_ = form;
+    focus_index_ = index;
+    relay_.send(encode_focus(focus_text(runtime_)));
+  }
 }
 
 void WebSession::announce(const std::string& text) { relay_.send(encode_announce(text)); }

@@ -69,6 +69,9 @@ class WebSession {
   std::optional<drill::Verdict> verdict_;
   bool end_sent_ = false;
   bool modal_said_ = false;
+  // The control whose focus was last told to the page.
+  const rt::Form* focus_form_ = nullptr;
+  int focus_index_ = -2;
 };
 
 }  // namespace web

@@ -752,6 +752,53 @@ TEST_F(Browser, ATapUnlocksTheSoundAndEachTabHasItsOwnMuteSwitch) {
   EXPECT_TRUE(sound_is(t.tab(), "on"));
 }
 
+testing::AssertionResult tells_focus(cdp::Tab& tab, const std::string& want) {
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  json got;
+  while ((got = tab.eval("[document.getElementById('where').textContent, "
+                         "document.getElementById('keys').getAttribute('aria-label')]")) !=
+         json::array({want, want})) {
+    if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << got.dump();
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Browser, AScreenReaderHearsWhereTheFocusIsAndNoFrames) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(tells_focus(t.tab(), "（ｘ＋ａ）（ｘ＋ｂ）型 ボタン"));
+  t.press(rt::InputEvent::of(rt::Key::Tab));
+  EXPECT_TRUE(tells_focus(t.tab(), "（ｘ＋ａ）²型 ボタン"));
+  t.press(rt::InputEvent::alt(U'a'));
+  ASSERT_TRUE(t.same_screen());
+  EXPECT_TRUE(tells_focus(t.tab(), "出題 ボタン"));
+  t.press(rt::InputEvent::of(rt::Key::Tab));
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン"));
+  t.click("d", 1);
+  EXPECT_TRUE(tells_focus(t.tab(), "一つ目のかっこの定数の入力欄、空"));
+  t.click("FUGOU2");
+  EXPECT_TRUE(tells_focus(t.tab(), "符号 － ボタン"));  // the click turned it
+  t.click("d", 1);
+  t.type("5");
+  t.click("kenzan");
+  ASSERT_TRUE(t.same_screen());
+  // The verdict keeps its own region; the focus moved to 出題 on its own.
+  auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (t.said().rfind("不正解です。", 0) != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(t.said().rfind("不正解です。", 0), 0u) << t.said();
+  EXPECT_TRUE(tells_focus(t.tab(), "出題 ボタン"));
+  // Frames are drawn, not read.
+  json exposed = t.tab().eval(
+      "Array.from(document.querySelectorAll('#screen span')).filter(s => "
+      "/[─│┌┐└┘═║╔╗╚╝]/.test(s.textContent) "
+      "&& s.getAttribute('aria-hidden') !== 'true').length");
+  EXPECT_EQ(exposed, 0);
+  json hidden = t.tab().eval("document.querySelectorAll('#screen span[aria-hidden=\"true\"]').length");
+  EXPECT_GT(hidden.get<int>(), 100);
+}
+
 }  // namespace
 
 // The page's colours and texts are the program's: every text-mode colour of

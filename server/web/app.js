@@ -43,6 +43,7 @@
   const screen = document.getElementById('screen');
   const keys = document.getElementById('keys');
   const said = document.getElementById('said');
+  const where = document.getElementById('where');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
   const again = document.getElementById('again');
@@ -280,6 +281,12 @@
       case 0x88:
         hush();
         break;
+      case 0x8a: {  // the control with the focus, in words
+        const text = new TextDecoder().decode(new Uint8Array(data, 1));
+        keys.setAttribute('aria-label', text || '入力');
+        where.textContent = text;
+        break;
+      }
       case 0x89:  // this tab's session and its resume key
         if (view.byteLength !== 33) break;
         setResumeKey(new Uint8Array(data, 1));
