@@ -169,7 +169,8 @@ void draw_msgbox(ScreenBuffer& out, const std::string& text) {
   box(out, g.top, g.left, g.height, g.width, kDouble, fg, bg);
   aligned(out, g.top + 2, g.left + 1, g.width - 2, utf8_decode(text), Align::Centre, fg, bg);
   out.fill(g.ok_row, g.ok_left, g.ok_width, bg, fg);
-  aligned(out, g.ok_row, g.ok_left, g.ok_width, U"OK", Align::Centre, bg, fg, 0);
+  // No letter underlined: only Enter, Space, Esc and a click dismiss the box.
+  aligned(out, g.ok_row, g.ok_left, g.ok_width, U"OK", Align::Centre, bg, fg);
 }
 
 }  // namespace

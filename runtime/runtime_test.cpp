@@ -309,9 +309,26 @@ TEST_F(RuntimeTest, TextBoxDropsCharactersOfUncertainWidth) {
     EXPECT_EQ(box.text, "123") << "U+" << std::hex << static_cast<unsigned>(rt::utf8_decode(ch).front());
   }
   box.text.clear();
-  const std::string kept = "-+1０－＋ｱア漢　−";
+  const std::string kept = "-+1０－＋ｱア漢　−‐‑–﹣ーｰ";
   rig.term.type(kept);
   EXPECT_EQ(box.text, kept);
+}
+
+TEST_F(RuntimeTest, TheMessageBoxsOKUnderlinesNoLetterForNoLetterDismissesIt) {
+  rig.rt.msgbox("こんにちは", nullptr);
+  rig.rt.present();
+  const rt::ScreenBuffer& s = rig.rt.screen();
+  int ok_row = -1;
+  for (int r = 0; r < rt::kRows; ++r)
+    if (s.row_text(r).find("OK") != std::string::npos) ok_row = r;
+  ASSERT_GE(ok_row, 0);
+  for (int c = 0; c < rt::kCols; ++c)
+    EXPECT_FALSE(s.at(ok_row, c).attr & rt::kAttrUnderline) << "column " << c;
+  rig.rt.dispatch(rt::InputEvent::character(U'o'));
+  rig.rt.dispatch(rt::InputEvent::alt(U'o'));
+  EXPECT_TRUE(rig.rt.modal_open());
+  rig.rt.dispatch(rt::InputEvent::of(Key::Enter));
+  EXPECT_FALSE(rig.rt.modal_open());
 }
 
 TEST_F(RuntimeTest, MessageBoxIsModalAndTheHandlerResumesAfterIt) {
