@@ -799,6 +799,94 @@ TEST_F(Browser, AScreenReaderHearsWhereTheFocusIsAndNoFrames) {
   EXPECT_GT(hidden.get<int>(), 100);
 }
 
+// The frame cells of the page: [kind, style, x, y, width, height] in CSS pixels.
+constexpr const char* kFrameCells = R"((() => Array.from(document.querySelectorAll('#screen span.bx'), s => {
+  const r = s.getBoundingClientRect();
+  const kind = ['h', 'v', 'tl', 'tr', 'bl', 'br'].find(k => s.classList.contains(k));
+  return [kind, s.classList.contains('d') ? 'd' : 's', r.x, r.y, r.width, r.height];
+}))())";
+
+// Reads a screenshot in a blank tab and checks each frame cell's lines on
+// the device pixel grid: in a cell a line covers the same pixels all along
+// it, a row's (or column's) cells all put it on the same pixels, and a
+// corner meets the lines beside and under it. The faults, at most 10.
+constexpr const char* kCheckFrames = R"(async (png, cells, dpr) => {
+  const img = new Image();
+  img.src = 'data:image/png;base64,' + png;
+  await img.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = img.width;
+  canvas.height = img.height;
+  const g = canvas.getContext('2d');
+  g.drawImage(img, 0, 0);
+  const data = g.getImageData(0, 0, img.width, img.height).data;
+  const at = (x, y) => { const i = (y * img.width + x) * 4; return data[i] * 65536 + data[i + 1] * 256 + data[i + 2]; };
+  const faults = [];
+  const box = (c) => [Math.round(c[2] * dpr), Math.round(c[3] * dpr), Math.round(c[4] * dpr), Math.round(c[5] * dpr)];
+  // The pixels across the cell that differ from its background, along a line at `along`.
+  const across = (x0, y0, w, h, horizontal, along) => {
+    const bg = at(x0, y0), lit = [];
+    const n = horizontal ? h : w;
+    for (let k = 0; k < n; k++) if ((horizontal ? at(x0 + along, y0 + k) : at(x0 + k, y0 + along)) !== bg) lit.push(k);
+    return lit.join(',');
+  };
+  const rows = new Map(), cols = new Map();
+  const byPlace = new Map();
+  for (const c of cells) {
+    const [x0, y0, w, h] = box(c);
+    byPlace.set(Math.round(c[3] * 100) + ':' + Math.round(c[2] * 100), c);
+    if (c[0] !== 'h' && c[0] !== 'v') continue;
+    const horizontal = c[0] === 'h';
+    // Along the cell but for its first and last pixel, where a neighbour's
+    // text may be smoothed into it.
+    const first = across(x0, y0, w, h, horizontal, 1);
+    if (first === '') faults.push(['no line', c]);
+    for (let k = 2; k < (horizontal ? w : h) - 1; k++)
+      if (across(x0, y0, w, h, horizontal, k) !== first) { faults.push(['steps inside', c, first, k]); break; }
+    const key = c[1] + (horizontal ? 'r' + y0 : 'c' + x0);
+    const seen = horizontal ? rows : cols;
+    if (!seen.has(key)) seen.set(key, first);
+    else if (seen.get(key) !== first) faults.push(['steps between cells', c, first, seen.get(key)]);
+  }
+  // Corners: the horizontal part at the corner's edge as the line beside it.
+  for (const c of cells) {
+    if (!['tl', 'tr', 'bl', 'br'].includes(c[0]) || c[1] !== 's') continue;
+    const [x0, y0, w, h] = box(c);
+    const edge = c[0] === 'tl' || c[0] === 'bl' ? w - 1 : 0;
+    const beside = byPlace.get(Math.round(c[3] * 100) + ':' + Math.round((c[0][1] === 'l' ? c[2] + c[4] : c[2] - c[4]) * 100));
+    if (!beside || beside[0] !== 'h' || beside[1] !== 's') continue;
+    const line = across(...box(beside), true, 0);
+    // A corner's own line is all that differs along its edge column, besides any vertical part.
+    const mine = across(x0, y0, w, h, true, edge);
+    if (mine !== line) faults.push(['corner gap', c, mine, line]);
+  }
+  return faults.slice(0, 10).map(f => JSON.stringify(f));
+})";
+
+TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.press(rt::InputEvent::alt(U'a'));  // a drill: single and double frames, boxes and buttons
+  ASSERT_TRUE(t.same_screen());
+  cdp::Tab blank(browser_, "about:blank");
+  int width = 1280;
+  for (double dpr : {1.0, 1.1, 1.25, 1.5, 2.0, 2.625, 3.0}) {
+    SCOPED_TRACE("device pixel ratio " + std::to_string(dpr));
+    t.tab().front();
+    // A window a little wider each time, as zooming makes it, so that the page lays itself out.
+    ASSERT_TRUE(t.tab().emulate(width += 7, 800, dpr));
+    std::this_thread::sleep_for(500ms);
+    json cells = t.tab().eval(kFrameCells);
+    ASSERT_TRUE(cells.is_array() && cells.size() > 100) << cells.dump().substr(0, 200);
+    std::string b64 = t.tab().screenshot_base64();
+    ASSERT_FALSE(b64.empty());
+    json faults = blank.eval("(" + std::string(kCheckFrames) + ")(" + json(b64).dump() + ", " + cells.dump() +
+                             ", " + std::to_string(dpr) + ")");
+    ASSERT_TRUE(faults.is_array()) << faults.dump().substr(0, 300);
+    EXPECT_EQ(faults.size(), 0u) << faults.dump();
+  }
+}
+
 }  // namespace
 
 // The page's colours and texts are the program's: every text-mode colour of

@@ -548,15 +548,26 @@
   // any zoom). The stage is measured, not the window: a phone's browser may
   // report a window wider than the screen it has.
   let resizeTimer = 0;
+  // The largest length up to `css` that is whole device pixels and whole
+  // layout units (1/64 CSS pixel) both, so that layout puts it where it is meant.
   function wholeDevice(css, dpr) {
-    return Math.floor(css * dpr + 1e-6) / dpr;
+    const most = Math.floor(css * dpr + 1e-6);
+    for (let device = most; device >= Math.max(0, most - 64); device--) {
+      const units = (device * 64) / dpr;
+      if (Math.abs(units - Math.round(units)) < 1e-3) return device / dpr;
+    }
+    return Math.floor(css * 64) / 64;
+  }
+  // The device pixel ratio as set (browsers give 1.1 as 1.100000023841858).
+  function ratio() {
+    return Math.round((window.devicePixelRatio || 1) * 1000) / 1000;
   }
   function cellWidth(width, height) {
-    const dpr = window.devicePixelRatio || 1;
+    const dpr = ratio();
     const most = Math.max(4, Math.floor(Math.min(width / COLS, height / (2 * ROWS)) * dpr + 1e-6));
     for (let device = most; device >= Math.max(4, most - 64); device--) {
       const units = (device * 64) / dpr;
-      if (Math.abs(units - Math.round(units)) < 1e-6) return device / dpr;
+      if (Math.abs(units - Math.round(units)) < 1e-3) return device / dpr;
     }
     return Math.floor((most / dpr) * 64) / 64;
   }
@@ -564,7 +575,7 @@
   // place on the stage and the offsets of the frame lines inside a cell, so
   // that lines meet and corners close at any device pixel ratio.
   function fit() {
-    const dpr = window.devicePixelRatio || 1;
+    const dpr = ratio();
     const width = stage.clientWidth, height = stage.clientHeight;
     if (width <= 0 || height <= 0) return;
     const cw = cellWidth(width, height);
@@ -577,12 +588,13 @@
     root.setProperty('--lw', lw + 'px');
     root.setProperty('--x', wholeDevice((width - COLS * cw) / 2, dpr) + 'px');
     root.setProperty('--y', wholeDevice((height - 2 * ROWS * cw) / 2, dpr) + 'px');
-    // A line of n device pixels across a cell of w: its first pixel, and the
-    // pixels after its last one.
+    // A line of n device pixels across a cell of w: where it starts and
+    // where it ends.
     const offsets = (w, n) => {
       const first = Math.floor((w - n) / 2);
-      return [first / dpr + 'px', (w - first - n) / dpr + 'px'];
+      return [first / dpr + 'px', (first + n) / dpr + 'px'];
     };
+    root.setProperty('--dp', 1 / dpr + 'px');
     const [sl, sr] = offsets(cellDevice, lwDevice), [st, sb] = offsets(2 * cellDevice, lwDevice);
     const [dl, dr] = offsets(cellDevice, 3 * lwDevice), [dt, db] = offsets(2 * cellDevice, 3 * lwDevice);
     root.setProperty('--ms-l', sl);
@@ -603,7 +615,12 @@
   function resized() {
     fit();
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(sendSize, 200);
+    // Laid out again once the window has settled: the device pixel ratio of
+    // a zoom or of another screen may come after the resize itself.
+    resizeTimer = setTimeout(() => {
+      fit();
+      sendSize();
+    }, 200);
   }
   window.addEventListener('resize', resized);
   if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);

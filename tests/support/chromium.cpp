@@ -161,7 +161,9 @@ Tab::Tab(Chromium& browser, const std::string& url) : browser_(browser) {
 }
 
 json Tab::eval(const std::string& expression) {
-  json r = browser_.call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, session_);
+  json r =
+      browser_.call("Runtime.evaluate",
+                    {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session_);
   if (r.contains("result") && r["result"].contains("value")) return r["result"]["value"];
   return json();
 }
@@ -235,6 +237,11 @@ void Tab::insert_text(const std::string& text) {
 }
 
 void Tab::front() { browser_.call("Page.bringToFront", json::object(), session_); }
+
+std::string Tab::screenshot_base64() {
+  json r = browser_.call("Page.captureScreenshot", {{"format", "png"}}, session_);
+  return r.contains("data") ? r["data"].get<std::string>() : "";
+}
 
 std::string Tab::screenshot() {
   json r = browser_.call("Page.captureScreenshot", {{"format", "png"}}, session_);

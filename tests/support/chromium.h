@@ -52,7 +52,7 @@ class Tab {
   Tab(Chromium& browser, const std::string& url);
   bool ok() const { return !session_.empty(); }
 
-  // Runs `expression` in the page; its value.
+  // Runs `expression` in the page; its value (a promise's, once it settles).
   json eval(const std::string& expression);
   // A key as a keyboard gives it: `key` and `code` as in a KeyboardEvent,
   // `modifiers` 1 Alt, 2 Ctrl, 4 Meta, 8 Shift; `text` for one that types.
@@ -78,8 +78,9 @@ class Tab {
   void insert_text(const std::string& text);
   // Makes the tab the one in front (input goes to the front tab only).
   void front();
-  // The page as a PNG.
+  // The page as a PNG, and the same in base64 as the browser gives it.
   std::string screenshot();
+  std::string screenshot_base64();
 
  private:
   Chromium& browser_;
