@@ -875,7 +875,19 @@ TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
     t.tab().front();
     // A window a little wider each time, as zooming makes it, so that the page lays itself out.
     ASSERT_TRUE(t.tab().emulate(width += 7, 800, dpr));
-    std::this_thread::sleep_for(500ms);
+    // Laid out anew for the ratio: the cells on whole device pixels (and the
+    // page's second look at it, 200 ms after the resize, done).
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    json laid;
+    while ((laid = t.tab().eval("(() => { const w = document.querySelector('#screen > .row > span')"
+                                ".getBoundingClientRect().width * devicePixelRatio; "
+                                "return innerWidth === " +
+                                std::to_string(width) + " && Math.abs(w - Math.round(w)) < 0.01; })()")) !=
+               true &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(laid, true) << "never laid out for the ratio";
+    std::this_thread::sleep_for(400ms);
     json cells = t.tab().eval(kFrameCells);
     ASSERT_TRUE(cells.is_array() && cells.size() > 100) << cells.dump().substr(0, 200);
     std::string b64 = t.tab().screenshot_base64();
