@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "server/machine_addresses.h"
+#include "server/qr_text.h"
 #include "server/server.h"
 
 namespace web {
@@ -96,6 +97,13 @@ int serve(const ServeOptions& options, bool mute) {
     else
       std::printf("solnika: every network of this machine can reach it; pupils open:\n");
     for (const net::ip::address& a : pupils) std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+    // Pupils join by pointing a tablet's camera at it.
+    if (!pupils.empty()) {
+      std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());
+      std::vector<std::string> code = qr_lines(first);
+      if (!code.empty()) std::printf("solnika: %s as a QR code:\n", first.c_str());
+      for (const std::string& line : code) std::printf("%s\n", line.c_str());
+    }
   }
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);

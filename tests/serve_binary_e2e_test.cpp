@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 
+#include "server/qr_text.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
@@ -67,6 +68,37 @@ TEST(ServeBinary, SigtermTellsEveryPageAndLeavesTheTerminalAlone) {
 }
 
 TEST(ServeBinary, CtrlCOnEveryInterfaceToo) { serve_and_stop("0.0.0.0:0", "ctrl-c"); }
+
+TEST(ServeBinary, EveryInterfaceShowsTheAddressAsAQrCodeToo) {
+  for (const char* at : {"0.0.0.0:0", "127.0.0.1:0"}) {
+    SCOPED_TRACE(at);
+    PtyTerminal term(60, 100);
+    term.start({SOLNIKA_BINARY, "--serve", at});
+    ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+    const std::string& out = term.output();
+    std::size_t listed = out.find("pupils open:\r\n  http://");
+    std::size_t said = out.find(" as a QR code:");
+    if (std::string(at) == "127.0.0.1:0" || listed == std::string::npos) {
+      // Loopback only (or a machine on no network): no code to point a camera at.
+      EXPECT_EQ(said, std::string::npos);
+    } else {
+      ASSERT_NE(said, std::string::npos) << out;
+      std::size_t from = out.find("http://", listed);
+      std::string address = out.substr(from, out.find("\r\n", from) - from);
+      EXPECT_EQ(out.substr(said - address.size(), address.size()), address);
+      // The lines after it are the code's, line for line.
+      std::vector<std::string> code = web::qr_lines(address);
+      ASSERT_FALSE(code.empty());
+      std::size_t at_line = out.find("\r\n", said) + 2;
+      for (const std::string& line : code) {
+        EXPECT_EQ(out.substr(at_line, line.size()), line);
+        at_line += line.size() + 2;
+      }
+    }
+    term.send_signal(SIGTERM);
+    ASSERT_TRUE(term.wait_exit(5000ms));
+  }
+}
 
 TEST(ServeBinary, AnAddressInUseIsSaidAndFails) {
   PtyTerminal first, second;

@@ -8,9 +8,9 @@
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
 # The program: a C++ compiler, ncursesw, SDL2's headers (the library is
-# opened at run time), Boost's Beast and Asio for --serve; ccache for
-# rebuilds.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev ccache"
+# opened at run time), Boost's Beast and Asio for --serve, libqrencode for
+# its address as a QR code; ccache for rebuilds.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev ccache"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
 # fuzz targets, the validators of the installed files, lintian, systemd's
 # analyzer for the unit, chromium, nginx, nlohmann-json and a Japanese font
