@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   // loading every category of the locale is a tenth of the start-up.
   std::setlocale(LC_CTYPE, "");
   try {
-    rt::TerminalBackend terminal(rt::Marks{drill::palette::kWrong, options.marks});
+    rt::TerminalBackend terminal(rt::Marks{drill::palette::kWrong, options.marks, options.contrast});
     // Muted, SDL is never loaded and the bell that stands in for it never rings.
     std::unique_ptr<rt::SoundOut> sound;
     if (options.mute)

@@ -10,7 +10,7 @@
 namespace app {
 
 const char kUsage[] =
-    "usage: solnika [--mute] [--marks]\n"
+    "usage: solnika [--mute] [--marks] [--contrast]\n"
     "       solnika --serve [ADDRESS:PORT] [--mute] [LIMITS]\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
@@ -18,6 +18,8 @@ const char kUsage[] =
     "  --mute     no sound and no terminal bell; the drill is otherwise the same\n"
     "  --marks    underline the wrong coefficients of a check, as well as colouring\n"
     "             them (always so on a terminal without colours, and in the browser)\n"
+    "  --contrast the high-contrast palette: every text bright on a dark ground\n"
+    "             (for a projector); the browser page has a switch for it\n"
     "  --serve    serve the drill to browsers instead, each tab a drill of its\n"
     "             own, at 127.0.0.1:8080 unless an address is given\n"
     "             (0.0.0.0:8080 serves every network this machine is on)\n"
@@ -131,6 +133,8 @@ Options parse_options(int argc, const char* const* argv) {
       o.mute = true;
     } else if (arg == "--marks") {
       o.marks = true;
+    } else if (arg == "--contrast") {
+      o.contrast = true;
     } else if (arg == "--serve") {
       serve = true;
       if (!has_value && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") {

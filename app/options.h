@@ -13,8 +13,9 @@ using web::ServeOptions;
 struct Options {
   enum class Action { kRun, kServe, kHelp, kVersion, kError };
   Action action = Action::kRun;
-  bool mute = false;   // no sound and no bell
-  bool marks = false;  // wrong coefficients underlined on a colour terminal too
+  bool mute = false;      // no sound and no bell
+  bool marks = false;     // wrong coefficients underlined on a colour terminal too
+  bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
   std::string error;  // kError: what was wrong, for the message
 };

@@ -43,6 +43,28 @@ TEST(Options, ParsesTheCommandLine) {
   }
 }
 
+TEST(Options, MarksAndTheHighContrastPaletteAreEachTheirOwnSwitch) {
+  struct Flags {
+    std::vector<const char*> args;
+    bool marks, contrast;
+  };
+  for (const Flags& f : std::vector<Flags>{{{}, false, false},
+                                           {{"--marks"}, true, false},
+                                           {{"--contrast"}, false, true},
+                                           {{"--contrast", "--mute", "--marks"}, true, true}}) {
+    std::vector<const char*> argv = {"solnika"};
+    argv.insert(argv.end(), f.args.begin(), f.args.end());
+    app::Options o = app::parse_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.action, Action::kRun);
+    EXPECT_EQ(o.marks, f.marks);
+    EXPECT_EQ(o.contrast, f.contrast);
+  }
+  const char* resume[] = {"solnika", "--serve", "--resume-timeout", "30"};
+  app::Options o = app::parse_options(4, resume);
+  EXPECT_EQ(o.action, Action::kServe);
+  EXPECT_EQ(o.serve.limits.resume_timeout, std::chrono::seconds(30));
+}
+
 }  // namespace
 
 namespace {

@@ -50,6 +50,10 @@ void ScreenWriter::invalidate() {
 Pen ScreenWriter::pen_of(const Cell& cell) const {
   Pen p;
   int fg = cell.fg & 15, bg = cell.bg & 15;
+  if (marks_.contrast) {
+    fg = kContrastText[static_cast<std::size_t>(fg)];
+    bg = kContrastGround[static_cast<std::size_t>(bg)];
+  }
   if (codes_.colours >= 16) {
     p.fg = kTextColours[fg].terminal;
     p.bg = kTextColours[bg].terminal;
@@ -69,8 +73,8 @@ Pen ScreenWriter::pen_of(const Cell& cell) const {
   // The wrong colour's characters are underlined; not blanks or the frame
   // around them, so that the line reads as under the number.
   bool frame = cell.ch >= 0x2500 && cell.ch <= 0x257F;
-  if (marks_.wrong >= 0 && fg == marks_.wrong && (marks_.always || codes_.colours == 0) && cell.ch != U' ' &&
-      cell.ch != kWideTail && !frame)
+  if (marks_.wrong >= 0 && (cell.fg & 15) == marks_.wrong && (marks_.always || codes_.colours == 0) &&
+      cell.ch != U' ' && cell.ch != kWideTail && !frame)
     p.underline = true;
   if ((cell.attr & kAttrFocus) && codes_.colours == 0) p.reverse = !p.reverse;
   if (cell.attr & kAttrBold) p.bold = true;

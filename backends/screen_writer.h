@@ -44,10 +44,14 @@ struct Pen {
 // Right and wrong, and the focus, told by more than colour: cells in the
 // `wrong` colour are underlined, the inside of the focused box reversed.
 // Both are on where the terminal has no colours; `always` underlines the
-// wrong colour where it has them too.
+// wrong colour where it has them too. `contrast` draws with the
+// high-contrast palette: the dim colours of text bright (green, cyan and
+// brown as light green, light cyan and yellow), the grounds of those
+// colours black.
 struct Marks {
   int wrong = -1;  // text-mode colour index; -1: none
   bool always = false;
+  bool contrast = false;
 };
 
 class ScreenWriter {

@@ -251,6 +251,28 @@ TEST(ScreenWriter, AnEraseNeverSplitsAWideCharacterTheTerminalShows) {
   }
 }
 
+TEST(ScreenWriter, TheHighContrastPaletteBrightensTheDimTextAndDarkensItsGround) {
+  rt::ScreenWriter plain(ptytest::xterm_codes());
+  rt::ScreenWriter contrast(ptytest::xterm_codes(), rt::Marks{12, false, true});
+  struct Case {
+    rt::Cell cell;
+    rt::Pen plain, contrast;
+  };
+  const Case cases[] = {
+      {{U'第', 2, 6}, {2, 3}, {10, 0}},  // the question count: green on brown
+      {{U'レ', 6, 3}, {3, 6}, {11, 0}},  // the level: brown on cyan, now yellow
+      {{U'検', 3, 6}, {6, 3}, {14, 0}},  // the check's title: cyan on brown
+      {{U'５', 6, 0}, {3, 0}, {11, 0}},  // a box being typed into
+      {{U'１', 7, 0}, {7, 0}, {7, 0}},   // text as it was
+      {{U'０', 12, 0}, {9, 0}, {9, 0}},  // a wrong coefficient
+      {{U'O', 7, 0, rt::kAttrReverse}, {7, 0, false, false, true}, {7, 0, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plain.pen_of(c.cell), c.plain) << rt::utf8_encode(c.cell.ch);
+    EXPECT_EQ(contrast.pen_of(c.cell), c.contrast) << rt::utf8_encode(c.cell.ch);
+  }
+}
+
 TEST(ScreenWriter, PensFollowTheTerminalsColours) {
   rt::TerminalCodes mono = ptytest::xterm_codes();
   mono.colours = 0;

@@ -46,6 +46,14 @@ inline constexpr std::array<TextColour, 16> kTextColours = {{
     {"white", 0xFFFFFF, 15, 9},
 }};
 
+// The high-contrast palette (--contrast, and the page's switch): the index
+// each text colour and each background is shown as instead, so that every
+// text of the drills is at least 4.5:1 against its ground with the layout as
+// it is. The dim green, cyan and brown of text become light green, light
+// cyan and yellow; the cyan and brown grounds of the labels become black.
+inline constexpr std::array<int, 16> kContrastText = {0, 1, 10, 11, 4, 5, 14, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+inline constexpr std::array<int, 16> kContrastGround = {0, 1, 2, 0, 4, 5, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 // The colour of index & 15 as "#rrggbb", NUL-terminated.
 constexpr std::array<char, 8> hex_colour(int index) {
   constexpr char kDigits[] = "0123456789abcdef";

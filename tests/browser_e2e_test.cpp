@@ -899,6 +899,54 @@ TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
   }
 }
 
+// The lowest contrast of any text on the page's screen against its
+// background (WCAG's ratio), and the cell where it is.
+constexpr const char* kLowestContrast = R"((() => {
+  const lum = (css) => {
+    const [r, g, b] = css.match(/\d+/g).slice(0, 3).map(Number).map(v => {
+      v /= 255;
+      return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  let lowest = [99, ''];
+  document.querySelectorAll('#screen > .row').forEach((row, r) => Array.from(row.children).forEach((s, c) => {
+    if (s.classList.contains('bx') || s.classList.contains('t') || !s.textContent.trim()) return;
+    const st = getComputedStyle(s);
+    const a = lum(st.color), b = lum(st.backgroundColor);
+    const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+    if (ratio < lowest[0]) lowest = [ratio, r + ',' + c + ' ' + s.textContent + ' ' + s.className];
+  }));
+  return lowest;
+})())";
+
+TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  json before = t.tab().eval(kLowestContrast);
+  t.tab().eval("document.getElementById('contrast').click()");
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').getAttribute('aria-pressed')"), "true");
+  for (char drill : {'a', 'b', 'c', 'd'}) {
+    SCOPED_TRACE(std::string("drill ") + drill);
+    t.press(rt::InputEvent::alt(static_cast<char32_t>(drill)));
+    t.click("d", 1);  // a box being typed into, in its colour
+    t.type("5");
+    t.press(rt::InputEvent::alt(U'c'));  // 展開: the check row's colours
+    ASSERT_TRUE(t.same_screen()) << "the layout and the cells stay as they are";
+    json lowest = t.tab().eval(kLowestContrast);
+    ASSERT_TRUE(lowest.is_array()) << lowest.dump();
+    EXPECT_GE(lowest[0].get<double>(), 4.5) << lowest.dump();
+    t.press(rt::InputEvent::alt(U'm'));
+  }
+  // Kept for the tab through a reload; off again, the palette of the drills as it was.
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_EQ(t.tab().eval("document.body.classList.contains('contrast')"), true);
+  t.tab().eval("document.getElementById('contrast').click()");
+  EXPECT_EQ(t.tab().eval(kLowestContrast), before);
+}
+
 }  // namespace
 
 // The page's colours and texts are the program's: every text-mode colour of

@@ -1,4 +1,5 @@
-// Right and wrong, and the focus, told without colour on a real terminal:
+// Right and wrong, and the focus, told without colour on a real terminal,
+// and the high-contrast palette:
 // the terminal backend in a pseudo-terminal under libvterm, with a fixed
 // clock so that the problem is always the same, after a wrong check with a
 // box focused. Kept as golden screens of the text and of each cell's
@@ -26,10 +27,22 @@ namespace {
 using ptytest::PtyTerminal;
 using std::chrono::milliseconds;
 
-// The terminal's screen: its text, then per cell one hex digit of what it
+// The terminal's screen: its text, then per cell a hex digit of its
+// foreground and background colour ("." the terminal's own), and of what it
 // marks the cell with (1 underline, 2 reverse, 4 bold; "." none).
 std::string described(const PtyTerminal& term) {
-  std::string out = "text\n" + term.screen_text() + "marks\n";
+  std::string out = "text\n" + term.screen_text();
+  for (bool fg : {true, false}) {
+    out += fg ? "foreground\n" : "background\n";
+    for (int r = 0; r < term.rows(); ++r) {
+      for (int c = 0; c < term.cols(); ++c) {
+        int v = fg ? term.cell(r, c).fg : term.cell(r, c).bg;
+        out += v < 0 ? '.' : "0123456789abcdef"[v & 15];
+      }
+      out += "\n";
+    }
+  }
+  out += "marks\n";
   for (int r = 0; r < term.rows(); ++r) {
     for (int c = 0; c < term.cols(); ++c) {
       ptytest::CellInfo cell = term.cell(r, c);
@@ -44,7 +57,8 @@ std::string described(const PtyTerminal& term) {
 struct Terminal {
   const char* name;  // of the golden screen
   const char* term;
-  bool marks;  // --marks
+  bool marks;     // --marks
+  bool contrast;  // --contrast
 };
 
 class TerminalMarks : public ::testing::TestWithParam<Terminal> {};
@@ -54,7 +68,7 @@ TEST_P(TerminalMarks, AWrongCheckAndTheFocusedBoxAsTheTerminalShowsThem) {
   PtyTerminal term;
   term.start_function([&] {
     setenv("TERM", t.term, 1);
-    rt::TerminalBackend terminal(rt::Marks{drill::palette::kWrong, t.marks});
+    rt::TerminalBackend terminal(rt::Marks{drill::palette::kWrong, t.marks, t.contrast});
     rt::SilentSound sound;
     rt::SeededRandom random;
     rt::FixedClock clock;
@@ -80,9 +94,11 @@ TEST_P(TerminalMarks, AWrongCheckAndTheFocusedBoxAsTheTerminalShowsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMarks,
-                         ::testing::Values(Terminal{"terminal_vt220", "vt220", false},
-                                           Terminal{"terminal_xterm_marks", "xterm-256color", true},
-                                           Terminal{"terminal_xterm", "xterm-256color", false}),
+                         ::testing::Values(Terminal{"terminal_vt220", "vt220", false, false},
+                                           Terminal{"terminal_xterm_marks", "xterm-256color", true, false},
+                                           Terminal{"terminal_xterm", "xterm-256color", false, false},
+                                           Terminal{"terminal_xterm_contrast", "xterm-256color", false,
+                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,6 +50,7 @@
   const pad = document.getElementById('pad');
   const muteButton = document.getElementById('mute');
   const fullButton = document.getElementById('full');
+  const contrastButton = document.getElementById('contrast');
 
   function storage() {
     try { return window.sessionStorage; } catch (e) { return null; }
@@ -528,7 +529,15 @@
     else if (b.dataset.key) sendKey(Number(b.dataset.key));
   });
 
-  // The switches under the screen: sound of this tab, full screen.
+  // The switches under the screen: sound of this tab, the high-contrast
+  // palette (kept for the tab), full screen.
+  function setContrast(on) {
+    document.body.classList.toggle('contrast', on);
+    contrastButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    const s = storage();
+    if (s) s.setItem('solnika.contrast', on ? '1' : '0');
+  }
+  contrastButton.addEventListener('click', () => setContrast(!document.body.classList.contains('contrast')));
   document.getElementById('switches').addEventListener('pointerdown', (e) => e.preventDefault());
   muteButton.addEventListener('click', () => setMuted(!muted));
   fullButton.addEventListener('click', () => {
@@ -636,6 +645,7 @@
   {
     const s = storage();
     if (s && s.getItem('solnika.muted') === '1') setMuted(true);
+    if (s && s.getItem('solnika.contrast') === '1') setContrast(true);
   }
   if (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(any-pointer: coarse)').matches)) pad.hidden = false;
   fit();
