@@ -789,6 +789,14 @@ TEST_F(Browser, AScreenReaderHearsWhereTheFocusIsAndNoFrames) {
     std::this_thread::sleep_for(20ms);
   EXPECT_EQ(t.said().rfind("不正解です。", 0), 0u) << t.said();
   EXPECT_TRUE(tells_focus(t.tab(), "出題 ボタン"));
+  // The wrong coefficients are marked without colour too, the right ones not.
+  json marks = t.tab().eval(
+      "(() => { const m = c => Array.from(document.querySelectorAll('#screen span.' + c)).filter(s => "
+      "s.textContent.trim() && !s.classList.contains('bx')).map(s => getComputedStyle(s).textDecorationStyle "
+      "+ ' ' + getComputedStyle(s).textDecorationLine); return [m('f12'), m('f2')]; })()");
+  ASSERT_TRUE(marks.is_array() && !marks[0].empty()) << marks.dump();
+  for (const json& m : marks[0]) EXPECT_EQ(m, "wavy underline");
+  for (const json& m : marks[1]) EXPECT_NE(m.get<std::string>().find("none"), std::string::npos) << m;
   // Frames are drawn, not read.
   json exposed = t.tab().eval(
       "Array.from(document.querySelectorAll('#screen span')).filter(s => "
