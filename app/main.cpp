@@ -7,15 +7,15 @@
 #include <exception>
 #include <memory>
 
-#include "forms/registry.h"
 #include "app/options.h"
+#include "backends/sdl_audio.h"
+#include "backends/terminal.h"
 #include "drill/palette.h"
+#include "forms/registry.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
-#include "backends/sdl_audio.h"
 #include "runtime/sound.h"
-#include "backends/terminal.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {

@@ -51,7 +51,8 @@ inline constexpr std::array<TextColour, 16> kTextColours = {{
 // text of the drills is at least 4.5:1 against its ground with the layout as
 // it is. The dim green, cyan and brown of text become light green, light
 // cyan and yellow; the cyan and brown grounds of the labels become black.
-inline constexpr std::array<int, 16> kContrastText = {0, 1, 10, 11, 4, 5, 14, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+inline constexpr std::array<int, 16> kContrastText = {0, 1, 10, 11, 4,  5,  14, 7,
+                                                      8, 9, 10, 11, 12, 13, 14, 15};
 inline constexpr std::array<int, 16> kContrastGround = {0, 1, 2, 0, 4, 5, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The colour of index & 15 as "#rrggbb", NUL-terminated.

@@ -29,15 +29,11 @@ struct BoxName {
   const char* said;
 };
 constexpr BoxName kBoxNames[] = {
-    {"kake", -1, "共通因数"},
-    {"kake2", -1, "共通因数"},
-    {"a2", -1, "x²の係数"},
-    {"a3", -1, "xの係数"},
-    {"a4", -1, "定数項"},
-    {"d", 0, "一つ目のかっこのxの係数"},
-    {"d", 1, "一つ目のかっこの定数"},
-    {"d", 2, "二つ目のかっこのxの係数"},
-    {"d", 3, "二つ目のかっこの定数"},
+    {"kake", -1, texts::kCommonFactor},      {"kake2", -1, texts::kCommonFactor},
+    {"a2", -1, texts::kSquareCoefficient},   {"a3", -1, texts::kXCoefficient},
+    {"a4", -1, texts::kConstantTerm},        {"d", 0, texts::kFirstBracketX},
+    {"d", 1, texts::kFirstBracketConstant},  {"d", 2, texts::kSecondBracketX},
+    {"d", 3, texts::kSecondBracketConstant},
 };
 
 // A caption as it is read: no access-key mark or its letter in brackets,
@@ -65,14 +61,14 @@ std::string focus_text(rt::Runtime& runtime) {
   rt::Control* c = form ? form->focused() : nullptr;
   if (!c) return "";
   if (c->kind == rt::ControlKind::TextBox) {
-    std::string what = "入力欄";
+    std::string what = texts::kBox;
     for (const BoxName& b : kBoxNames)
-      if (c->is(b.name, b.index)) what = std::string(b.said) + "の入力欄";
-    return what + "、" + (c->text.empty() ? std::string("空") : c->text);
+      if (c->is(b.name, b.index)) what = std::string(b.said) + texts::kBoxOf;
+    return what + texts::kListSeparator + (c->text.empty() ? std::string(texts::kEmptyBox) : c->text);
   }
   std::string caption = spoken_caption(c->caption);
-  if (caption == "＋" || caption == "－") return "符号 " + caption + " ボタン";
-  return caption + " ボタン";
+  if (caption == "＋" || caption == "－") return texts::kSignButton + caption + texts::kButton;
+  return caption + texts::kButton;
 }
 
 std::optional<drill::Verdict> shown_verdict(rt::Runtime& runtime, const drill::LiveDrill& live) {

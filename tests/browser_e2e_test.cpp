@@ -21,6 +21,7 @@
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen.h"
 #include "tests/support/test_server.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -755,9 +756,10 @@ TEST_F(Browser, ATapUnlocksTheSoundAndEachTabHasItsOwnMuteSwitch) {
 testing::AssertionResult tells_focus(cdp::Tab& tab, const std::string& want) {
   auto deadline = std::chrono::steady_clock::now() + 3s;
   json got;
+  // Said in its own live region, which also describes the typing field.
   while ((got = tab.eval("[document.getElementById('where').textContent, "
-                         "document.getElementById('keys').getAttribute('aria-label')]")) !=
-         json::array({want, want})) {
+                         "document.getElementById('keys').getAttribute('aria-describedby')]")) !=
+         json::array({want, "where"})) {
     if (std::chrono::steady_clock::now() > deadline) return testing::AssertionFailure() << got.dump();
     std::this_thread::sleep_for(20ms);
   }
@@ -985,7 +987,7 @@ TEST_F(Browser, ThePageShowsThePalettesColoursAndTheProgramsTexts) {
   EXPECT_EQ(labels, json({"ソルニカ", "ソルニカの画面", "入力", "このページには JavaScript が必要です。"}));
 
   server_.stop();
-  const std::string notice = "server stopping ページを読み込み直すと、もう一度始められます。";
+  const std::string notice = std::string(texts::kPageServerStopped) + texts::kPageStartAgain;
   json shown;
   for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
     shown = t.tab().eval(

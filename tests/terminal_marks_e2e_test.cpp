@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/forms.h"
+#include "backends/headless.h"
+#include "backends/terminal.h"
 #include "drill/palette.h"
+#include "forms/registry.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
-#include "runtime/headless.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
-#include "runtime/terminal.h"
 #include "tests/support/drill_keys.h"
 #include "tests/support/drill_steps.h"
 #include "tests/support/golden_screen.h"
@@ -74,7 +74,7 @@ TEST_P(TerminalMarks, AWrongCheckAndTheFocusedBoxAsTheTerminalShowsThem) {
     rt::FixedClock clock;
     clock.set_seconds(17);
     rt::Runtime runtime(terminal, sound, random, clock);
-    app::register_forms(runtime);
+    forms::register_forms(runtime);
     runtime.show("Kaisi");
     rt::run_until_ended(runtime, terminal);
     return 0;

@@ -7,7 +7,7 @@
 //
 // A new text is a named constant in its group below; a new text of the page
 // is one too, and a row of kPageTexts, read in app.js as TEXTS.<key> (or in
-// index.html as {{key}}). "{why}" in a page text is filled in by app.js.
+// index.html as {{key}}).
 #pragma once
 
 namespace texts {
@@ -36,29 +36,85 @@ inline constexpr char kConstantTerm[] = "定数項";
 // The terminal, while it is smaller than the screen.
 inline constexpr char kWidenTheTerminal[] = "画面を８０×２５以上に広げてください";
 
-// How a browser tab's session ended, as the page shows it (before
-// kPageEnded's advice). The server's also go out as the WebSocket's close reason.
+// The close reasons of a browser tab's WebSocket, for whoever reads the
+// traffic; the page says each end in its own words (kPageEnded...).
 inline constexpr char kProgramEnded[] = "終了しました。";
 inline constexpr char kServerStopping[] = "server stopping";
 inline constexpr char kIdleTimeout[] = "idle timeout";
+
+// What the page's second live region says of the control with the focus:
+// a button's caption and kButton (kSignButton before a sign button's ＋ or
+// －), or what a box is for, kBoxOf, and what it holds (kEmptyBox when
+// nothing) after kListSeparator.
+inline constexpr char kButton[] = " ボタン";
+inline constexpr char kSignButton[] = "符号 ";
+inline constexpr char kBox[] = "入力欄";
+inline constexpr char kBoxOf[] = "の入力欄";
+inline constexpr char kEmptyBox[] = "空";
+inline constexpr char kCommonFactor[] = "共通因数";
+inline constexpr char kFirstBracketX[] = "一つ目のかっこのxの係数";
+inline constexpr char kFirstBracketConstant[] = "一つ目のかっこの定数";
+inline constexpr char kSecondBracketX[] = "二つ目のかっこのxの係数";
+inline constexpr char kSecondBracketConstant[] = "二つ目のかっこの定数";
 
 // The page.
 inline constexpr char kPageTitle[] = "ソルニカ";
 inline constexpr char kPageScreenLabel[] = "ソルニカの画面";
 inline constexpr char kPageKeysLabel[] = "入力";
 inline constexpr char kPageNeedsScript[] = "このページには JavaScript が必要です。";
-inline constexpr char kPageEnded[] = "{why} ページを読み込み直すと、もう一度始められます。";
-inline constexpr char kPageDisconnected[] =
-    "サーバーとの接続が切れました（{why}）。ページを読み込み直してください。";
+// How a tab's session ended, by the end message's reason, and when it
+// never got one; each with kPageStartAgain's button.
+inline constexpr char kPageEnded[] = "終了しました。";
+inline constexpr char kPageServerStopped[] = "サーバーが止まりました。";
+inline constexpr char kPageIdle[] = "しばらく何もしなかったので、終わりました。";
+inline constexpr char kPageRefused[] = "このページから届いたものに問題があったので、終わりました。";
+inline constexpr char kPageGone[] =
+    "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。";
+inline constexpr char kPageUnreachable[] =
+    "サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。";
+inline constexpr char kPageLost[] = "サーバーとの接続が切れました。";
+inline constexpr char kPageReconnecting[] = "再接続中…";
+inline constexpr char kPageStartAgain[] = "もう一度始める";
+// The keypad of a touch device and the switches under the screen.
+inline constexpr char kPagePad[] = "数字のキー";
+inline constexpr char kPageMinus[] = "マイナス";
+inline constexpr char kPageDelete[] = "一字消す";
+inline constexpr char kPageNext[] = "次へ";
+inline constexpr char kPageEnter[] = "決定";
+inline constexpr char kPageMute[] = "音を消す";
+inline constexpr char kPageUnmute[] = "音を出す";
+inline constexpr char kPageContrast[] = "くっきり";
+inline constexpr char kPageFullScreen[] = "全画面";
+inline constexpr char kPageLeaveFullScreen[] = "全画面を終える";
 
 struct PageText {
   const char* key;
   const char* text;
 };
 inline constexpr PageText kPageTexts[] = {
-    {"title", kPageTitle},         {"screenLabel", kPageScreenLabel},
-    {"keysLabel", kPageKeysLabel}, {"needsScript", kPageNeedsScript},
-    {"ended", kPageEnded},         {"disconnected", kPageDisconnected},
+    {"title", kPageTitle},
+    {"screenLabel", kPageScreenLabel},
+    {"keysLabel", kPageKeysLabel},
+    {"needsScript", kPageNeedsScript},
+    {"ended", kPageEnded},
+    {"serverStopped", kPageServerStopped},
+    {"idle", kPageIdle},
+    {"refused", kPageRefused},
+    {"gone", kPageGone},
+    {"unreachable", kPageUnreachable},
+    {"lost", kPageLost},
+    {"reconnecting", kPageReconnecting},
+    {"startAgain", kPageStartAgain},
+    {"pad", kPagePad},
+    {"minus", kPageMinus},
+    {"delete", kPageDelete},
+    {"next", kPageNext},
+    {"enter", kPageEnter},
+    {"mute", kPageMute},
+    {"unmute", kPageUnmute},
+    {"contrast", kPageContrast},
+    {"fullScreen", kPageFullScreen},
+    {"leaveFullScreen", kPageLeaveFullScreen},
 };
 
 }  // namespace texts

@@ -9,8 +9,6 @@
   const MAX_TEXT = 32;  // characters in one text message
   // The page's texts, from texts/texts.h: filled in at build time.
   const TEXTS = /*{{texts}}*/ {};
-  // A text of TEXTS with its {why} filled in (as it is: no $ patterns).
-  const fill = (text, why) => text.replace('{why}', () => why);
   const KEY = {
     Tab: 1, BackTab: 2, Enter: 3, Backspace: 4, Delete: 5, ArrowLeft: 6, ArrowRight: 7,
     ArrowUp: 8, ArrowDown: 9, Home: 10, End: 11, Escape: 12, Redraw: 13, Alt: 14,
@@ -29,15 +27,7 @@
   // Key repeat goes out at most this often; the rest is dropped here.
   const REPEAT_MS = 50;
   // What the page says when a session ends, by the reason the server gives.
-  const ENDED = {
-    1: '終了しました。',
-    2: 'サーバーが止まりました。',
-    3: 'しばらく何もしなかったので、終わりました。',
-    4: 'このページから届いたものに問題があったので、終わりました。',
-    5: '前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。',
-  };
-  const UNREACHABLE = 'サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。';
-  const LOST = 'サーバーとの接続が切れました。';
+  const ENDED = { 1: TEXTS.ended, 2: TEXTS.serverStopped, 3: TEXTS.idle, 4: TEXTS.refused, 5: TEXTS.gone };
 
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
@@ -167,7 +157,7 @@
   function setMuted(on) {
     muted = on;
     muteButton.setAttribute('aria-pressed', on ? 'true' : 'false');
-    muteButton.textContent = on ? '音を出す' : '音を消す';
+    muteButton.textContent = on ? TEXTS.unmute : TEXTS.mute;
     const s = storage();
     if (s) s.setItem('solnika.muted', on ? '1' : '0');
     if (on) hush();
@@ -284,7 +274,6 @@
         break;
       case 0x8a: {  // the control with the focus, in words
         const text = new TextDecoder().decode(new Uint8Array(data, 1));
-        keys.setAttribute('aria-label', text || '入力');
         where.textContent = text;
         break;
       }
@@ -301,7 +290,7 @@
         ended = true;
         screen.dataset.state = 'ended';
         setResumeKey(null);
-        const text = ENDED[view.getUint8(1)] || LOST;
+        const text = ENDED[view.getUint8(1)] || TEXTS.lost;
         showNotice(text, true);
         announce(text);
         break;
@@ -378,11 +367,11 @@
       if (!everOpen && !resumeKey()) {
         ended = true;
         screen.dataset.state = 'ended';
-        showNotice(UNREACHABLE, true);
+        showNotice(TEXTS.unreachable, true);
         return;
       }
       screen.dataset.state = 'reconnecting';
-      showNotice('再接続中…', false);
+      showNotice(TEXTS.reconnecting, false);
       const wait = RETRY[Math.min(retries, RETRY.length - 1)];
       retries++;
       retryTimer = setTimeout(connect, wait);
@@ -546,7 +535,7 @@
       document.documentElement.requestFullscreen().catch(() => {});
   });
   document.addEventListener('fullscreenchange', () => {
-    fullButton.textContent = document.fullscreenElement ? '全画面を終える' : '全画面';
+    fullButton.textContent = document.fullscreenElement ? TEXTS.leaveFullScreen : TEXTS.fullScreen;
     fullButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
   });
   if (!document.fullscreenEnabled) fullButton.hidden = true;

@@ -75,9 +75,11 @@ std::string palette_rules() {
   std::string contrast;
   for (int i = 0; i < static_cast<int>(rt::kTextColours.size()); ++i) {
     std::string n = std::to_string(i);
-    int text = rt::kContrastText[static_cast<std::size_t>(i)], ground = rt::kContrastGround[static_cast<std::size_t>(i)];
+    int text = rt::kContrastText[static_cast<std::size_t>(i)],
+        ground = rt::kContrastGround[static_cast<std::size_t>(i)];
     if (text != i) contrast += ".contrast .f" + n + " { --fg: var(--c" + std::to_string(text) + "); }\n";
-    if (ground != i) contrast += ".contrast .b" + n + " { background: var(--c" + std::to_string(ground) + "); }\n";
+    if (ground != i)
+      contrast += ".contrast .b" + n + " { background: var(--c" + std::to_string(ground) + "); }\n";
   }
   return vars + "}\n" + fg + bg + contrast;
 }
