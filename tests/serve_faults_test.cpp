@@ -339,6 +339,10 @@ TEST(ServeFaults, FramesRightBehindTheUpgradeRequestAreRead) {
   got += raw.read(500ms);
   ASSERT_EQ(wstest::status(got), 101) << got.substr(0, 200);
   std::vector<std::string> frames = server_messages(got.substr(got.find("\r\n\r\n") + 4));
+  // The words for where the focus is come beside the screens; only the screens count here.
+  std::erase_if(frames, [](const std::string& f) {
+    return static_cast<web::ServerType>(static_cast<unsigned char>(f[0])) == web::ServerType::Focus;
+  });
   std::string types;
   for (const std::string& f : frames) types += std::to_string(static_cast<unsigned char>(f[0])) + " ";
   ASSERT_EQ(frames.size(), 3u) << types;

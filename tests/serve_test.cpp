@@ -414,8 +414,10 @@ TEST(ServeResume, AWrongOrStaleKeyIsToldTheDrillIsGone) {
   EXPECT_EQ(late.end->reason, web::EndReason::Gone);
 }
 
-TEST(ServeResume, ANewConnectionTakesTheDrillFromOneThatHasNotNoticedItDropped) {
-  TestServer server;
+// On one thread, and on four, where the old connection and the new one may
+// run side by side.
+void take_over_from_a_connection_that_has_not_noticed(int threads) {
+  TestServer server(wstest::scripted_config(), threads);
   Resumable tab;
   ASSERT_TRUE(tab.open(server.port()));
   PageClient again;
@@ -429,6 +431,28 @@ TEST(ServeResume, ANewConnectionTakesTheDrillFromOneThatHasNotNoticedItDropped) 
   EXPECT_TRUE(server.wait_sessions(0));
   PageClient after;
   EXPECT_FALSE(resumed(after, server.port(), tab.key));
+}
+
+TEST(ServeResume, ANewConnectionTakesTheDrillFromOneThatHasNotNoticedItDropped) {
+  take_over_from_a_connection_that_has_not_noticed(1);
+}
+
+TEST(ServeResume, TheSameOnFourThreads) {
+  for (int i = 0; i < 5; ++i) take_over_from_a_connection_that_has_not_noticed(4);
+}
+
+TEST(ServeResume, ADroppedDrillComesBackOnFourThreadsToo) {
+  TestServer server(wstest::scripted_config(), 4);
+  for (int i = 0; i < 5; ++i) {
+    Resumable tab;
+    ASSERT_TRUE(tab.open(server.port()));
+    tab.page.ws().drop();
+    PageClient again;
+    ASSERT_TRUE(resumed(again, server.port(), tab.key));
+    EXPECT_EQ(again.grid.row_text(e2e::kProblemRow), tab.problem);
+    again.ws().close();
+  }
+  EXPECT_TRUE(server.wait_sessions(5)) << "each closed tab's drill waits for it";
 }
 
 TEST(ServeResume, StoppingTheServerFreesTheDrillsThatWait) {
