@@ -333,7 +333,9 @@ TEST_F(Package, SettingsShowEveryOptionOfServe) {
     std::smatch m;
     if (std::regex_search(line, m, option)) options.insert(m[1]);
   }
-  for (const char* not_for_serve : {"--serve", "--help", "--version"}) options.erase(not_for_serve);
+  // The terminal's own marks and palette: the page has switches for them.
+  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast"})
+    options.erase(not_for_serve);
   ASSERT_GE(options.size(), 6u) << help.out;
   const std::string settings = cmdtest::read_file(in_package(kSettings));
   for (const std::string& o : options) {
