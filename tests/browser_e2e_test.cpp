@@ -902,8 +902,11 @@ TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
     ASSERT_TRUE(cells.is_array() && cells.size() > 100) << cells.dump().substr(0, 200);
     std::string b64 = t.tab().screenshot_base64();
     ASSERT_FALSE(b64.empty());
+    // Reading every pixel of a large screenshot takes a while on a loaded
+    // machine, the more under the sanitizers.
     json faults = blank.eval("(" + std::string(kCheckFrames) + ")(" + json(b64).dump() + ", " + cells.dump() +
-                             ", " + std::to_string(dpr) + ")");
+                                 ", " + std::to_string(dpr) + ")",
+                             120s);
     ASSERT_TRUE(faults.is_array()) << faults.dump().substr(0, 300);
     EXPECT_EQ(faults.size(), 0u) << faults.dump();
   }

@@ -160,10 +160,10 @@ Tab::Tab(Chromium& browser, const std::string& url) : browser_(browser) {
   if (attached.contains("sessionId")) session_ = attached["sessionId"];
 }
 
-json Tab::eval(const std::string& expression) {
-  json r =
-      browser_.call("Runtime.evaluate",
-                    {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session_);
+json Tab::eval(const std::string& expression, milliseconds timeout) {
+  json r = browser_.call("Runtime.evaluate",
+                         {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}},
+                         session_, timeout);
   if (r.contains("result") && r["result"].contains("value")) return r["result"]["value"];
   return json();
 }

@@ -52,8 +52,10 @@ class Tab {
   Tab(Chromium& browser, const std::string& url);
   bool ok() const { return !session_.empty(); }
 
-  // Runs `expression` in the page; its value (a promise's, once it settles).
-  json eval(const std::string& expression);
+  // Runs `expression` in the page; its value (a promise's, once it settles),
+  // or null when it threw or took longer than `timeout`.
+  json eval(const std::string& expression,
+            std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
   // A key as a keyboard gives it: `key` and `code` as in a KeyboardEvent,
   // `modifiers` 1 Alt, 2 Ctrl, 4 Meta, 8 Shift; `text` for one that types.
   void key(const std::string& key, const std::string& code, int key_code, int modifiers = 0,
