@@ -219,11 +219,16 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   deferred_.clear();
   if (all) {
     for (int r = 0; r < kRows; ++r) write_span(wanted, r, 0, kCols - 1, out);
+    if (&wanted != &shown_) shown_ = wanted;
   } else {
-    for (const CellRun& run : changed_runs(shown_, wanted))
-      write_span(wanted, run.row, run.col, run.col + static_cast<int>(run.cells.size()) - 1, out);
+    // Only the rows that changed are gone through, and copied: a key
+    // changes a row or two of the 25.
+    for (int r = 0; r < kRows; ++r) {
+      if (shown_.same_row(wanted, r)) continue;
+      changed_spans(shown_, wanted, r, [&](int first, int last) { write_span(wanted, r, first, last, out); });
+      shown_.copy_row(wanted, r);
+    }
   }
-  if (&wanted != &shown_) shown_ = wanted;
   for (const Deferred& d : deferred_) {
     set_pen(pen_of(wanted.at(d.row, d.col)), out);
     cur_row_ = cur_col_ = -1;  // explicit move: the cursor may not be where it seems

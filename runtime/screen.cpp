@@ -37,7 +37,8 @@ void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
     for (int c = clip_->from(r); c < clip_->to(r); ++c) at(r, c) = blank;
 }
 
-int ScreenBuffer::put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
+int ScreenBuffer::put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg,
+                           std::uint8_t attr) {
   int w = char_width(ch);
   if (w == 0 || row < 0 || row >= kRows || col < 0 || col + w > kCols) return 0;
   if (clip_ && !clip_->contains(row, col) && !(w == 2 && clip_->contains(row, col + 1))) return w;
@@ -66,12 +67,22 @@ int ScreenBuffer::text(int row, int col, const std::string& utf8, std::uint8_t f
 }
 
 void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
-  for (int c = col; c < col + width && c < kCols; ++c)
+  int end = col + width;
+  if (clip_ && row >= 0 && row < kRows) {
+    // A cell just outside the clip may be the half of a wide character in it.
+    col = std::max(col, clip_->from(row) - 1);
+    end = std::min(end, clip_->to(row) + 1);
+  }
+  for (int c = col; c < end && c < kCols; ++c)
     if (c >= 0) put(row, c, U' ', fg, bg, attr);
 }
 
 bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {
   return std::memcmp(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols) == 0;
+}
+
+void ScreenBuffer::copy_row(const ScreenBuffer& other, int row) {
+  std::memcpy(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols);
 }
 
 std::string ScreenBuffer::row_text(int row) const {

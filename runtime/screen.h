@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/text.h"
+
 namespace rt {
 
 constexpr int kRows = 25;
@@ -62,7 +64,13 @@ class ScreenBuffer {
 
   // Puts one character at (row, col) and returns the columns it took (0 when
   // it does not fit). Overwriting half of a wide character blanks its other half.
-  int put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone);
+  int put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone) {
+    // Most cells a clipped drawing puts are outside the clip: they are
+    // passed over here, before anything else is looked at.
+    if (clip_ && row >= 0 && row < kRows && !clip_->contains(row, col) && !clip_->contains(row, col + 1))
+      return char_width(ch);
+    return put_cell(row, col, ch, fg, bg, attr);
+  }
   // Puts UTF-8 text from (row, col), clipped at `max_col` (exclusive); returns the width written.
   int text(int row, int col, const std::string& utf8, std::uint8_t fg, std::uint8_t bg,
            std::uint8_t attr = kAttrNone, int max_col = kCols);
@@ -73,12 +81,16 @@ class ScreenBuffer {
   std::string row_text(int row) const;
   bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
   bool same_row(const ScreenBuffer& other, int row) const;
+  // Makes `row` as `other` has it.
+  void copy_row(const ScreenBuffer& other, int row);
 
   // While a clip is set, clear, put, text and fill change only the cells in
   // it (a wide character with either half in it is written whole).
   void set_clip(const Clip* clip) { clip_ = clip; }
 
  private:
+  int put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr);
+
   std::array<Cell, kRows * kCols> cells_;
   const Clip* clip_ = nullptr;
 };
