@@ -118,6 +118,9 @@ TerminalCodes terminal_codes() {
     else if (!ech.empty())
       c.erase = [ech](int n) { return with(ech, n); };
   }
+  // Only the ANSI form repeats any character: terminfo's own passes the
+  // character as one byte, which a UTF-8 frame character is not.
+  if (raw_cap("rep") == "%p1%c\x1b[%p2%{1}%-%db") c.repeat = [](int n) { return csi(n, 'b'); };
   return c;
 }
 
