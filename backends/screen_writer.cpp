@@ -278,12 +278,18 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   if (!show) set_cursor_visible(false, out);
   deferred_.clear();
   if (all) {
-    for (int r = 0; r < kRows; ++r) write_span(wanted, r, 0, kCols - 1, out);
+    for (int r = 0; r < kRows; ++r) {
+      write_span(wanted, r, 0, kCols - 1, out);
+      seen_[r] = wanted.row_stamp(r);
+    }
     if (&wanted != &shown_) shown_ = wanted;
   } else {
     // Only the rows that changed are gone through, and copied: a key
     // changes a row or two of the 25.
     for (int r = 0; r < kRows; ++r) {
+      std::uint64_t stamp = wanted.row_stamp(r);
+      if (seen_valid_ && seen_[r] == stamp) continue;
+      seen_[r] = stamp;
       if (shown_.same_row(wanted, r)) continue;
       changed_spans(shown_, wanted, r, [&](int first, int last) { write_span(wanted, r, first, last, out); });
       shown_.copy_row(wanted, r);
@@ -298,6 +304,7 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
     cur_row_ = cur_col_ = -1;
   }
   valid_ = true;
+  seen_valid_ = true;
   if (show) {
     move_to(cursor.row, cursor.col, out);
     set_cursor_visible(true, out);

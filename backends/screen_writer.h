@@ -99,6 +99,10 @@ class ScreenWriter {
   int cur_row_ = -1, cur_col_ = -1;  // terminal coordinates; -1: not known
   int cursor_visible_ = -1;          // -1: not known
   std::vector<Deferred> deferred_;
+  // The row stamps of the buffer last shown: a row whose stamp is the same
+  // again has not changed.
+  std::array<std::uint64_t, kRows> seen_{};
+  bool seen_valid_ = false;
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "runtime/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "runtime/text.h"
@@ -31,6 +32,7 @@ void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
   const Cell blank{U' ', fg, bg, kAttrNone};
   if (!clip_) {
     cells_.fill(blank);
+    dirty_ = ~0u;
     return;
   }
   for (int r = 0; r < kRows; ++r)
@@ -79,6 +81,15 @@ void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8
 
 bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {
   return std::memcmp(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols) == 0;
+}
+
+std::uint64_t ScreenBuffer::row_stamp(int row) const {
+  static std::atomic<std::uint64_t> last{0};
+  if (dirty_ & (1u << row)) {
+    stamps_[row] = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    dirty_ &= ~(1u << row);
+  }
+  return stamps_[row];
 }
 
 void ScreenBuffer::copy_row(const ScreenBuffer& other, int row) {

@@ -60,7 +60,10 @@ class ScreenBuffer {
   ScreenBuffer() { clear(); }
   void clear(std::uint8_t fg = 7, std::uint8_t bg = 0);
   const Cell& at(int row, int col) const { return cells_[row * kCols + col]; }
-  Cell& at(int row, int col) { return cells_[row * kCols + col]; }
+  Cell& at(int row, int col) {
+    dirty_ |= 1u << row;
+    return cells_[row * kCols + col];
+  }
 
   // Puts one character at (row, col) and returns the columns it took (0 when
   // it does not fit). Overwriting half of a wide character blanks its other half.
@@ -81,6 +84,11 @@ class ScreenBuffer {
   std::string row_text(int row) const;
   bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
   bool same_row(const ScreenBuffer& other, int row) const;
+  // A number that stays the same while `row` does: every change to the row
+  // gives it a new one, never used before by any row of any buffer (a copy
+  // of the buffer keeps them). A display that remembers the stamps it wrote
+  // need not compare the rows whose stamp it has seen.
+  std::uint64_t row_stamp(int row) const;
   // Makes `row` as `other` has it.
   void copy_row(const ScreenBuffer& other, int row);
 
@@ -92,6 +100,10 @@ class ScreenBuffer {
   int put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr);
 
   std::array<Cell, kRows * kCols> cells_;
+  // The rows changed since their stamp was last read, and the stamps.
+  static_assert(kRows <= 32, "a bit a row");
+  mutable std::uint32_t dirty_ = ~0u;
+  mutable std::array<std::uint64_t, kRows> stamps_{};
   const Clip* clip_ = nullptr;
 };
 
