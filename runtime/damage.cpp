@@ -19,8 +19,13 @@ void Damage::note(Look& l, const Control& c, bool focused) {
 // whose only change is its text or cursor changes on its text row alone.
 void Damage::add_cells(Clip& clip, const Look& l, const Control& c, bool focused, int top, int left) {
   if (c.kind == ControlKind::TextBox && c.visible && l.focused == focused && l.look == c) {
-    int row = c.border != Border::None && c.height >= 3 ? c.top + c.height / 2 : c.top;
-    clip.add(top + row, left + c.left, 1, c.width);
+    if (c.border != Border::None && c.height >= 3 && c.width >= 2) {
+      // Inside its frame: the clip's column either side is the frame's own
+      // (narrow, unchanged), so no neighbour is drawn again.
+      clip.add(top + c.top + c.height / 2, left + c.left + 1, 1, c.width - 2);
+    } else {
+      clip.add(top + c.top, left + c.left, 1, c.width);
+    }
     return;
   }
   if (l.look.visible) clip.add(top + l.look.top, left + l.look.left, l.look.height, l.look.width);
