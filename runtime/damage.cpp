@@ -5,6 +5,8 @@
 namespace rt {
 
 bool Damage::same(const Look& l, const Control& c, bool focused) {
+  // A control hidden then and now draws nothing, whatever else changed.
+  if (!l.look.visible && !c.visible) return true;
   return l.focused == focused && l.cursor == c.cursor && l.look == c && l.text == c.text;
 }
 
