@@ -22,12 +22,6 @@ void Clip::add(int top, int left, int height, int width) {
   }
 }
 
-bool Clip::touches(int top, int left, int height, int width) const {
-  for (int r = std::max(0, top); r < std::min(kRows, top + height); ++r)
-    if (from_[r] < left + width && to_[r] > left) return true;
-  return false;
-}
-
 void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
   const Cell blank{U' ', fg, bg, kAttrNone};
   if (!clip_) {

@@ -49,7 +49,13 @@ class Clip {
   // Adds a rectangle, and a column on either side of it: a wide character
   // cut at its edge changes the cell beyond.
   void add(int top, int left, int height, int width);
-  bool touches(int top, int left, int height, int width) const;
+  // Asked of every control at every key: kept inline.
+  bool touches(int top, int left, int height, int width) const {
+    int first = top < 0 ? 0 : top, end = top + height > kRows ? kRows : top + height;
+    for (int r = first; r < end; ++r)
+      if (from_[r] < left + width && to_[r] > left) return true;
+    return false;
+  }
 
  private:
   std::array<std::int16_t, kRows> from_, to_;
