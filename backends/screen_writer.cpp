@@ -1,5 +1,6 @@
 #include "backends/screen_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -26,6 +27,28 @@ bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
   if (shown == U'\u00B2' || shown == U'\u2212') return true;
   int w = ::wcwidth(static_cast<wchar_t>(shown));
   return w != (wide_in_buffer ? 2 : 1);
+}
+
+// How many bytes `c` takes in UTF-8.
+std::size_t utf8_bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// "\e[30m\e[47m" as "\e[30;47m": the attributes written from `from` on, as
+// one select-graphic-rendition control where each of them is one in the
+// plain ANSI form; left as they are otherwise.
+void merge_sgr(std::string& out, std::size_t from) {
+  std::string merged = "\x1b[";
+  std::size_t at = from;
+  while (at < out.size()) {
+    if (out.compare(at, 2, "\x1b[") != 0) return;
+    std::size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end == at + 2 || end >= out.size() || out[end] != 'm') return;
+    if (merged.size() > 2) merged += ';';
+    merged.append(out, at + 2, end - at - 2);
+    at = end + 1;
+  }
+  merged += 'm';
+  out.replace(from, std::string::npos, merged);
 }
 
 }  // namespace
@@ -92,12 +115,20 @@ void ScreenWriter::set_pen(const Pen& want, std::string& out) {
     pen_ = Pen{};
     pen_known_ = true;
   }
-  if (want.bold && !pen_.bold) out += codes_.bold;
-  if (want.reverse && !pen_.reverse) out += codes_.reverse;
-  if (want.underline && !pen_.underline) out += codes_.underline;
-  if (!want.underline && pen_.underline) out += codes_.underline_off;
-  if (want.fg >= 0 && want.fg != pen_.fg) out += codes_.fg[want.fg & 15];
-  if (want.bg >= 0 && want.bg != pen_.bg) out += codes_.bg[want.bg & 15];
+  std::size_t from = out.size();
+  int parts = 0;
+  auto add = [&](const std::string& code) {
+    if (code.empty()) return;
+    out += code;
+    ++parts;
+  };
+  if (want.bold && !pen_.bold) add(codes_.bold);
+  if (want.reverse && !pen_.reverse) add(codes_.reverse);
+  if (want.underline && !pen_.underline) add(codes_.underline);
+  if (!want.underline && pen_.underline) add(codes_.underline_off);
+  if (want.fg >= 0 && want.fg != pen_.fg) add(codes_.fg[want.fg & 15]);
+  if (want.bg >= 0 && want.bg != pen_.bg) add(codes_.bg[want.bg & 15]);
+  if (parts > 1) merge_sgr(out, from);
   pen_ = want;
 }
 
@@ -179,21 +210,50 @@ void ScreenWriter::write_span(const ScreenBuffer& wanted, int r, int first, int 
       // The blank there is written as a character instead.
       if (valid_ && c + run < kCols && shown_.at(r, c + run).ch == kWideTail) --run;
       // Erasing leaves the cursor where it was: worth it where the cost of
-      // the erase and the move past it is less than writing the blanks.
+      // the erase and the move past it is less than writing the blanks (or
+      // one blank and its repeat).
       if (run >= kEraseRun) {
         std::string erase = codes_.erase(run);
         bool more = c + run <= last;
         std::size_t cost = erase.size() + (more && codes_.forward ? codes_.forward(run).size() : 0);
-        if (cost < static_cast<std::size_t>(run)) {
+        std::size_t written =
+            codes_.repeat ? 1 + codes_.repeat(run - 1).size() : static_cast<std::size_t>(run);
+        if (cost < written && cost < static_cast<std::size_t>(run)) {
           out += erase;
           c += run - 1;
           continue;
         }
       }
     }
-    put_char(r, c, shown_char(cell.ch), wide ? 2 : 1, out);
-    if (wide) ++c;
+    char32_t shown = shown_char(cell.ch);
+    put_char(r, c, shown, wide ? 2 : 1, out);
+    if (wide)
+      ++c;
+    else if (codes_.repeat)
+      c += repeat_run(wanted, r, c, last, out);
   }
+}
+
+// After the narrow character at (row, col) was written: the same cells that
+// follow it up to `last`, repeated where that is shorter than writing them.
+// Returns how many were.
+int ScreenWriter::repeat_run(const ScreenBuffer& wanted, int row, int col, int last, std::string& out) {
+  const Cell& cell = wanted.at(row, col);
+  if (cur_row_ < 0 || uncertain_width(cell.ch, false)) return 0;
+  int run = 0;
+  while (col + 1 + run <= last && same_cell(wanted.at(row, col + 1 + run), cell)) ++run;
+  // A repeat ends short of the last two columns: some terminals (libvterm)
+  // leave the cursor waiting to wrap once it is at the last one, and the
+  // next character would go to the row below.
+  run = std::min(run, cols_ - 3 - (left_ + col));
+  if (run < 2) return 0;
+  std::string rep = codes_.repeat(run);
+  std::size_t plain = static_cast<std::size_t>(run) * utf8_bytes(shown_char(cell.ch));
+  if (rep.size() >= plain) return 0;
+  out += rep;
+  cur_col_ += run;
+  if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+  return run;
 }
 
 void ScreenWriter::set_cursor_visible(bool visible, std::string& out) {
@@ -218,12 +278,23 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
   if (!show) set_cursor_visible(false, out);
   deferred_.clear();
   if (all) {
-    for (int r = 0; r < kRows; ++r) write_span(wanted, r, 0, kCols - 1, out);
+    for (int r = 0; r < kRows; ++r) {
+      write_span(wanted, r, 0, kCols - 1, out);
+      seen_[r] = wanted.row_stamp(r);
+    }
+    if (&wanted != &shown_) shown_ = wanted;
   } else {
-    for (const CellRun& run : changed_runs(shown_, wanted))
-      write_span(wanted, run.row, run.col, run.col + static_cast<int>(run.cells.size()) - 1, out);
+    // Only the rows that changed are gone through, and copied: a key
+    // changes a row or two of the 25.
+    for (int r = 0; r < kRows; ++r) {
+      std::uint64_t stamp = wanted.row_stamp(r);
+      if (seen_valid_ && seen_[r] == stamp) continue;
+      seen_[r] = stamp;
+      if (shown_.same_row(wanted, r)) continue;
+      changed_spans(shown_, wanted, r, [&](int first, int last) { write_span(wanted, r, first, last, out); });
+      shown_.copy_row(wanted, r);
+    }
   }
-  if (&wanted != &shown_) shown_ = wanted;
   for (const Deferred& d : deferred_) {
     set_pen(pen_of(wanted.at(d.row, d.col)), out);
     cur_row_ = cur_col_ = -1;  // explicit move: the cursor may not be where it seems
@@ -233,6 +304,7 @@ void ScreenWriter::update(const ScreenBuffer& wanted, CursorPos cursor, std::str
     cur_row_ = cur_col_ = -1;
   }
   valid_ = true;
+  seen_valid_ = true;
   if (show) {
     move_to(cursor.row, cursor.col, out);
     set_cursor_visible(true, out);

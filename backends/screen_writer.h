@@ -31,6 +31,9 @@ struct TerminalCodes {
   std::function<std::string(int row, int col)> move;
   std::function<std::string(int n)> forward;
   std::function<std::string(int n)> erase;
+  // Writes the character just written `n` more times, where the terminal
+  // can (its frames are long runs of one character).
+  std::function<std::string(int n)> repeat;
 };
 
 // What a terminal cell's look is made of, in terminal colour numbers (-1:
@@ -83,6 +86,7 @@ class ScreenWriter {
   void move_to(int row, int col, std::string& out);  // buffer coordinates
   bool skip_by_writing(const ScreenBuffer& wanted, int row, int col, std::string& out);
   void put_char(int row, int col, char32_t ch, int width, std::string& out);
+  int repeat_run(const ScreenBuffer& wanted, int row, int col, int last, std::string& out);
   void set_cursor_visible(bool visible, std::string& out);
 
   TerminalCodes codes_;
@@ -95,6 +99,10 @@ class ScreenWriter {
   int cur_row_ = -1, cur_col_ = -1;  // terminal coordinates; -1: not known
   int cursor_visible_ = -1;          // -1: not known
   std::vector<Deferred> deferred_;
+  // The row stamps of the buffer last shown: a row whose stamp is the same
+  // again has not changed.
+  std::array<std::uint64_t, kRows> seen_{};
+  bool seen_valid_ = false;
 };
 
 }  // namespace rt

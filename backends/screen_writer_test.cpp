@@ -273,6 +273,58 @@ TEST(ScreenWriter, TheHighContrastPaletteBrightensTheDimTextAndDarkensItsGround)
   }
 }
 
+TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
+  rt::TerminalCodes with_rep = ptytest::xterm_codes();
+  with_rep.repeat = [](int n) { return "\x1b[" + std::to_string(n) + "b"; };
+  ScreenBuffer frame = with_text(3, 10, "┌────────────────────┐");
+  frame.text(6, 0, std::string(rt::kCols, '='), 7, 0);
+  frame.text(8, 0, "ab", 0, 7);
+  frame.fill(8, 2, 30, 0, 7);
+  frame.text(8, 32, "cd", 0, 7);
+  struct Case {
+    const char* what;
+    const rt::TerminalCodes codes;
+    std::vector<std::string> found, not_found;
+  };
+  std::string plain_h;
+  for (int i = 0; i < 20; ++i) plain_h += "─";
+  const Case cases[] = {
+      {"with rep: the frame's line once, then its repeat",
+       with_rep,
+       {"\x1b[4;11H┌─\x1b[19b┐",
+        // Short of the last two columns, which are written out.
+        "\x1b[7;1H=\x1b[77b==",
+        // Blanks in colour between text: one and its repeat, shorter than erasing and moving on.
+        "\x1b[30;47m\x1b[9;1Hab \x1b[29bcd"},
+       {"─\x1b[19b─"}},
+      {"without rep: written out",
+       ptytest::xterm_codes(),
+       {"┌" + plain_h + "┐", "\x1b[30;47m\x1b[9;1Hab\x1b[30X"},
+       {"b┐", "\x1b[77b"}},
+  };
+  for (const Case& c : cases) {
+    rt::ScreenWriter writer(c.codes);
+    std::string first;
+    writer.update(ScreenBuffer(), CursorPos{}, first);
+    std::string out;
+    writer.update(frame, CursorPos{}, out);
+    for (const std::string& f : c.found)
+      EXPECT_NE(out.find(f), std::string::npos) << c.what << ": " << ptytest::visible(f) << " in\n"
+                                                << ptytest::visible(out);
+    for (const std::string& f : c.not_found)
+      EXPECT_EQ(out.find(f), std::string::npos) << c.what << ": " << ptytest::visible(f) << " in\n"
+                                                << ptytest::visible(out);
+    // The whole screen again, after a repaint: the same bytes.
+    writer.invalidate();
+    std::string again;
+    writer.update(frame, CursorPos{}, again);
+    writer.invalidate();
+    std::string twice;
+    writer.update(frame, CursorPos{}, twice);
+    EXPECT_EQ(again, twice) << c.what;
+  }
+}
+
 TEST(ScreenWriter, PensFollowTheTerminalsColours) {
   rt::TerminalCodes mono = ptytest::xterm_codes();
   mono.colours = 0;

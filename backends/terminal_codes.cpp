@@ -41,11 +41,24 @@ std::string with(const std::string& format, int a) { return spelled(tiparm(forma
 
 std::string with(const std::string& format, int a, int b) { return spelled(tiparm(format.c_str(), a, b)); }
 
+// A non-negative number in decimal (printf's formatting costs more than
+// the rest of a key's update).
+void append_decimal(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && len < 12);
+  while (len > 0) out += digits[--len];
+}
+
 // "\e[" + n + final: the ANSI form of a one-number control.
 std::string csi(int n, char final) {
-  char buf[16];
-  int len = std::snprintf(buf, sizeof buf, "\x1b[%d%c", n, final);
-  return std::string(buf, static_cast<std::size_t>(len));
+  std::string out = "\x1b[";
+  append_decimal(out, n);
+  out += final;
+  return out;
 }
 
 }  // namespace
@@ -82,9 +95,12 @@ TerminalCodes terminal_codes() {
   std::string cup = raw_cap("cup");
   if (cup == "\x1b[%i%p1%d;%p2%dH") {
     c.move = [](int row, int col) {
-      char buf[24];
-      int len = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
-      return std::string(buf, static_cast<std::size_t>(len));
+      std::string out = "\x1b[";
+      append_decimal(out, row + 1);
+      out += ';';
+      append_decimal(out, col + 1);
+      out += 'H';
+      return out;
     };
   } else {
     c.move = [cup](int row, int col) { return with(cup, row, col); };
@@ -102,6 +118,9 @@ TerminalCodes terminal_codes() {
     else if (!ech.empty())
       c.erase = [ech](int n) { return with(ech, n); };
   }
+  // Only the ANSI form repeats any character: terminfo's own passes the
+  // character as one byte, which a UTF-8 frame character is not.
+  if (raw_cap("rep") == "%p1%c\x1b[%p2%{1}%-%db") c.repeat = [](int n) { return csi(n, 'b'); };
   return c;
 }
 

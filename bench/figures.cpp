@@ -89,8 +89,8 @@ Figure& Bench::figure(const std::string& group, const std::string& label, const 
 void Bench::startup_and_memory() {
   progress("start-up, " + std::to_string(counts_.startup_runs) + " runs of each");
   Figure& start =
-      figure("Start-up", "exec to the end of the first screen", "ms", Goal{Goal::kRatioToDialog, 0.9});
-  Figure& rss = figure("Memory", "resident size on the first screen", "KiB", Goal{Goal::kRatioToDialog, 1.0});
+      figure("Start-up", "exec to the end of the first screen", "ms", Goal{Goal::kRatioToFloor, 1.0});
+  Figure& rss = figure("Memory", "resident size on the first screen", "KiB", Goal{Goal::kRatioToDialog, 0.9});
   Figure* shared_start = nullptr;
   Figure* shared_rss = nullptr;
   if (shared_runtime_) {
@@ -122,10 +122,11 @@ void Bench::key_bytes() {
   const std::string g = "Bytes written";
   // dialog's digit goes into its --inputbox, the rest to its menu.
   Figure& digit = figure(g, "a digit typed in a box (dialog: its --inputbox)", "B", Goal{Goal::kAtMost, 12});
-  Figure& tab = figure(g, "a Tab from button to button", "B");
+  Figure& tab = figure(g, "a Tab from button to button", "B", Goal{Goal::kRatioToDialog, 1.0});
   Figure& question = figure(g, "出題 (Alt+A)", "B");
   Figure& expand = figure(g, "展開 (Alt+C), a wrong answer", "B");
-  Figure& repaint = figure(g, "a full repaint (Ctrl+L)", "B", Goal{Goal::kRatioToDialog, 1.0});
+  // 0.8 of the 2450 B it took before frames were repeated with rep.
+  Figure& repaint = figure(g, "a full repaint (Ctrl+L)", "B", Goal{Goal::kAtMost, 1960});
   for (int run = 0; run < counts_.byte_runs; ++run) {
     {
       // The start menu, then (x+a)(x+b)'s first constant box.
@@ -254,7 +255,7 @@ void Bench::instructions() {
     long long with = callgrind_ir(s, env, n, script), without = callgrind_ir(s, env, 0, script);
     return static_cast<double>(with - without) / n;
   };
-  figure(g, "per typed digit (dialog: its --inputbox)", "", Goal{Goal::kAtMost, 72000})
+  figure(g, "per typed digit (dialog: its --inputbox)", "", Goal{Goal::kRatioToFloor, 1.3})
       .by_subject["solnika"]
       .add(per(solnika_, kNoSound, keys, digits_script));
   figure(g, "per typed digit (dialog: its --inputbox)", "")

@@ -16,7 +16,7 @@ namespace bench {
 // What a figure should reach: at most `limit` times dialog's median, or at
 // most `limit` itself.
 struct Goal {
-  enum Kind { kRatioToDialog, kAtMost } kind;
+  enum Kind { kRatioToDialog, kRatioToFloor, kAtMost } kind;
   double limit;
 };
 

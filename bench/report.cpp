@@ -41,15 +41,16 @@ std::string goal_text(const Figure& f) {
   if (!f.goal) return "";
   auto it = f.by_subject.find("solnika");
   bool have = it != f.by_subject.end() && !it->second.empty();
-  std::string want = f.goal->kind == Goal::kRatioToDialog ? "≤ " + number(f.goal->limit) + "× dialog"
-                                                          : "≤ " + number(f.goal->limit) + " " + f.unit;
+  std::string want = f.goal->kind == Goal::kRatioToDialog  ? "≤ " + number(f.goal->limit) + "× dialog"
+                     : f.goal->kind == Goal::kRatioToFloor ? "≤ " + number(f.goal->limit) + "× floor"
+                                                           : "≤ " + number(f.goal->limit) + " " + f.unit;
   if (!have) return want + ": **short**";
   double mine = it->second.median();
   bool met;
   if (f.goal->kind == Goal::kAtMost) {
     met = mine <= f.goal->limit;
   } else {
-    auto d = f.by_subject.find("dialog");
+    auto d = f.by_subject.find(f.goal->kind == Goal::kRatioToFloor ? "floor" : "dialog");
     std::optional<double> r = d == f.by_subject.end() ? std::nullopt : ratio(it->second, d->second);
     met = r ? *r <= f.goal->limit : mine == 0;
   }

@@ -5,6 +5,8 @@
 namespace rt {
 
 bool Damage::same(const Look& l, const Control& c, bool focused) {
+  // A control hidden then and now draws nothing, whatever else changed.
+  if (!l.look.visible && !c.visible) return true;
   return l.focused == focused && l.cursor == c.cursor && l.look == c && l.text == c.text;
 }
 
@@ -15,7 +17,26 @@ void Damage::note(Look& l, const Control& c, bool focused) {
   l.cursor = c.cursor;
 }
 
-bool Damage::changes(Form* form, bool modal, Clip& clip) const {
+// The cells to draw again for a control whose look changed. A text box
+// whose only change is its text or cursor changes on its text row alone.
+void Damage::add_cells(Clip& clip, const Look& l, const Control& c, bool focused, int top, int left) {
+  if (c.kind == ControlKind::TextBox && c.visible && l.focused == focused && l.look == c) {
+    if (c.border != Border::None && c.height >= 3 && c.width >= 2) {
+      // Inside its frame: the clip's column either side is the frame's own
+      // (narrow, unchanged), so no neighbour is drawn again.
+      clip.add(top + c.top + c.height / 2, left + c.left + 1, 1, c.width - 2);
+    } else {
+      clip.add(top + c.top, left + c.left, 1, c.width);
+    }
+    return;
+  }
+  if (l.look.visible) clip.add(top + l.look.top, left + l.look.left, l.look.height, l.look.width);
+  if (c.visible) clip.add(top + c.top, left + c.left, c.height, c.width);
+}
+
+bool Damage::changes(Form* form, bool modal, Clip& clip) {
+  checked_ = false;
+  changed_.clear();
   if (!valid_ || modal || modal_ || form != form_ || !form) return false;
   if (&form->spec() != spec_ || form->caption != caption_ || form->controls.size() != looks_.size())
     return false;
@@ -26,13 +47,22 @@ bool Damage::changes(Form* form, bool modal, Clip& clip) const {
     const Control& c = form->controls[i];
     const Look& l = looks_[i];
     if (same(l, c, &c == focused)) continue;
-    if (l.look.visible) clip.add(top + l.look.top, left + l.look.left, l.look.height, l.look.width);
-    if (c.visible) clip.add(top + c.top, left + c.left, c.height, c.width);
+    add_cells(clip, l, c, &c == focused, top, left);
+    changed_.push_back(i);
   }
+  checked_ = true;
   return true;
 }
 
 void Damage::remember(Form* form, bool modal) {
+  if (checked_ && valid_ && form == form_ && form && modal == modal_) {
+    // Drawing changes nothing render() does not draw: the others look as noted.
+    const Control* focused = form->focused();
+    for (std::size_t i : changed_) note(looks_[i], form->controls[i], &form->controls[i] == focused);
+    checked_ = false;
+    return;
+  }
+  checked_ = false;
   valid_ = true;
   modal_ = modal;
   form_ = form;

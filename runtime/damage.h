@@ -17,8 +17,9 @@ class Damage {
   // Adds to `clip` the cells of every control whose look changed since
   // remember(); false when the whole screen is to be drawn (another form,
   // its caption, a message box, or nothing remembered).
-  bool changes(Form* form, bool modal, Clip& clip) const;
-  // Notes how `form` looks as just drawn.
+  bool changes(Form* form, bool modal, Clip& clip);
+  // Notes how `form` looks as just drawn: after changes() said true for it,
+  // only the controls it found changed are noted again.
   void remember(Form* form, bool modal);
 
  private:
@@ -31,6 +32,7 @@ class Damage {
   };
   static bool same(const Look& look, const Control& c, bool focused);
   static void note(Look& look, const Control& c, bool focused);
+  static void add_cells(Clip& clip, const Look& look, const Control& c, bool focused, int top, int left);
 
   bool valid_ = false;
   bool modal_ = false;
@@ -38,6 +40,9 @@ class Damage {
   const FormSpec* spec_ = nullptr;
   std::string caption_;
   std::vector<Look> looks_;
+  // The controls that changes() last found changed, while its answer holds.
+  std::vector<std::size_t> changed_;
+  bool checked_ = false;
 };
 
 }  // namespace rt

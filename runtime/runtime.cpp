@@ -150,7 +150,45 @@ bool Runtime::access_key(Form& form, char32_t key, bool plain) {
   return true;
 }
 
+// A typed character goes in at the cursor of a box whose text is valid
+// UTF-8 without decoding the text: false, having changed nothing, where the
+// text is not valid.
+bool Runtime::type_into(Control& box, char32_t ch) {
+  std::size_t chars = 0, at = std::string::npos;
+  for (std::size_t i = 0; i < box.text.size();) {
+    if (chars == box.cursor) at = i;
+    unsigned char b = static_cast<unsigned char>(box.text[i]);
+    if (b < 0x80) {
+      ++i;
+    } else {
+      std::size_t from = i;
+      if (utf8_next(box.text, i) == 0xFFFD && box.text.compare(from, i - from, "\xEF\xBF\xBD") != 0)
+        return false;
+    }
+    ++chars;
+  }
+  if (at == std::string::npos) at = box.text.size();
+  box.cursor = std::min(box.cursor, chars);
+  if (chars >= kMaxTextChars || !fits_text_box(ch)) return true;
+  std::string bytes;
+  append_utf8(bytes, ch);
+  box.text.insert(at, bytes);
+  ++box.cursor;
+  return true;
+}
+
 void Runtime::key_in_textbox(Form& form, Control& box, const InputEvent& e) {
+  char32_t typed = 0;
+  if (e.key == Key::Char) {
+    if (!fits_text_box(e.ch)) return;  // dropped before any handler sees it
+    EventArgs args;
+    args.key_ascii = static_cast<int>(e.ch);
+    raise(form, &box, Event::KeyPress, args);
+    if (args.key_ascii == 0 || form.focused() != &box) return;
+    // The handler may have changed the text, and the character.
+    typed = static_cast<char32_t>(args.key_ascii);
+    if (type_into(box, typed)) return;
+  }
   std::u32string s = utf8_decode(box.text);
   box.cursor = std::min(box.cursor, s.size());
   auto insert = [&](std::u32string_view chars) {
@@ -162,17 +200,9 @@ void Runtime::key_in_textbox(Form& form, Control& box, const InputEvent& e) {
     }
   };
   switch (e.key) {
-    case Key::Char: {
-      if (!fits_text_box(e.ch)) return;  // dropped before any handler sees it
-      EventArgs args;
-      args.key_ascii = static_cast<int>(e.ch);
-      raise(form, &box, Event::KeyPress, args);
-      if (args.key_ascii == 0 || form.focused() != &box) return;
-      s = utf8_decode(box.text);  // the handler may have changed the text
-      box.cursor = std::min(box.cursor, s.size());
-      insert(std::u32string(1, static_cast<char32_t>(args.key_ascii)));
+    case Key::Char:  // into a text that is not valid UTF-8, which it is made again
+      insert(std::u32string(1, typed));
       break;
-    }
     case Key::Paste:
       insert(utf8_decode(e.text));
       break;

@@ -74,6 +74,7 @@ class Runtime {
   void focus_first(Form& form);
   void fix_focus(Form& form);
   void key_in_textbox(Form& form, Control& box, const InputEvent& event);
+  static bool type_into(Control& box, char32_t ch);
   // Presses the button whose access key is `key`; a `plain` letter (no Alt)
   // never presses one that ends the program.
   bool access_key(Form& form, char32_t key, bool plain);

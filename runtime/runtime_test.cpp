@@ -247,6 +247,35 @@ TEST_F(RuntimeTest, TextBoxEditing) {
   EXPECT_LE(rt::utf8_decode(box.text).size(), 255u);
 }
 
+// A typed character goes in where the cursor stands, counted in characters,
+// whatever the text holds; a text that is not valid UTF-8 is made valid.
+TEST_F(RuntimeTest, TypingGoesInAtTheCursorWhateverTheTextHolds) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t cursor;
+    std::string want;
+    std::size_t want_cursor;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, "5", 1},
+      {"between full-width letters", "ａｂ", 1, "ａ5ｂ", 2},
+      {"at the start", "ａｂ", 0, "5ａｂ", 1},
+      {"a cursor beyond the text: at its end", "12", 7, "125", 3},
+      {"a replacement character as it is", "\xEF\xBF\xBD", 1, "\xEF\xBF\xBD" "5", 2},
+      {"an invalid byte becomes a replacement character", "\xFF" "1", 1, "\xEF\xBF\xBD" "51", 2},
+      {"a full box takes no more", std::string(255, '7'), 255, std::string(255, '7'), 255},
+  };
+  rt::Control& box = form()("d", 0);
+  for (const Case& c : cases) {
+    box.text = c.text;
+    box.cursor = c.cursor;
+    rig.term.type("5");
+    EXPECT_EQ(box.text, c.want) << c.what;
+    EXPECT_EQ(box.cursor, c.want_cursor) << c.what;
+  }
+}
+
 // What a text box shows of its text, and where the cursor stands, as the
 // pupil sees them: d(0) is 4 columns wide inside its border.
 TEST_F(RuntimeTest, TextBoxShowsItsTextFromTheStartAndScrollsOnlyWhenItMust) {

@@ -1,6 +1,7 @@
 #include "runtime/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "runtime/text.h"
@@ -21,23 +22,19 @@ void Clip::add(int top, int left, int height, int width) {
   }
 }
 
-bool Clip::touches(int top, int left, int height, int width) const {
-  for (int r = std::max(0, top); r < std::min(kRows, top + height); ++r)
-    if (from_[r] < left + width && to_[r] > left) return true;
-  return false;
-}
-
 void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
   const Cell blank{U' ', fg, bg, kAttrNone};
   if (!clip_) {
     cells_.fill(blank);
+    dirty_ = ~0u;
     return;
   }
   for (int r = 0; r < kRows; ++r)
     for (int c = clip_->from(r); c < clip_->to(r); ++c) at(r, c) = blank;
 }
 
-int ScreenBuffer::put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
+int ScreenBuffer::put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg,
+                           std::uint8_t attr) {
   int w = char_width(ch);
   if (w == 0 || row < 0 || row >= kRows || col < 0 || col + w > kCols) return 0;
   if (clip_ && !clip_->contains(row, col) && !(w == 2 && clip_->contains(row, col + 1))) return w;
@@ -66,12 +63,31 @@ int ScreenBuffer::text(int row, int col, const std::string& utf8, std::uint8_t f
 }
 
 void ScreenBuffer::fill(int row, int col, int width, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr) {
-  for (int c = col; c < col + width && c < kCols; ++c)
+  int end = col + width;
+  if (clip_ && row >= 0 && row < kRows) {
+    // A cell just outside the clip may be the half of a wide character in it.
+    col = std::max(col, clip_->from(row) - 1);
+    end = std::min(end, clip_->to(row) + 1);
+  }
+  for (int c = col; c < end && c < kCols; ++c)
     if (c >= 0) put(row, c, U' ', fg, bg, attr);
 }
 
 bool ScreenBuffer::same_row(const ScreenBuffer& other, int row) const {
   return std::memcmp(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols) == 0;
+}
+
+std::uint64_t ScreenBuffer::row_stamp(int row) const {
+  static std::atomic<std::uint64_t> last{0};
+  if (dirty_ & (1u << row)) {
+    stamps_[row] = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    dirty_ &= ~(1u << row);
+  }
+  return stamps_[row];
+}
+
+void ScreenBuffer::copy_row(const ScreenBuffer& other, int row) {
+  std::memcpy(&at(row, 0), &other.at(row, 0), sizeof(Cell) * kCols);
 }
 
 std::string ScreenBuffer::row_text(int row) const {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/text.h"
+
 namespace rt {
 
 constexpr int kRows = 25;
@@ -47,7 +49,13 @@ class Clip {
   // Adds a rectangle, and a column on either side of it: a wide character
   // cut at its edge changes the cell beyond.
   void add(int top, int left, int height, int width);
-  bool touches(int top, int left, int height, int width) const;
+  // Asked of every control at every key: kept inline.
+  bool touches(int top, int left, int height, int width) const {
+    int first = top < 0 ? 0 : top, end = top + height > kRows ? kRows : top + height;
+    for (int r = first; r < end; ++r)
+      if (from_[r] < left + width && to_[r] > left) return true;
+    return false;
+  }
 
  private:
   std::array<std::int16_t, kRows> from_, to_;
@@ -58,11 +66,20 @@ class ScreenBuffer {
   ScreenBuffer() { clear(); }
   void clear(std::uint8_t fg = 7, std::uint8_t bg = 0);
   const Cell& at(int row, int col) const { return cells_[row * kCols + col]; }
-  Cell& at(int row, int col) { return cells_[row * kCols + col]; }
+  Cell& at(int row, int col) {
+    dirty_ |= 1u << row;
+    return cells_[row * kCols + col];
+  }
 
   // Puts one character at (row, col) and returns the columns it took (0 when
   // it does not fit). Overwriting half of a wide character blanks its other half.
-  int put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone);
+  int put(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr = kAttrNone) {
+    // Most cells a clipped drawing puts are outside the clip: they are
+    // passed over here, before anything else is looked at.
+    if (clip_ && row >= 0 && row < kRows && !clip_->contains(row, col) && !clip_->contains(row, col + 1))
+      return char_width(ch);
+    return put_cell(row, col, ch, fg, bg, attr);
+  }
   // Puts UTF-8 text from (row, col), clipped at `max_col` (exclusive); returns the width written.
   int text(int row, int col, const std::string& utf8, std::uint8_t fg, std::uint8_t bg,
            std::uint8_t attr = kAttrNone, int max_col = kCols);
@@ -73,13 +90,26 @@ class ScreenBuffer {
   std::string row_text(int row) const;
   bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
   bool same_row(const ScreenBuffer& other, int row) const;
+  // A number that stays the same while `row` does: every change to the row
+  // gives it a new one, never used before by any row of any buffer (a copy
+  // of the buffer keeps them). A display that remembers the stamps it wrote
+  // need not compare the rows whose stamp it has seen.
+  std::uint64_t row_stamp(int row) const;
+  // Makes `row` as `other` has it.
+  void copy_row(const ScreenBuffer& other, int row);
 
   // While a clip is set, clear, put, text and fill change only the cells in
   // it (a wide character with either half in it is written whole).
   void set_clip(const Clip* clip) { clip_ = clip; }
 
  private:
+  int put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg, std::uint8_t attr);
+
   std::array<Cell, kRows * kCols> cells_;
+  // The rows changed since their stamp was last read, and the stamps.
+  static_assert(kRows <= 32, "a bit a row");
+  mutable std::uint32_t dirty_ = ~0u;
+  mutable std::array<std::uint64_t, kRows> stamps_{};
   const Clip* clip_ = nullptr;
 };
 

@@ -87,4 +87,25 @@ TEST(ScreenDiff, AppliedToTheOldScreenTheRunsGiveTheNewOne) {
   EXPECT_TRUE(patched == b);
 }
 
+// A row's stamp changes with every change to the row and with nothing
+// else; a copy keeps the stamps of what it copied.
+TEST(ScreenStamps, ARowsStampChangesWithTheRowAlone) {
+  ScreenBuffer s;
+  std::uint64_t row3 = s.row_stamp(3), row4 = s.row_stamp(4);
+  EXPECT_NE(row3, row4);
+  EXPECT_EQ(s.row_stamp(3), row3) << "read twice, unchanged";
+  s.put(3, 10, U'5', 7, 0);
+  EXPECT_NE(s.row_stamp(3), row3);
+  EXPECT_EQ(s.row_stamp(4), row4);
+  row3 = s.row_stamp(3);
+  ScreenBuffer copy = s;
+  EXPECT_EQ(copy.row_stamp(3), row3);
+  copy.at(3, 11).ch = U'6';
+  EXPECT_NE(copy.row_stamp(3), row3);
+  EXPECT_EQ(s.row_stamp(3), row3) << "the copy's change is its own";
+  s.clear();
+  EXPECT_NE(s.row_stamp(4), row4);
+  EXPECT_NE(s.row_stamp(3), copy.row_stamp(3));
+}
+
 }  // namespace

@@ -25,9 +25,19 @@ char32_t utf8_next(std::string_view s, std::size_t& i) {
 }
 
 std::u32string utf8_decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) out.push_back(utf8_next(s, i));
+  // At most a character a byte: written in place, then cut to length.
+  std::u32string out(s.size(), U'\0');
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out[n++] = b;
+      ++i;
+    } else {
+      out[n++] = utf8_next(s, i);
+    }
+  }
+  out.resize(n);
   return out;
 }
 

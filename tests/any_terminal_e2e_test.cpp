@@ -70,24 +70,39 @@ TEST(AnyTerminalType, OneWithoutCursorAddressingIsRefusedInOneLine) {
   EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << ptytest::visible(out);
 }
 
+// On a terminal that repeats characters (xterm's rep) and on ones that do
+// not (vt220, screen, linux): the menu and the drill read the same on each,
+// and Ctrl+L paints the same screen again.
 TEST(Repaint, CtrlLPaintsTheWholeScreenAgain) {
-  PtyTerminal term;
-  ASSERT_TRUE(e2e::start_at_menu(term));
-  ASSERT_TRUE(e2e::open_drill(term, 'a'));
-  const std::string before = term.screen_text();
-  const std::pair<int, int> cursor = term.cursor();
-  const std::size_t sent = term.bytes_received();
-  term.send("\x0c");
-  ASSERT_TRUE(term.wait_until([&] { return term.output().find("展  開", sent) != std::string::npos; },
-                              e2e::kStepTimeout))
-      << "no repaint after Ctrl+L: " << ptytest::visible(term.output().substr(sent));
-  term.wait_quiet(e2e::milliseconds(100), e2e::kStepTimeout);
-  // Every row came again, and the screen is as it was.
-  for (const char* text : {"レベル１", "第１問", "出  題", "終  了", "因数分解"})
-    EXPECT_NE(term.output().find(text, sent), std::string::npos) << text;
-  EXPECT_EQ(term.screen_text(), before);
-  EXPECT_EQ(term.cursor(), cursor);
-  e2e::quit_with_owari(term);
+  std::string menu_on_xterm, drill_on_xterm;
+  for (const char* type : {"xterm-256color", "vt220", "screen", "linux"}) {
+    PtyTerminal term;
+    ASSERT_TRUE(e2e::start_at_menu(term, {{"TERM", type}})) << type;
+    term.wait_quiet(e2e::milliseconds(100), e2e::kStepTimeout);
+    const std::string menu = term.screen_text();
+    if (menu_on_xterm.empty()) menu_on_xterm = menu;
+    EXPECT_EQ(menu, menu_on_xterm) << type;
+    ASSERT_TRUE(e2e::open_drill(term, 'a')) << type;
+    term.wait_quiet(e2e::milliseconds(100), e2e::kStepTimeout);
+    const std::string before = term.screen_text();
+    if (drill_on_xterm.empty()) drill_on_xterm = before;
+    // The problem differs from run to run; the frames, boxes and buttons do not.
+    EXPECT_EQ(before.substr(before.find("出  題")), drill_on_xterm.substr(drill_on_xterm.find("出  題")))
+        << type;
+    const std::pair<int, int> cursor = term.cursor();
+    const std::size_t sent = term.bytes_received();
+    term.send("\x0c");
+    ASSERT_TRUE(term.wait_until([&] { return term.output().find("展  開", sent) != std::string::npos; },
+                                e2e::kStepTimeout))
+        << type << ": no repaint after Ctrl+L: " << ptytest::visible(term.output().substr(sent));
+    term.wait_quiet(e2e::milliseconds(100), e2e::kStepTimeout);
+    // Every row came again, and the screen is as it was.
+    for (const char* text : {"レベル１", "第１問", "出  題", "終  了", "因数分解"})
+      EXPECT_NE(term.output().find(text, sent), std::string::npos) << type << ": " << text;
+    EXPECT_EQ(term.screen_text(), before) << type;
+    EXPECT_EQ(term.cursor(), cursor) << type;
+    e2e::quit_with_owari(term);
+  }
 }
 
 }  // namespace

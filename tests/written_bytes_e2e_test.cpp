@@ -21,10 +21,10 @@ using std::chrono::milliseconds;
 
 // Limits: what the program writes now, plus a margin.
 constexpr std::size_t kDigitBytes = 3;       // 1: the digit, where the cursor already is
-constexpr std::size_t kTabBytes = 560;       // 517: two 28-column buttons, frames redrawn
-constexpr std::size_t kExpandBytes = 640;    // 582: the check row, the box left, the focus on 出題
-constexpr std::size_t kQuestionBytes = 170;  // 129 to 136 with the problem's digits
-constexpr std::size_t kRepaintBytes = 2650;  // 2450: the start menu written whole
+constexpr std::size_t kTabBytes = 250;       // 231: two 28-column buttons, their frames repeated
+constexpr std::size_t kExpandBytes = 440;    // 404: the check row, the box left, the focus on 出題
+constexpr std::size_t kQuestionBytes = 170;  // 145 to 151 with the problem's digits
+constexpr std::size_t kRepaintBytes = 1300;  // 1197: the start menu written whole, its frames repeated
 
 // Sends `keys` and returns what the program wrote in answer, once it has
 // been quiet for a while.
