@@ -13,25 +13,9 @@
 
 #include "runtime/palette.h"
 #include "texts/texts.h"
+#include "tools/markup_escape.h"
 
 namespace {
-
-std::string html_escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
 
 // A JavaScript string literal that is also JSON; "<" escaped so that no
 // text can ever close a script.
@@ -119,7 +103,7 @@ bool fill_texts(std::string& s, std::string& unknown) {
       unknown = key;
       return false;
     }
-    std::string with = html_escaped(text);
+    std::string with = tools::markup_escaped(text);
     s.replace(at, end + 2 - at, with);
     at += with.size();
   }

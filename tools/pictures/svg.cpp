@@ -7,6 +7,7 @@
 
 #include "runtime/palette.h"
 #include "runtime/text.h"
+#include "tools/markup_escape.h"
 
 namespace pictures {
 namespace {
@@ -73,23 +74,6 @@ void frame_path(std::string& d, const FrameChar& f, int x, int y) {
   }
 }
 
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 struct Colours {
   int fg, bg;
 };
@@ -104,7 +88,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
   std::string out;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
          "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) + "\">\n";
-  out += "<title>" + escaped(title) + "</title>\n";
+  out += "<title>" + tools::markup_escaped(title) + "</title>\n";
   out += "<rect width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) + "\" fill=\"" + colour(0) + "\"/>\n";
 
   // Backgrounds: one rectangle for each run of a colour other than black.
@@ -148,7 +132,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       double x = c * kCellWidth + (wide ? (2 * kCellWidth - kFontSize) / 2.0 : 0);
       texts[{colours_of(cell).fg, (cell.attr & rt::kAttrBold) != 0}] +=
           "<text x=\"" + num(x) + "\" y=\"" + num(r * kCellHeight + kBaseline) + "\">" +
-          escaped(rt::display_text(cell.ch)) + "</text>\n";
+          tools::markup_escaped(rt::display_text(cell.ch)) + "</text>\n";
     }
   out +=
       "<g font-family=\"'DejaVu Sans Mono', 'Noto Sans Mono CJK JP', 'Noto Sans CJK JP', monospace\" "
