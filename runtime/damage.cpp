@@ -4,7 +4,8 @@
 
 namespace rt {
 
-bool Damage::same(const Look& l, const Control& c, bool focused) {
+// Asked of every control on every key: kept inline in the loop that asks.
+inline bool Damage::same(const Look& l, const Control& c, bool focused) {
   // A control hidden then and now draws nothing, whatever else changed.
   if (!l.look.visible && !c.visible) return true;
   return l.focused == focused && l.cursor == c.cursor && l.look == c && l.text == c.text;

@@ -182,8 +182,8 @@ bool msgbox_ok_hit(const std::string& text, int row, int col) {
 
 CursorPos render(Form* form, const std::string* modal_text, ScreenBuffer& out, const Clip* clip) {
   out.set_clip(clip);
-  out.clear();
   CursorPos cursor;
+  if (!form) out.clear();
   if (form) {
     const FormSpec& spec = form->spec();
     std::uint8_t fg = col8(spec.fore), bg = col8(spec.back);
