@@ -903,7 +903,9 @@ TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
     std::string b64 = t.tab().screenshot_base64();
     ASSERT_FALSE(b64.empty());
     // Reading every pixel of a large screenshot takes a while on a loaded
-    // machine, the more under the sanitizers.
+    // machine, the more under the sanitizers; and a tab in the background
+    // may never finish decoding the image: the checking tab comes to the front.
+    blank.front();
     json faults = blank.eval("(" + std::string(kCheckFrames) + ")(" + json(b64).dump() + ", " + cells.dump() +
                                  ", " + std::to_string(dpr) + ")",
                              120s);
