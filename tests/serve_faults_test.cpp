@@ -74,15 +74,20 @@ TEST(ServeFaults, AClientThatDisconnectsMidMessageIsFreed) {
   EXPECT_TRUE(other.still_served());
 }
 
+// A page with a small receive buffer, which a few screens fill when it stops reading.
+bool connect_slow_reader(WsClient& ws, int port) {
+  wstest::Handshake h;
+  h.receive_buffer = 4096;
+  return ws.connect(port, h);
+}
+
 TEST(ServeFaults, AClientThatNeverReadsIsDroppedPastItsQueueBound) {
   web::Limits limits;
   limits.events_per_second = 10000;
   TestServer server(wstest::scripted_config(limits));
   Bystander other(server.port());
   WsClient ws;
-  wstest::Handshake h;
-  h.receive_buffer = 4096;
-  ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+  ASSERT_TRUE(connect_slow_reader(ws, server.port())) << ws.error();
   // Each Ctrl+L asks for the whole screen, some 14 kB, which it never reads.
   std::string redraw = web::encode_client(web::KeyMessage{web::KeyCode::Redraw});
   auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -116,9 +121,7 @@ TEST(ServeFaults, APageThatStopsReadingGivesItsPlaceBack) {
     TestServer server(wstest::scripted_config(limits));
     Bystander other(server.port());
     WsClient ws;
-    wstest::Handshake h;
-    h.receive_buffer = 4096;
-    ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+    ASSERT_TRUE(connect_slow_reader(ws, server.port())) << ws.error();
     // Each Tab moves the focus: a few runs of cells to send, never read.
     std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
     for (int i = 0; i < 4000; ++i) ASSERT_TRUE(ws.send(tab)) << i;
@@ -170,9 +173,7 @@ TEST(ServeFaults, StoppingDoesNotWaitForAPageThatDoesNotRead) {
   limits.send_queue = 64 << 20;
   TestServer server(wstest::scripted_config(limits));
   WsClient ws;
-  wstest::Handshake h;
-  h.receive_buffer = 4096;
-  ASSERT_TRUE(ws.connect(server.port(), h)) << ws.error();
+  ASSERT_TRUE(connect_slow_reader(ws, server.port())) << ws.error();
   std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
   for (int i = 0; i < 4000; ++i) ASSERT_TRUE(ws.send(tab));
   auto start = std::chrono::steady_clock::now();
