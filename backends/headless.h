@@ -62,8 +62,10 @@ class ScriptedRandom : public Random {
 class FixedClock : public Clock {
  public:
   std::string time_text() override { return text; }
+  std::int64_t unix_ms() override { return ms; }
   void set_seconds(int s);
   std::string text = "12:34:56";
+  std::int64_t ms = 1767225600000;  // 2026-01-01 00:00 UTC; tests move it on
 };
 
 // Drives a run time from the test: the events sent are dispatched in turn;

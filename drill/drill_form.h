@@ -82,6 +82,9 @@ class DrillForm : public rt::FormModule {
   const Shape& shape() const { return shape_; }
   // The look the rules give the state now: what the controls show after a step.
   Look look() const;
+  // The answer row as the screen shows it now, e.g. "２(x＋3)²": the boxes'
+  // texts as typed, with the signs and brackets between them.
+  std::string answer_as_shown() const;
 
  protected:
   virtual void load() = 0;

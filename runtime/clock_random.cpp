@@ -1,5 +1,6 @@
 #include "runtime/clock_random.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -34,6 +35,11 @@ std::string SystemClock::time_text() {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
   return buf;
+}
+
+std::int64_t SystemClock::unix_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace rt

@@ -17,6 +17,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::string time_text() = 0;  // "hh:mm:ss"
+  // Milliseconds since 1970-01-01 UTC: when a record says something happened.
+  virtual std::int64_t unix_ms() = 0;
 };
 
 // A small generator. Seeding mixes the seed into its state, so the same
@@ -33,6 +35,7 @@ class SeededRandom : public Random {
 class SystemClock : public Clock {
  public:
   std::string time_text() override;
+  std::int64_t unix_ms() override;
 };
 
 }  // namespace rt

@@ -122,6 +122,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
   std::atomic<bool> stopping{false};
+  std::atomic<std::uint64_t> last_session_id{0};  // the Pupil::session of the last drill begun
   // Each connection and session runs on a strand of its own, on whichever
   // thread runs the io_context; what they share is only this, under `mutex`.
   std::mutex mutex;
@@ -221,6 +222,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     kept_ = std::make_shared<KeptSession>();
     kept_->owner = this;
     kept_->core = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
+    kept_->core->listen(server_->config.events, Pupil{++server_->last_session_id, "", ""});
     kept_->core->start();
     last_activity_ = SteadyClock::now();
     arm_idle();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "server/limits.h"
+#include "server/pupil_events.h"
 #include "server/web_session.h"
 
 namespace web {
@@ -29,6 +30,8 @@ struct ServerConfig {
   std::vector<std::string> allow_hosts;
   // A session's generator and clock; system_deps() unless tests script them.
   std::function<SessionDeps()> make_deps = system_deps;
+  // Who hears of every session's pupil and drill; must outlive the server.
+  PupilEvents* events = nullptr;
 };
 
 class Server {

@@ -34,9 +34,12 @@ void WebSession::attach(Outbox& out) {
   runtime_.present();
 }
 
-WebSession::~WebSession() = default;
+WebSession::~WebSession() {
+  if (events_) events_->left(pupil_, deps_.clock->unix_ms());
+}
 
 void WebSession::start() {
+  if (events_) events_->joined(pupil_, deps_.clock->unix_ms());
   runtime_.show("Kaisi");
   runtime_.present();
   after_event();
@@ -53,12 +56,14 @@ void WebSession::receive(const ClientMessage& m) {
     display_.repaint();
     runtime_.present();
   }
+  relay_.holding = true;
   for (const rt::InputEvent& e : to_events(m)) {
     if (e.key == rt::Key::Redraw) display_.repaint();
     runtime_.dispatch(e);
     if (runtime_.ended()) break;
   }
   after_event();
+  relay_.release();
 }
 
 // After each message: the end, or what the live region is to say.
@@ -72,6 +77,7 @@ void WebSession::after_event() {
   // when pressed again, even if it came out the same.
   std::optional<drill::Verdict> v = shown_verdict(runtime_, drill_);
   bool sounded = sound_.take_requested();
+  if (v && sounded) tell_judged(*v);
   std::string said;
   if (v && (sounded || v != verdict_)) {
     said = verdict_text(*v);
@@ -90,6 +96,24 @@ void WebSession::after_event() {
     focus_index_ = index;
     relay_.send(encode_focus(focus_text(runtime_)));
   }
+}
+
+void WebSession::tell_judged(const drill::Verdict& v) {
+  const drill::DrillForm* d = drill_.drill(runtime_);
+  if (!events_ || !d) return;
+  const drill::DrillState& s = d->state();
+  Judged j;
+  j.unix_ms = deps_.clock->unix_ms();
+  j.drill = d->form_name();
+  j.level = s.level;
+  j.question = s.question_count();
+  j.pa = s.pa;
+  j.pb = s.pb;
+  j.pc = s.pc;
+  j.answer = d->answer_as_shown();
+  j.verdict = v;
+  j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
+  events_->judged(pupil_, j);
 }
 
 void WebSession::announce(const std::string& text) { relay_.send(encode_announce(text)); }

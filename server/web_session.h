@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "drill/live_drill.h"
 #include "drill/verdict.h"
@@ -12,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "server/outbox.h"
 #include "server/protocol.h"
+#include "server/pupil_events.h"
 #include "server/web_display.h"
 #include "server/web_sound.h"
 
@@ -31,6 +34,16 @@ class WebSession {
   ~WebSession();
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
+
+  // Who the session is and who hears of its drill: that it joined, at
+  // start(); each 展開, before its verdict goes out; that it left, when the
+  // session is gone (not when its page only dropped). Null: nobody listens.
+  void listen(PupilEvents* events, Pupil who) {
+    events_ = events;
+    pupil_ = std::move(who);
+  }
+  const Pupil& pupil() const { return pupil_; }
+  Pupil& pupil() { return pupil_; }
 
   // Shows the start menu: the first screen goes out.
   void start();
@@ -52,12 +65,27 @@ class WebSession {
  private:
   void after_event();
   void announce(const std::string& text);
+  void tell_judged(const drill::Verdict& v);
 
-  // The page the session talks to now, if any.
+  // The page the session talks to now, if any. While a message from the
+  // page is handled, what goes out waits, so that a verdict reaches the page
+  // only after its listeners have heard of it.
   struct Relay : Outbox {
     Outbox* to = nullptr;
+    bool holding = false;
+    std::vector<std::string> held;
     void send(std::string message) override {
-      if (to) to->send(std::move(message));
+      if (!to) return;
+      if (holding)
+        held.push_back(std::move(message));
+      else
+        to->send(std::move(message));
+    }
+    void release() {
+      holding = false;
+      for (std::string& m : held)
+        if (to) to->send(std::move(m));
+      held.clear();
     }
   };
   Relay relay_;
@@ -67,6 +95,8 @@ class WebSession {
   drill::LiveDrill drill_;  // outlives the forms, which tell it of their changes
   rt::Runtime runtime_;
   std::optional<drill::Verdict> verdict_;
+  PupilEvents* events_ = nullptr;
+  Pupil pupil_;
   bool end_sent_ = false;
   bool modal_said_ = false;
   // The control whose focus was last told to the page.

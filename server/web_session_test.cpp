@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,11 @@ struct Pair {
   std::vector<NotesMessage> notes;
   bool ended = false;
 
-  explicit Pair(bool mute = false) : session(out, deps(), mute) {
+  explicit Pair(bool mute = false, PupilEvents* events = nullptr) : session(out, deps(), mute) {
     rig.clock.set_seconds(17);
     forms::register_forms(rig.rt);
     rig.rt.show("Kaisi");
+    session.listen(events, Pupil{7, "3-1", "はなこ"});
     session.start();
     take();
   }
@@ -131,6 +134,57 @@ TEST(WebSession, AWrongAnswerIsSaidWithTheWrongCoefficientsEachTime) {
   p.send(KeyMessage{KeyCode::Alt, 'c'});
   EXPECT_EQ(p.announced.size(), 2u);
   EXPECT_TRUE(p.notes.empty()) << "muted";
+}
+
+// What a listener heard, and what the page had been sent by then.
+struct Heard : PupilEvents {
+  void joined(const Pupil& who, std::int64_t) override { said.push_back("joined " + who.name); }
+  void judged(const Pupil& who, const Judged& j) override {
+    said.push_back("judged " + who.class_code);
+    judged_list.push_back(j);
+    if (page) sent_by_then.push_back(page->sent.size());
+  }
+  void left(const Pupil& who, std::int64_t) override { said.push_back("left " + who.name); }
+  const Recorder* page = nullptr;
+  std::vector<std::string> said;
+  std::vector<Judged> judged_list;
+  std::vector<std::size_t> sent_by_then;
+};
+
+TEST(WebSession, ListenersHearEachExpansionBeforeThePageSeesItsVerdict) {
+  Heard heard;
+  {
+    Pair p(/*mute=*/true, &heard);
+    heard.page = &p.out;                    // emptied after every message the pair sends
+    p.send(KeyMessage{KeyCode::Alt, 'a'});  // (x＋a)(x＋b)
+    p.send(KeyMessage{KeyCode::Alt, 'a'});  // 出題
+    // A wrong answer first: the constants typed as 0.
+    p.keys(e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand());
+    ASSERT_EQ(heard.judged_list.size(), 1u);
+    const Judged& wrong = heard.judged_list[0];
+    EXPECT_EQ(wrong.drill, "case1");
+    EXPECT_EQ(wrong.level, 1);
+    EXPECT_EQ(wrong.question, 2) << "the drill's first problem and 出題's";
+    EXPECT_EQ(wrong.pa, 1);
+    EXPECT_FALSE(wrong.verdict.right);
+    EXPECT_TRUE(wrong.wrong[2]) << "the constant";
+    EXPECT_EQ(wrong.answer, "（ｘ＋０）（ｘ＋０）");
+    EXPECT_EQ(wrong.unix_ms, 1767225600000);
+    // The right answer, as typed.
+    p.send(KeyMessage{KeyCode::Alt, 'a'});
+    std::optional<std::string> keys = e2e::right_answer_keys('a', p.row(e2e::kProblemRow));
+    ASSERT_TRUE(keys);
+    p.keys(*keys);
+    ASSERT_EQ(heard.judged_list.size(), 2u);
+    EXPECT_TRUE(heard.judged_list[1].verdict.right);
+    EXPECT_EQ(heard.judged_list[1].wrong, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(heard.judged_list[1].question, 3);
+    // Nothing of the verdict's screen had gone out when the listener heard it.
+    EXPECT_EQ(heard.sent_by_then, (std::vector<std::size_t>{0, 0}));
+  }
+  EXPECT_EQ(heard.said.front(), "joined はなこ");
+  EXPECT_EQ(heard.said.back(), "left はなこ");
+  EXPECT_EQ(std::count(heard.said.begin(), heard.said.end(), "judged 3-1"), 2);
 }
 
 TEST(WebSession, NoSoundBeforeThePageUnlocksItsAudio) {

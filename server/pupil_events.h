@@ -1,0 +1,44 @@
+// What a classroom hears of its pupils' drills: the teacher's view and the
+// records listen here. A session calls its listeners on its own strand, so
+// a listener that keeps state across sessions guards that state itself and
+// returns quickly; `judged` returns only once the listener has kept what it
+// keeps, since the pupil's page gets the verdict after it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "drill/verdict.h"
+
+namespace web {
+
+// Who a session is.
+struct Pupil {
+  std::uint64_t session = 0;  // unique among the sessions of one server's run
+  std::string class_code;     // "" for the default class
+  std::string name;           // as the pupil gave it; may be empty
+};
+
+// One 展開 the pupil saw judged.
+struct Judged {
+  std::int64_t unix_ms = 0;  // when, by the server's wall clock
+  std::string drill;         // the form: "case1", "case2", "case3" or "nii"
+  int level = 1;
+  int question = 0;            // 第N問 of that level
+  int pa = 0, pb = 0, pc = 0;  // the problem pa x² + pb x + pc
+  std::string answer;          // the answer row as the screen shows it, e.g. "(x＋3)(x－2)"
+  drill::Verdict verdict;
+  // Which coefficients of the expansion (x², x, constant) were not right.
+  std::array<bool, 3> wrong{};
+};
+
+class PupilEvents {
+ public:
+  virtual ~PupilEvents() = default;
+  virtual void joined(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
+  virtual void judged(const Pupil& /*who*/, const Judged& /*what*/) {}
+  virtual void left(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
+};
+
+}  // namespace web
