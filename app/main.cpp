@@ -16,6 +16,7 @@
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
+#include "server/record_report.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
       return 2;
     case app::Options::Action::kServe:
       return web::serve(options.serve, options.mute);
+    case app::Options::Action::kReport:
+      return web::report(options.report);
     case app::Options::Action::kRun:
       break;
   }

@@ -11,7 +11,8 @@ namespace app {
 
 const char kUsage[] =
     "usage: solnika [--mute] [--marks] [--contrast]\n"
-    "       solnika --serve [ADDRESS:PORT] [--mute] [LIMITS]\n"
+    "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
+    "       solnika --report FILE\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
     "\n"
@@ -23,6 +24,12 @@ const char kUsage[] =
     "  --serve    serve the drill to browsers instead, each tab a drill of its\n"
     "             own, at 127.0.0.1:8080 unless an address is given\n"
     "             (0.0.0.0:8080 serves every network this machine is on)\n"
+    "  --records FILE\n"
+    "             with --serve: keep every 展開 of every pupil and each session's\n"
+    "             start and end in the SQLite database FILE, made readable by\n"
+    "             its owner only; without it nothing is kept\n"
+    "  --report FILE\n"
+    "             print a summary of the record FILE per pupil and exit\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -88,7 +95,7 @@ bool parse_address(std::string_view text, ServeOptions& out) {
 
 Options parse_options(int argc, const char* const* argv) {
   Options o;
-  bool help = false, version = false, serve = false, limits = false;
+  bool help = false, version = false, serve = false, limits = false, records = false, report = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
   };
@@ -123,7 +130,8 @@ Options parse_options(int argc, const char* const* argv) {
     const LimitOption* limit = nullptr;
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
-    if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && !limit) {
+    if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
+        arg != "--report" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -154,6 +162,16 @@ Options parse_options(int argc, const char* const* argv) {
         fail("--threads takes a whole number from 1 to " + std::to_string(web::kMaxThreads));
       else
         o.serve.threads = static_cast<int>(v);
+    } else if (arg == "--records" || arg == "--report") {
+      (arg == "--records" ? records : report) = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail(std::string(arg) + " takes a file name");
+      else
+        (arg == "--records" ? o.serve.records : o.report) = std::string(value);
     } else if (arg == "--allow-host") {
       limits = true;
       if (!has_value && i + 1 < argc) {
@@ -181,6 +199,8 @@ Options parse_options(int argc, const char* const* argv) {
     }
   }
   if (limits && !serve) fail("the limits go only with --serve");  // and --allow-host
+  if (records && !serve) fail("--records goes only with --serve");
+  if (report && (serve || o.mute || o.marks || o.contrast)) fail("--report goes alone");
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)
@@ -189,6 +209,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kVersion;
   else if (serve)
     o.action = Options::Action::kServe;
+  else if (report)
+    o.action = Options::Action::kReport;
   return o;
 }
 

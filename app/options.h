@@ -11,18 +11,19 @@ namespace app {
 using web::ServeOptions;
 
 struct Options {
-  enum class Action { kRun, kServe, kHelp, kVersion, kError };
+  enum class Action { kRun, kServe, kReport, kHelp, kVersion, kError };
   Action action = Action::kRun;
   bool mute = false;      // no sound and no bell
   bool marks = false;     // wrong coefficients underlined on a colour terminal too
   bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
-  std::string error;  // kError: what was wrong, for the message
+  std::string report;  // kReport: the record file to summarise
+  std::string error;   // kError: what was wrong, for the message
 };
 
 // Any argument other than those of kUsage is an error; of the rest --help
 // comes first, then --version; --mute goes with a run or --serve, the
-// limits only with --serve.
+// limits and --records only with --serve; --report alone.
 Options parse_options(int argc, const char* const* argv);
 
 // "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.

@@ -16,6 +16,7 @@
 
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
+#include "server/record_store.h"
 #include "server/server.h"
 
 namespace web {
@@ -51,6 +52,18 @@ int serve(const ServeOptions& options, bool mute) {
           static_cast<unsigned long long>(files.rlim_cur), options.limits.max_sessions,
           static_cast<unsigned long long>(needed));
   }
+  // The record first, before anything listens: a file that is refused
+  // ends the start. Declared before the io_contexts, so that the sessions
+  // they hold have told it of their end before it closes.
+  std::unique_ptr<RecordStore> records;
+  if (!options.records.empty()) {
+    try {
+      records = std::make_unique<RecordStore>(options.records);
+    } catch (const RecordError& e) {
+      std::fprintf(stderr, "solnika: %s\n", e.what());
+      return 1;
+    }
+  }
   int threads = options.threads;
   if (threads == 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
   // The listener on this thread; with more threads, the sessions on
@@ -72,6 +85,7 @@ int serve(const ServeOptions& options, bool mute) {
   config.limits = options.limits;
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
+  config.events = records.get();
   tcp::endpoint at(net::ip::make_address(options.host), static_cast<unsigned short>(options.port));
   std::unique_ptr<Server> server;
   try {
@@ -96,7 +110,8 @@ int serve(const ServeOptions& options, bool mute) {
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else
       std::printf("solnika: every network of this machine can reach it; pupils open:\n");
-    for (const net::ip::address& a : pupils) std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+    for (const net::ip::address& a : pupils)
+      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
     // Pupils join by pointing a tablet's camera at it.
     if (!pupils.empty()) {
       std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());
@@ -105,6 +120,7 @@ int serve(const ServeOptions& options, bool mute) {
       for (const std::string& line : code) std::printf("%s\n", line.c_str());
     }
   }
+  if (records) std::printf("solnika: keeping every answer in %s\n", options.records.c_str());
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 

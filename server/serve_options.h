@@ -15,6 +15,7 @@ struct ServeOptions {
   Limits limits;
   std::vector<std::string> allow_hosts;  // --allow-host: more names of this server
   int threads = 0;                       // --threads; 0: one a core, at most 16
+  std::string records;                   // --records FILE; "": nothing is kept
 };
 inline constexpr int kMaxThreads = 64;  // what --threads may ask for
 
