@@ -19,6 +19,7 @@ RecordReader::RecordReader(const std::string& path) : path_(path) {
   };
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) refuse("cannot open " + path_ + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) refuse("cannot open " + path_ + ": " + std::strerror(EISDIR));
   if (!S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)

@@ -110,8 +110,7 @@ int serve(const ServeOptions& options, bool mute) {
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else
       std::printf("solnika: every network of this machine can reach it; pupils open:\n");
-    for (const net::ip::address& a : pupils)
-      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+    for (const net::ip::address& a : pupils) std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
     // Pupils join by pointing a tablet's camera at it.
     if (!pupils.empty()) {
       std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());

@@ -1,0 +1,220 @@
+// `solnika --serve --records FILE`, the real binary: every 展開 whose
+// verdict a pupil's page got is in the file when the server is killed with
+// SIGKILL right after it; a second server on the same file is refused, and
+// so is a file that is no record; `solnika --report FILE` counts what was kept.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/commands.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/drill_keys.h"
+#include "tests/support/drill_screen.h"
+#include "tests/support/pty_terminal.h"
+#include "tests/support/sqlite_rows.h"
+#include "tests/support/test_server.h"
+#include "tests/support/ws_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ptytest::PtyTerminal;
+using sqltest::Rows;
+
+// A server started on a free port with its record in `file`.
+testing::AssertionResult start_server(PtyTerminal& term, const std::string& file, int& port) {
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file});
+  if (!term.wait_for_text("SIGTERM stops it", 5000ms))
+    return testing::AssertionFailure() << term.screen_text();
+  port = wstest::printed_port(term.screen_text());
+  if (port <= 0) return testing::AssertionFailure() << term.screen_text();
+  if (!term.find_text("keeping every answer in " + file))
+    return testing::AssertionFailure() << term.screen_text();
+  return testing::AssertionSuccess();
+}
+
+// A pupil at the (x＋a)(x＋b) drill's first level, over the page's protocol.
+class Pupil {
+ public:
+  testing::AssertionResult start(int port) {
+    if (!page_.open(port)) return testing::AssertionFailure() << page_.ws().error();
+    page_.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
+    return wait_label();
+  }
+
+  // Answers the next problem that has two whole factors, rightly or not,
+  // and waits until the page has the verdict. The problem and what was said
+  // come back.
+  testing::AssertionResult answer(bool right, e2e::Quadratic& problem, std::string& said) {
+    std::optional<std::pair<int, int>> roots;
+    for (int tries = 0; tries < 200; ++tries) {
+      std::optional<e2e::Quadratic> p = e2e::read_problem_row(page_.grid.row_text(e2e::kProblemRow));
+      if (p && p->a == 1) roots = e2e::factor_constants(p->b, p->c);
+      if (roots) {
+        problem = *p;
+        break;
+      }
+      if (testing::AssertionResult r = next(); !r) return r;
+    }
+    if (!roots) return testing::AssertionFailure() << "no problem with whole factors";
+    // A wrong answer: the second constant one further from zero.
+    int r1 = roots->first, r2 = right ? roots->second : roots->second + (roots->second >= 0 ? 1 : -1);
+    std::string keys = e2e::AnswerKeys().sign(r1).number(r1).sign(r2).number(r2).then_expand();
+    page_.announcements.clear();
+    for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(keys)))
+      if (!page_.send(m)) return testing::AssertionFailure() << "cannot send";
+    if (!page_.read_until([&](const web::WireGrid&) { return !page_.announcements.empty(); }))
+      return testing::AssertionFailure() << "no verdict";
+    said = page_.announcements.front();
+    right_ = right;
+    return testing::AssertionSuccess();
+  }
+
+  // Reads until the server closes the page (it waits for that on SIGTERM).
+  bool wait_closed() { return page_.wait_closed(5s); }
+
+  // 出題, after closing the message box of a right answer.
+  testing::AssertionResult next() {
+    if (right_) {
+      page_.read_until(
+          [](const web::WireGrid& g) { return g.row_text(11).find("正解です。") != std::string::npos; });
+      page_.send(web::KeyMessage{web::KeyCode::Enter});
+      page_.settle(30ms);
+      right_ = false;
+    }
+    page_.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
+    ++question_;
+    return wait_label();
+  }
+
+ private:
+  testing::AssertionResult wait_label() {
+    std::string label = e2e::question_label(question_);
+    if (!page_.read_until(
+            [&](const web::WireGrid& g) { return g.row_text(2).find(label) != std::string::npos; }))
+      return testing::AssertionFailure() << "no " << label << ": " << page_.grid.row_text(2);
+    page_.settle(20ms);
+    return testing::AssertionSuccess();
+  }
+
+  wstest::PageClient page_;
+  int question_ = 1;
+  bool right_ = false;
+};
+
+TEST(RecordsBinary, EveryVerdictAPageGotIsInTheFileWhenTheServerIsKilled) {
+  const std::vector<bool> run = {true, false, true, true, false, false, true};
+  for (std::size_t kill_after : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{7}}) {
+    SCOPED_TRACE(testing::Message() << "killed after answer " << kill_after);
+    cmdtest::ScratchDir dir;
+    const std::string file = dir.path() + "/record.db";
+    PtyTerminal term;
+    int port = 0;
+    ASSERT_TRUE(start_server(term, file, port));
+    Pupil pupil;
+    ASSERT_TRUE(pupil.start(port));
+    Rows expected;
+    int right = 0;
+    for (std::size_t n = 0; n < kill_after; ++n) {
+      if (n > 0) {
+        ASSERT_TRUE(pupil.next());
+      }
+      e2e::Quadratic p;
+      std::string said;
+      ASSERT_TRUE(pupil.answer(run[n], p, said));
+      EXPECT_EQ(said.rfind(run[n] ? "正解です。" : "不正解です。", 0), 0u) << said;
+      expected.push_back({run[n] ? "1" : "0", std::to_string(p.a), std::to_string(p.b), std::to_string(p.c)});
+      right += run[n];
+    }
+    // At once after the last verdict: nothing flushed, nothing closed.
+    term.send_signal(SIGKILL);
+    std::optional<ptytest::ExitStatus> st = term.wait_exit(5000ms);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->signal, SIGKILL);
+    EXPECT_EQ(sqltest::rows(file, "SELECT correct, pa, pb, pc FROM expansions ORDER BY id"), expected);
+    EXPECT_EQ(sqltest::rows(file, "SELECT count(*), min(session), max(session) FROM expansions"),
+              (Rows{{std::to_string(kill_after), "1", "1"}}));
+    EXPECT_EQ(sqltest::rows(file,
+                            "SELECT drill, level, ended FROM sessions JOIN expansions"
+                            " ON expansions.session = sessions.id GROUP BY sessions.id"),
+              (Rows{{"case1", "1", "NULL"}}))
+        << "killed: the session never ended";
+
+    // --report reads the same from the file the killed server left.
+    std::vector<std::string> argv = {SOLNIKA_BINARY, "--report", file};
+    cmdtest::Result r = cmdtest::run(argv);
+    ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+    std::regex counts("\n（なし） +（名前なし） +1 +" + std::to_string(kill_after) + " +" +
+                      std::to_string(right) + " +" + std::to_string(static_cast<int>(kill_after) - right) +
+                      "  \\d{4}-\\d\\d-\\d\\d ");
+    EXPECT_TRUE(std::regex_search(r.out, counts)) << r.out;
+    EXPECT_NE(r.out.find("(x＋a)(x＋b)型 レベル1  正解 " + std::to_string(right) + "／" +
+                         std::to_string(kill_after)),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+TEST(RecordsBinary, ASecondServerOnTheSameFileIsRefusedBeforeItListens) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  PtyTerminal first;
+  int port = 0;
+  ASSERT_TRUE(start_server(first, file, port));
+  PtyTerminal second(25, 200);  // the message in one line
+  second.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--records", file});
+  std::optional<ptytest::ExitStatus> st = second.wait_exit(5000ms);
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, 1);
+  second.pump(100ms);
+  EXPECT_TRUE(second.find_text("solnika: " + file + " is in use by another solnika --serve"))
+      << second.screen_text();
+  EXPECT_FALSE(second.find_text("serving the drill")) << second.screen_text();
+  // The first one goes on keeping the answers.
+  Pupil pupil;
+  ASSERT_TRUE(pupil.start(port));
+  e2e::Quadratic p;
+  std::string said;
+  ASSERT_TRUE(pupil.answer(true, p, said));
+  first.send_signal(SIGTERM);
+  EXPECT_TRUE(pupil.wait_closed());
+  ASSERT_TRUE(first.wait_exit(5000ms));
+  EXPECT_EQ(sqltest::rows(file,
+                          "SELECT count(*), count(ended) FROM expansions JOIN sessions"
+                          " ON sessions.id = expansions.session"),
+            (Rows{{"1", "1"}}))
+      << "stopped: the session ended";
+}
+
+TEST(RecordsBinary, AFileThatIsNoRecordIsRefusedAtStartAndByTheReport) {
+  cmdtest::ScratchDir dir;
+  const std::string text = dir.path() + "/notes.csv";
+  std::ofstream(text) << "名前,点\n";
+  struct Case {
+    std::string file, says;
+  };
+  for (const Case& c : std::vector<Case>{{text, text + " is not a solnika record (not an SQLite database)"},
+                                         {dir.path(), "cannot open " + dir.path() + ": Is a directory"}}) {
+    SCOPED_TRACE(c.file);
+    PtyTerminal term(25, 200);
+    term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--records", c.file});
+    std::optional<ptytest::ExitStatus> st = term.wait_exit(5000ms);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->code, 1);
+    term.pump(100ms);
+    EXPECT_TRUE(term.find_text("solnika: " + c.says)) << term.screen_text();
+    EXPECT_FALSE(term.find_text("serving the drill")) << term.screen_text();
+    std::vector<std::string> argv = {SOLNIKA_BINARY, "--report", c.file};
+    cmdtest::Result r = cmdtest::run(argv);
+    EXPECT_EQ(r.status, 1) << cmdtest::describe(argv, r);
+    EXPECT_EQ(r.err, "solnika: " + c.says + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(cmdtest::read_file(text), "名前,点\n");
+}
+
+}  // namespace
