@@ -103,3 +103,46 @@ TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// --records goes with --serve and names its file; --report is a command of
+// its own.
+TEST(Options, RecordsGoWithServeAndReportGoesAlone) {
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    std::string records, report, error;
+  };
+  const std::vector<Case> cases = {
+      {{"--serve"}, Action::kServe, "", "", ""},
+      {{"--serve", "--records", "class.db"}, Action::kServe, "class.db", "", ""},
+      {{"--records=/var/lib/solnika/r.db", "--serve", "0.0.0.0:8080"},
+       Action::kServe,
+       "/var/lib/solnika/r.db",
+       "",
+       ""},
+      {{"--report", "class.db"}, Action::kReport, "", "class.db", ""},
+      {{"--report=class.db"}, Action::kReport, "", "class.db", ""},
+      {{"--report", "class.db", "--help"}, Action::kHelp, "", "class.db", ""},
+      {{"--records", "class.db"}, Action::kError, "class.db", "", "--records goes only with --serve"},
+      {{"--serve", "--records"}, Action::kError, "", "", "--records takes a file name"},
+      {{"--serve", "--records="}, Action::kError, "", "", "--records takes a file name"},
+      {{"--report"}, Action::kError, "", "", "--report takes a file name"},
+      {{"--report", "a.db", "--serve"}, Action::kError, "", "a.db", "--report goes alone"},
+      {{"--report", "a.db", "--mute"}, Action::kError, "", "a.db", "--report goes alone"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"solnika"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    app::Options o = app::parse_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.serve.records, c.records) << what;
+    EXPECT_EQ(o.report, c.report) << what;
+    EXPECT_EQ(o.error, c.error) << what;
+  }
+}
+
+}  // namespace

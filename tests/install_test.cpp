@@ -130,10 +130,11 @@ TEST_F(Installed, ManPagesRenderWithoutWarnings) {
   const std::vector<ManCase> pages = {
       {"share/man/man1/solnika.1.gz",
        {"NAME", "SYNOPSIS", "KEYS", "SOUND", "TERMINAL", "no terminal bell", "message box", "Escape",
-        "SERVING A CLASSROOM", "solnika-serve", "/etc/default/solnika", "nginx", "LICENCE", "MIT"}},
+        "SERVING A CLASSROOM", "solnika-serve", "/etc/default/solnika", "nginx", "RECORDS", "0600", "LICENCE",
+        "MIT"}},
       {"share/man/ja/man1/solnika.1.gz",
        {"名前", "書式", "キー", "音", "端末", "ベル", "メッセージボックス", "Escape", "教室", "solnika-serve",
-        "/etc/default/solnika", "nginx", "ライセンス", "MIT"}},
+        "/etc/default/solnika", "nginx", "記録", "0600", "ライセンス", "MIT"}},
   };
   for (const ManCase& m : pages) {
     const std::string page = at(m.page);
@@ -146,12 +147,12 @@ TEST_F(Installed, ManPagesRenderWithoutWarnings) {
     // Every button's access letter with what it presses, and --serve with
     // a port alone.
     for (const char* s :
-         {"SOLNIKA(1)",   "--mute",       "--help",         "--version",      "SDL_AUDIODRIVER",
-          "Tab",          "Shift-Tab",    "Alt+X",          "Enter",          "Space",
-          "Ctrl+L",       "Alt+A",        "出題",           "Alt+C",          "展開",
-          "Alt+U",        "Alt+T",        "Alt+B",          "Alt+D",          "Alt+P",
-          "Alt+M",        "--serve 8080", "--max-sessions", "--idle-timeout", "--handshake-timeout",
-          "--max-events", "--max-message"})
+         {"SOLNIKA(1)",   "--mute",        "--help",         "--version",      "SDL_AUDIODRIVER",
+          "Tab",          "Shift-Tab",     "Alt+X",          "Enter",          "Space",
+          "Ctrl+L",       "Alt+A",         "出題",           "Alt+C",          "展開",
+          "Alt+U",        "Alt+T",         "Alt+B",          "Alt+D",          "Alt+P",
+          "Alt+M",        "--serve 8080",  "--max-sessions", "--idle-timeout", "--handshake-timeout",
+          "--max-events", "--max-message", "--records",      "--report"})
       says.push_back(s);
     says.push_back(std::string("solnika ") + SOLNIKA_VERSION);
     for (const std::string& s : says)

@@ -121,7 +121,7 @@ TEST_F(Package, ControlFileHasTheComputedDependencies) {
   // What the binary links, found by dpkg-shlibdeps, with versions: the C++
   // run time among them, shared.
   const std::string depends = field("Depends");
-  for (const char* lib : {"libc6 (>= ", "libncursesw6 (>= ", "libstdc++6 (>= "})
+  for (const char* lib : {"libc6 (>= ", "libncursesw6 (>= ", "libstdc++6 (>= ", "libsqlite3-0 (>= "})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
   // SDL2 is opened at run time and only recommended.
   EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
@@ -333,8 +333,9 @@ TEST_F(Package, SettingsShowEveryOptionOfServe) {
     std::smatch m;
     if (std::regex_search(line, m, option)) options.insert(m[1]);
   }
-  // The terminal's own marks and palette: the page has switches for them.
-  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast"})
+  // The terminal's own marks and palette: the page has switches for them;
+  // --report is a command of its own.
+  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast", "--report"})
     options.erase(not_for_serve);
   ASSERT_GE(options.size(), 6u) << help.out;
   const std::string settings = cmdtest::read_file(in_package(kSettings));
