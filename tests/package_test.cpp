@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -408,6 +409,10 @@ TEST_F(Package, ServiceCommandRunsWithItsSettings) {
   settings = std::regex_replace(settings, std::regex("\n#SOLNIKA_"), "\nSOLNIKA_");
   settings =
       std::regex_replace(settings, std::regex("\nSOLNIKA_LISTEN=[^\n]*"), "\nSOLNIKA_LISTEN=127.0.0.1:0");
+  // The record in a scratch folder, not the service's /var/lib/solnika.
+  cmdtest::ScratchDir state;
+  const std::string records = state.path() + "/records.db";
+  settings = std::regex_replace(settings, std::regex("--records [^ \"]*"), "--records " + records);
   read_environment(settings, env);
   std::vector<std::string> argv = exec_words(exec, env);
   ASSERT_GE(argv.size(), 3u);
@@ -435,6 +440,10 @@ TEST_F(Package, ServiceCommandRunsWithItsSettings) {
   ASSERT_TRUE(st) << term.screen_text();
   EXPECT_TRUE(st->exited);
   EXPECT_EQ(st->code, 0) << term.screen_text();
+  // The example keeps its record where it said, the owner's only.
+  struct stat file {};
+  ASSERT_EQ(::stat(records.c_str(), &file), 0) << term.screen_text();
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
 }
 
 }  // namespace
