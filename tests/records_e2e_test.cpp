@@ -4,10 +4,13 @@
 // so is a file that is no record; `solnika --report FILE` counts what was kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/commands.h"
@@ -157,6 +160,57 @@ TEST(RecordsBinary, EveryVerdictAPageGotIsInTheFileWhenTheServerIsKilled) {
               std::string::npos)
         << r.out;
   }
+}
+
+// --threads 4: pupils answering at the same moment on different threads,
+// then the kill: each pupil's every answer is there, under its own session.
+TEST(RecordsBinary, PupilsOnFourThreadsAtOnceLoseNothingWhenKilled) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  PtyTerminal term;
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--threads", "4", "--records", file});
+  ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+  const int port = wstest::printed_port(term.screen_text());
+  ASSERT_GT(port, 0);
+  constexpr int kPupils = 6, kAnswers = 4;
+  std::vector<std::vector<std::string>> answered(kPupils);
+  std::vector<std::thread> pupils;
+  for (int i = 0; i < kPupils; ++i)
+    pupils.emplace_back([&, i] {
+      Pupil pupil;
+      ASSERT_TRUE(pupil.start(port));
+      for (int n = 0; n < kAnswers; ++n) {
+        if (n > 0) {
+          ASSERT_TRUE(pupil.next());
+        }
+        e2e::Quadratic p;
+        std::string said;
+        const bool right = (i + n) % 2 == 0;
+        ASSERT_TRUE(pupil.answer(right, p, said));
+        answered[static_cast<std::size_t>(i)].push_back(std::string(right ? "1" : "0") + " " +
+                                                        std::to_string(p.b) + " " + std::to_string(p.c));
+      }
+    });
+  for (std::thread& t : pupils) t.join();
+  term.send_signal(SIGKILL);
+  ASSERT_TRUE(term.wait_exit(5000ms));
+  // Each session's answers in its order, and the sessions as the pupils' runs.
+  std::map<std::string, std::string> by_session;
+  for (const std::vector<std::string>& row :
+       sqltest::rows(file, "SELECT session, correct, pb, pc FROM expansions ORDER BY session, id")) {
+    std::string& run = by_session[row[0]];
+    run += (run.empty() ? "" : ",") + row[1] + " " + row[2] + " " + row[3];
+  }
+  std::vector<std::string> kept, given;
+  for (const auto& [session, run] : by_session) kept.push_back(run);
+  for (const std::vector<std::string>& run : answered) {
+    std::string joined;
+    for (const std::string& a : run) joined += (joined.empty() ? "" : ",") + a;
+    given.push_back(joined);
+  }
+  std::sort(kept.begin(), kept.end());
+  std::sort(given.begin(), given.end());
+  EXPECT_EQ(kept, given);
 }
 
 TEST(RecordsBinary, ASecondServerOnTheSameFileIsRefusedBeforeItListens) {
