@@ -36,6 +36,38 @@ inline constexpr char kConstantTerm[] = "定数項";
 // The terminal, while it is smaller than the screen.
 inline constexpr char kWidenTheTerminal[] = "画面を８０×２５以上に広げてください";
 
+// The record of --records: the drills as the start menu names them, the
+// CSV's header and verdicts, and what solnika --report prints.
+struct DrillName {
+  const char* form;
+  const char* name;
+};
+inline constexpr DrillName kDrillNames[] = {
+    {"case1", "(x＋a)(x＋b)型"},
+    {"case2", "(x＋a)²型"},
+    {"case3", "(x＋a)(x－a)型"},
+    {"nii", "混合問題"},
+};
+inline constexpr const char* kCsvHeader[] = {"時刻",     "クラス", "名前", "ドリル", "レベル",
+                                             "問題番号", "問題",   "答え", "判定",   "違った係数"};
+inline constexpr char kRecordRight[] = "正解";
+inline constexpr char kRecordWrong[] = "不正解";
+// kWrongForm for an answer of the wrong form.
+inline constexpr char kReportTitle[] = "記録";
+inline constexpr char kReportEmpty[] = "まだ何も記録されていません。";
+inline constexpr char kReportClass[] = "クラス";
+inline constexpr char kReportName[] = "名前";
+inline constexpr char kReportSessions[] = "回数";
+inline constexpr char kReportAnswers[] = "解答";
+inline constexpr char kReportRight[] = "正解";
+inline constexpr char kReportWrong[] = "不正解";
+inline constexpr char kReportLastSeen[] = "最後";
+inline constexpr char kReportNoName[] = "（名前なし）";
+inline constexpr char kReportDefaultClass[] = "（なし）";
+// Each drill and level of a pupil: the drill's name, kLevel and the level,
+// then kReportRight R kReportOutOf A.
+inline constexpr char kReportOutOf[] = "／";
+
 // The close reasons of a browser tab's WebSocket, for whoever reads the
 // traffic; the page says each end in its own words (kPageEnded...).
 inline constexpr char kProgramEnded[] = "終了しました。";
@@ -86,38 +118,6 @@ inline constexpr char kPageUnmute[] = "音を出す";
 inline constexpr char kPageContrast[] = "くっきり";
 inline constexpr char kPageFullScreen[] = "全画面";
 inline constexpr char kPageLeaveFullScreen[] = "全画面を終える";
-
-// The record of --records: the drills as the start menu names them, the
-// CSV's header and verdicts, and what solnika --report prints.
-struct DrillName {
-  const char* form;
-  const char* name;
-};
-inline constexpr DrillName kDrillNames[] = {
-    {"case1", "(x＋a)(x＋b)型"},
-    {"case2", "(x＋a)²型"},
-    {"case3", "(x＋a)(x－a)型"},
-    {"nii", "混合問題"},
-};
-inline constexpr const char* kCsvHeader[] = {"時刻",     "クラス", "名前", "ドリル", "レベル",
-                                             "問題番号", "問題",   "答え", "判定",   "違った係数"};
-inline constexpr char kRecordRight[] = "正解";
-inline constexpr char kRecordWrong[] = "不正解";
-// kWrongForm for an answer of the wrong form.
-inline constexpr char kReportTitle[] = "記録";
-inline constexpr char kReportEmpty[] = "まだ何も記録されていません。";
-inline constexpr char kReportClass[] = "クラス";
-inline constexpr char kReportName[] = "名前";
-inline constexpr char kReportSessions[] = "回数";
-inline constexpr char kReportAnswers[] = "解答";
-inline constexpr char kReportRight[] = "正解";
-inline constexpr char kReportWrong[] = "不正解";
-inline constexpr char kReportLastSeen[] = "最後";
-inline constexpr char kReportNoName[] = "（名前なし）";
-inline constexpr char kReportDefaultClass[] = "（なし）";
-// Each drill and level of a pupil: the drill's name, kLevel and the level,
-// then kReportRight R kReportOutOf A.
-inline constexpr char kReportOutOf[] = "／";
 
 struct PageText {
   const char* key;
