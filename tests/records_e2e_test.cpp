@@ -8,7 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,10 +151,18 @@ TEST(RecordsBinary, EveryVerdictAPageGotIsInTheFileWhenTheServerIsKilled) {
     std::vector<std::string> argv = {SOLNIKA_BINARY, "--report", file};
     cmdtest::Result r = cmdtest::run(argv);
     ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
-    std::regex counts("\n（なし） +（名前なし） +1 +" + std::to_string(kill_after) + " +" +
-                      std::to_string(right) + " +" + std::to_string(static_cast<int>(kill_after) - right) +
-                      "  \\d{4}-\\d\\d-\\d\\d ");
-    EXPECT_TRUE(std::regex_search(r.out, counts)) << r.out;
+    // The pupil's line: class, name, sessions, answers, right, wrong, last seen.
+    std::vector<std::string> words;
+    std::size_t line = r.out.find("\n（なし） ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    std::istringstream in(r.out.substr(line + 1, r.out.find('\n', line + 1) - line - 1));
+    for (std::string w; in >> w;) words.push_back(w);
+    ASSERT_EQ(words.size(), 8u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 6),
+              (std::vector<std::string>{"（なし）", "（名前なし）", "1", std::to_string(kill_after),
+                                        std::to_string(right),
+                                        std::to_string(static_cast<int>(kill_after) - right)}))
+        << r.out;
     EXPECT_NE(r.out.find("(x＋a)(x＋b)型 レベル1  正解 " + std::to_string(right) + "／" +
                          std::to_string(kill_after)),
               std::string::npos)
