@@ -29,13 +29,15 @@ std::string errno_text() { return std::strerror(errno); }
 }  // namespace
 
 RecordStore::RecordStore(const std::string& path, Settings settings) : path_(path) {
-  bool created = false;
+  bool created = false, locked = false;
   auto refuse = [&](const std::string& why) {
     for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
       *s = sql::Statement();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
-    if (created)
+    // A file made here is removed again, but only while it is locked:
+    // another server starting at the same moment may have taken it.
+    if (created && locked)
       for (const char* end : {"", "-wal", "-shm"}) ::unlink((path_ + end).c_str());
     // Only now: closing any descriptor of the file drops the process's
     // POSIX locks on it, SQLite's among them.
@@ -60,6 +62,7 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     if (errno == EWOULDBLOCK) refuse(path_ + " is in use by another solnika --serve");
     refuse("cannot lock " + path_ + ": " + errno_text());
   }
+  locked = true;
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
     refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
