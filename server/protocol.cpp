@@ -72,8 +72,9 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool decode_utf8_strict(std::string_view s, std::u32string& out) {
+}  // namespace
+
+bool decode_utf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     int n;
@@ -106,6 +107,8 @@ bool decode_utf8_strict(std::string_view s, std::u32string& out) {
   }
   return true;
 }
+
+namespace {
 
 bool valid_alt(unsigned ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); }
 
@@ -167,7 +170,7 @@ Decoded decode_client(std::string_view bytes) {
       std::string_view s = r.rest();
       if (s.empty() || s.size() > kMaxTextBytes) return fail(DecodeError::BadLength);
       TextMessage t;
-      if (!decode_utf8_strict(s, t.text) || t.text.size() > kMaxTextChars) return fail(DecodeError::BadText);
+      if (!decode_utf8(s, t.text) || t.text.size() > kMaxTextChars) return fail(DecodeError::BadText);
       for (char32_t c : t.text)
         if (!rt::fits_text_box(c)) return fail(DecodeError::BadText);
       return ok(t);
@@ -200,6 +203,13 @@ Decoded decode_client(std::string_view bytes) {
       std::memcpy(m.resume->data(), bytes.data() + 1, kResumeKeyBytes);
       return ok(m);
     }
+    case ClientType::Name: {
+      std::string_view s = r.rest();
+      if (s.size() > kMaxNameBytes) return fail(DecodeError::BadLength);
+      std::u32string ignored;
+      if (!decode_utf8(s, ignored)) return fail(DecodeError::BadText);
+      return ok(NameMessage{std::string(s)});
+    }
   }
   return fail(DecodeError::UnknownType);
 }
@@ -231,6 +241,10 @@ std::string encode_client(const ClientMessage& m) {
     void operator()(const SessionMessage& m) {
       put8(out, static_cast<unsigned>(ClientType::Session));
       if (m.resume) out.append(reinterpret_cast<const char*>(m.resume->data()), m.resume->size());
+    }
+    void operator()(const NameMessage& m) {
+      put8(out, static_cast<unsigned>(ClientType::Name));
+      out += m.utf8;
     }
   };
   std::visit(Visit{out}, m);

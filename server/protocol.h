@@ -29,6 +29,7 @@ enum class ClientType : std::uint8_t {
   Resize = 0x04,
   AudioReady = 0x05,
   Session = 0x06,
+  Name = 0x07,
 };
 
 // The keys a key message names; Alt carries its letter or digit.
@@ -86,8 +87,16 @@ struct SessionMessage {
   std::optional<ResumeKey> resume;
   bool operator==(const SessionMessage&) const = default;
 };
-using ClientMessage =
-    std::variant<KeyMessage, TextMessage, ClickMessage, ResizeMessage, AudioReadyMessage, SessionMessage>;
+// The pupil's name or seat number as the page asked for it: any
+// well-formed UTF-8 of at most kMaxNameBytes; whether it is a name the
+// server takes is for plain_text() to say, a name it refuses is ignored.
+inline constexpr std::size_t kMaxNameBytes = 128;
+struct NameMessage {
+  std::string utf8;
+  bool operator==(const NameMessage&) const = default;
+};
+using ClientMessage = std::variant<KeyMessage, TextMessage, ClickMessage, ResizeMessage, AudioReadyMessage,
+                                   SessionMessage, NameMessage>;
 
 // What was wrong with a client message; each closes the session with the
 // close code protocol_close_code() gives.
@@ -106,6 +115,9 @@ struct Decoded {
   explicit operator bool() const { return error == DecodeError::None; }
 };
 Decoded decode_client(std::string_view bytes);
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF)
+// appended to `out`; false when `s` is not that.
+bool decode_utf8(std::string_view s, std::u32string& out);
 std::string encode_client(const ClientMessage& m);
 const char* describe(DecodeError e);
 

@@ -66,6 +66,12 @@ TEST(ClientMessages, DecodeToTheEventsATerminalWouldGive) {
          return k;
        }()}},
        {}},
+      // A name is any well-formed UTF-8 on the wire; whether it is taken is decided after.
+      {bytes({7}), NameMessage{""}, {}},
+      {"\x07山田 花子"s, NameMessage{"山田 花子"}, {}},
+      {"\x07 12 "s, NameMessage{" 12 "}, {}},
+      {"\x07\xE2\x80\xAE" "evil"s, NameMessage{"\xE2\x80\xAE" "evil"}, {}},
+      {"\x07"s + std::string(kMaxNameBytes, 'n'), NameMessage{std::string(kMaxNameBytes, 'n')}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.wire));
@@ -97,7 +103,11 @@ TEST(ClientMessages, MalformedOnesAreRefusedWithTheReason) {
   const std::vector<Case> cases = {
       {"", DecodeError::Empty},
       {bytes({0}), DecodeError::UnknownType},
-      {bytes({7}), DecodeError::UnknownType},
+      {bytes({8}), DecodeError::UnknownType},
+      {"\x07"s + std::string(kMaxNameBytes + 1, 'n'), DecodeError::BadLength},
+      {"\x07\xC0\xAF"s, DecodeError::BadText},  // an overlong "/"
+      {"\x07\xED\xA0\x80"s, DecodeError::BadText},  // a surrogate
+      {"\x07\xE5\xB1"s, DecodeError::BadText},  // cut short
       {"\x06"s + std::string(31, 'k'), DecodeError::BadLength},  // a resume key one byte short
       {"\x06"s + std::string(33, 'k'), DecodeError::BadLength},
       {bytes({0x81, 0, 0}), DecodeError::UnknownType},  // a server message sent back

@@ -39,6 +39,8 @@ class PupilEvents {
   virtual void joined(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
   virtual void judged(const Pupil& /*who*/, const Judged& /*what*/) {}
   virtual void left(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
+  // The pupil gave a name (or another one); `who` has it.
+  virtual void renamed(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
 };
 
 }  // namespace web

@@ -274,9 +274,11 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     if (!d) return end(EndReason::Refused, protocol_close_code(d.error), describe(d.error));
     if (!flood_.take(last_activity_)) return end(EndReason::Refused, close_code::kPolicy, "too many events");
     // Over the rate, events are dropped; the messages a page sends once a
-    // connection (which session, audio unlocked) always go through.
+    // connection (which session, audio unlocked, the pupil's name) always
+    // go through (the flood limit above still bounds them).
     bool once = std::holds_alternative<SessionMessage>(d.message) ||
-                std::holds_alternative<AudioReadyMessage>(d.message);
+                std::holds_alternative<AudioReadyMessage>(d.message) ||
+                std::holds_alternative<NameMessage>(d.message);
     if (!rate_.take(last_activity_) && !once) return read();
     if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
       if (!session(*m)) return;  // gone, or waiting for the connection that had it

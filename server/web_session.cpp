@@ -4,6 +4,7 @@
 
 #include "forms/registry.h"
 #include "server/announcement.h"
+#include "server/plain_text.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -49,6 +50,15 @@ void WebSession::receive(const ClientMessage& m) {
   if (runtime_.ended()) return;
   if (std::holds_alternative<AudioReadyMessage>(m)) {
     sound_.audio_ready();
+    return;
+  }
+  if (const auto* n = std::get_if<NameMessage>(&m)) {
+    // A name that would not show as what it says is ignored: the old one stays.
+    std::optional<std::string> name = plain_text(n->utf8, kMaxNameChars);
+    if (name && *name != pupil_.name) {
+      pupil_.name = std::move(*name);
+      if (events_) events_->renamed(pupil_, deps_.clock->unix_ms());
+    }
     return;
   }
   if (std::holds_alternative<ResizeMessage>(m)) {

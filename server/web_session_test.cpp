@@ -145,6 +145,7 @@ struct Heard : PupilEvents {
     if (page) sent_by_then.push_back(page->sent.size());
   }
   void left(const Pupil& who, std::int64_t) override { said.push_back("left " + who.name); }
+  void renamed(const Pupil& who, std::int64_t) override { said.push_back("renamed " + who.name); }
   const Recorder* page = nullptr;
   std::vector<std::string> said;
   std::vector<Judged> judged_list;
@@ -185,6 +186,26 @@ TEST(WebSession, ListenersHearEachExpansionBeforeThePageSeesItsVerdict) {
   EXPECT_EQ(heard.said.front(), "joined はなこ");
   EXPECT_EQ(heard.said.back(), "left はなこ");
   EXPECT_EQ(std::count(heard.said.begin(), heard.said.end(), "judged 3-1"), 2);
+}
+
+// The page sends the pupil's name after it connects and again when it is
+// changed; one that would not show as itself is ignored, the old one stays.
+TEST(WebSession, ANameIsTakenTrimmedAndABadOneLeavesTheOldOne) {
+  Heard heard;
+  Pair p(/*mute=*/true, &heard);
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"  出席番号12 ", "出席番号12"}, {"\u202Eevil", "出席番号12"},       {std::string(21, 'a'), "出席番号12"},
+      {"さくら", "さくら"},            {"a\x01b", "さくら"},              {"", ""},
+  };
+  for (const auto& [given, kept] : steps) {
+    p.send(NameMessage{given});
+    EXPECT_EQ(p.session.pupil().name, kept) << testing::PrintToString(given);
+  }
+  EXPECT_TRUE(p.out.sent.empty()) << "a name changes nothing on the screen";
+  std::vector<std::string> renames;
+  for (const std::string& s : heard.said)
+    if (s.rfind("renamed", 0) == 0) renames.push_back(s);
+  EXPECT_EQ(renames, (std::vector<std::string>{"renamed 出席番号12", "renamed さくら", "renamed "}));
 }
 
 TEST(WebSession, NoSoundBeforeThePageUnlocksItsAudio) {

@@ -1,0 +1,29 @@
+// Text that people type for others to read: a pupil's name on the teacher's
+// tiles, the teacher's message in every pupil's message box. It must show
+// as what it says, the same everywhere: printable characters only.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace web {
+
+// A pupil's name or seat number, at most this many characters.
+inline constexpr std::size_t kMaxNameChars = 20;
+// A message to the class, at most this many characters.
+inline constexpr std::size_t kMaxSayChars = 200;
+
+// Whether a character shows as itself: no C0 or C1 controls, no format
+// characters (zero-width, joiners, bidi embeddings, overrides and
+// isolates, the byte-order mark, soft hyphen, tags), no line or paragraph
+// separators, no private-use characters, no non-characters.
+bool shows_as_itself(char32_t c);
+
+// `utf8` with blanks (U+0020, U+3000) trimmed from both ends, when it is
+// well-formed UTF-8 of at most `max_chars` characters that all show as
+// themselves; nothing otherwise.
+std::optional<std::string> plain_text(std::string_view utf8, std::size_t max_chars);
+
+}  // namespace web
