@@ -1,6 +1,8 @@
 #include "runtime/render.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "runtime/placement.h"
 #include "runtime/text.h"
@@ -147,17 +149,40 @@ void draw_button(ScreenBuffer& out, const Control& c, int top, int left, bool fo
 
 struct MsgboxGeometry {
   int top, left, height, width, ok_row, ok_left, ok_width;
+  std::vector<std::u32string> lines;
 };
 
+// The cells of the widest line a message box holds; a longer text goes on
+// as many lines as it needs (a message from outside the forms can be long).
+constexpr int kMsgboxLineCells = kCols - 12;
+
+std::vector<std::u32string> msgbox_lines(const std::string& text) {
+  std::vector<std::u32string> lines(1);
+  int width = 0;
+  for (char32_t c : utf8_decode(text)) {
+    int w = char_width(c);
+    if (width + w > kMsgboxLineCells) {
+      lines.emplace_back();
+      width = 0;
+    }
+    lines.back().push_back(c);
+    width += w;
+  }
+  return lines;
+}
+
 MsgboxGeometry msgbox_geometry(const std::string& text) {
-  int w = std::clamp(text_width(text) + 8, 24, kCols - 4);
   MsgboxGeometry g{};
-  g.height = 7;
+  g.lines = msgbox_lines(text);
+  int widest = 0;
+  for (const std::u32string& line : g.lines) widest = std::max(widest, text_width(utf8_encode(line)));
+  int w = std::clamp(widest + 8, 24, kCols - 4);
+  g.height = 6 + static_cast<int>(g.lines.size());
   g.width = w;
   g.top = (kRows - g.height) / 2;
   g.left = (kCols - w) / 2;
   g.ok_width = 8;
-  g.ok_row = g.top + 4;
+  g.ok_row = g.top + 3 + static_cast<int>(g.lines.size());
   g.ok_left = g.left + (w - g.ok_width) / 2;
   return g;
 }
@@ -167,7 +192,8 @@ void draw_msgbox(ScreenBuffer& out, const std::string& text) {
   constexpr std::uint8_t fg = 0, bg = 7;
   for (int r = g.top; r < g.top + g.height; ++r) out.fill(r, g.left, g.width, fg, bg);
   box(out, g.top, g.left, g.height, g.width, kDouble, fg, bg);
-  aligned(out, g.top + 2, g.left + 1, g.width - 2, utf8_decode(text), Align::Centre, fg, bg);
+  for (std::size_t i = 0; i < g.lines.size(); ++i)
+    aligned(out, g.top + 2 + static_cast<int>(i), g.left + 1, g.width - 2, g.lines[i], Align::Centre, fg, bg);
   out.fill(g.ok_row, g.ok_left, g.ok_width, bg, fg);
   // No letter underlined: only Enter, Space, Esc and a click dismiss the box.
   aligned(out, g.ok_row, g.ok_left, g.ok_width, U"OK", Align::Centre, bg, fg);
