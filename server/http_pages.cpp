@@ -1,5 +1,6 @@
 #include "server/http_pages.h"
 
+#include "server/class_path.h"
 #include "server/web_assets.h"
 
 namespace web {
@@ -70,7 +71,17 @@ Response answer(const Request& req) {
   std::string_view target(req.target().data(), req.target().size());
   // A query string does not change what is served.
   target = target.substr(0, target.find('?'));
-  const Asset* a = find_asset(target);
+  ClassPath where = split_class_path(target);
+  if (where.kind == ClassPath::Kind::Redirect) {
+    Response res = refusal(req, http::status::permanent_redirect, "the class's page ends in a slash");
+    res.set(http::field::location, "/c/" + where.code + "/");
+    return res;
+  }
+  if (where.kind != ClassPath::Kind::Found) return refusal(req, http::status::not_found, "not found");
+  // Every class has the same page and files; the teacher's page has a name
+  // without its extension, as the pupils' page has none at all.
+  std::string_view file = where.rest == "/teacher" ? std::string_view("/teacher.html") : where.rest;
+  const Asset* a = find_asset(file);
   if (!a) return refusal(req, http::status::not_found, "not found");
   Response res{http::status::ok, req.version()};
   set_strict_headers(res);

@@ -325,6 +325,12 @@ WireCell wire_cell(const rt::Cell& c) {
   return w;
 }
 
+bool draws_screen(std::string_view m) {
+  if (m.empty()) return false;
+  auto t = static_cast<ServerType>(static_cast<unsigned char>(m[0]));
+  return t == ServerType::Screen || t == ServerType::Runs || t == ServerType::Cursor;
+}
+
 std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_col) {
   std::string out;
   out.reserve(3 + rt::kRows * rt::kCols * 7);

@@ -167,6 +167,10 @@ enum class EndReason : std::uint8_t {
   Gone = 5,     // the session a resume key named is over or unknown
 };
 
+// A screen, runs or cursor message: what draws the screen (and what a
+// later whole screen makes stale).
+bool draws_screen(std::string_view message);
+
 std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_col);
 std::string encode_runs(const std::vector<rt::CellRun>& runs);
 std::string encode_cursor(int row, int col);

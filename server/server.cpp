@@ -19,13 +19,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "server/allowed_hosts.h"
+#include "server/class_path.h"
 #include "server/handed_over_stream.h"
 #include "server/http_pages.h"
 #include "server/origin.h"
 #include "server/protocol.h"
+#include "server/plain_text.h"
 #include "server/rate_limit.h"
 #include "server/resume_key.h"
+#include "server/roster.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -50,14 +55,22 @@ constexpr int kSocketSendBuffer = 64 * 1024;
 // every address together.
 std::size_t pending_cap(const Limits& l) { return 2 * static_cast<std::size_t>(l.max_sessions) + 16; }
 
-bool offers_subprotocol(std::string_view s) {
+// What the teacher's socket is spoken in (server/PROTOCOL.md).
+constexpr const char* kTeacherSubprotocol = "solnika-teacher.1";
+// The close code of a teacher's socket without the key.
+constexpr std::uint16_t kForbidden = 4403;
+// A teacher's page is sent a whole class's tiles at once: it may have more
+// waiting than a pupil's before it counts as not reading.
+constexpr std::size_t kTeacherQueueFactor = 4;
+
+bool offers_subprotocol(std::string_view s, std::string_view wanted) {
   // A comma-separated list of tokens.
   while (!s.empty()) {
     std::size_t comma = s.find(',');
     std::string_view token = s.substr(0, comma);
     while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
-    if (token == kSubprotocol) return true;
+    if (token == wanted) return true;
     if (comma == std::string_view::npos) break;
     s.remove_prefix(comma + 1);
   }
@@ -70,13 +83,6 @@ bool valid_websocket_key(std::string_view k) {
   for (char c : k.substr(0, 22))
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
   return true;
-}
-
-// A screen, runs or cursor message: what a later whole screen makes stale.
-bool draws_screen(const std::string& m) {
-  if (m.empty()) return false;
-  auto t = static_cast<ServerType>(static_cast<unsigned char>(m[0]));
-  return t == ServerType::Screen || t == ServerType::Runs || t == ServerType::Cursor;
 }
 
 // An IPv4 peer reached through an IPv6 socket is the same IPv4 address.
@@ -94,6 +100,7 @@ std::string_view field_value(const Request& req, field f) {
 
 class WsSession;
 class HttpConnection;
+class DrillLink;
 
 // A drill with its resume key, once its page asked for one: it outlives a
 // dropped connection for the resume timeout, and a page that brings the key
@@ -104,6 +111,8 @@ struct KeptSession {
   std::optional<ResumeKey> key;  // set once registered under it
   WsSession* owner = nullptr;    // the connection it talks to; none while it waits
   std::optional<net::steady_timer> expiry;
+  std::shared_ptr<DrillLink> link;   // how the teacher's view reaches it
+  std::vector<std::string> notices;  // messages to the class that wait for its page
 };
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
@@ -112,13 +121,19 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         acceptor(net::make_strand(io)),
         config(std::move(config)),
         timer(acceptor.get_executor()),
-        hosts(std::vector<std::string>{}) {}
+        hosts(std::vector<std::string>{}),
+        key(this->config.teacher_key ? *this->config.teacher_key : new_teacher_key()),
+        roster(std::make_shared<Roster>(net::make_strand(io),
+                                        this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
+                                        this->config.events)) {}
 
   net::io_context& io;
   tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
   net::steady_timer timer;                       // a pause after a failed accept; the deadline of a stop
   AllowedHosts hosts;                            // what a request's Host may name
+  const TeacherKey key;                          // what opens the teacher's view
+  std::shared_ptr<Roster> roster;                // every class's tiles; hears every session
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
   std::atomic<bool> stopping{false};
@@ -153,12 +168,75 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on);
   void forget(const std::shared_ptr<KeptSession>& k);
   void drop_waiting();
+  // Runs `live` on the strand of the connection that has the drill, or,
+  // while none has it, `waiting` under `mutex`; nothing once it is gone.
+  void on_drill(const std::weak_ptr<KeptSession>& drill, std::function<void(WebSession&)> live,
+                std::function<void(KeptSession&)> waiting);
+};
+
+// The roster's way to a pupil's drill, wherever its connection is.
+class DrillLink : public PupilLink {
+ public:
+  DrillLink(std::weak_ptr<Server::Impl> server, std::weak_ptr<KeptSession> drill)
+      : server_(std::move(server)), drill_(std::move(drill)) {}
+  void watch(const std::shared_ptr<ScreenTap>& tap) override {
+    if (auto s = server_.lock())
+      s->on_drill(
+          drill_, [tap](WebSession& w) { w.add_tap(tap, true); },
+          [tap](KeptSession& k) { k.core->add_tap(tap, false); });
+  }
+  void unwatch(const ScreenTap* tap) override {
+    if (auto k = drill_.lock()) k->core->remove_tap(tap);
+  }
+  void say(const std::string& text) override {
+    if (auto s = server_.lock())
+      s->on_drill(
+          drill_, [text](WebSession& w) { w.notice(text); },
+          [text](KeptSession& k) { k.notices.push_back(text); });
+  }
+
+ private:
+  std::weak_ptr<Server::Impl> server_;
+  std::weak_ptr<KeptSession> drill_;
+};
+
+// What a teacher's socket is fed: by the roster, and from a watched
+// pupil's strand; each hands its messages over to the socket's strand.
+class TeacherOut : public TeacherFeed {
+ public:
+  TeacherOut(std::weak_ptr<WsSession> socket, net::any_io_executor strand)
+      : socket_(std::move(socket)), strand_(std::move(strand)) {}
+  bool ready() const override { return unwritten.load() == 0; }
+  void deliver(std::vector<std::string> texts) override;
+  // Texts queued or on their way and not yet written.
+  std::atomic<int> unwritten{0};
+
+ private:
+  std::weak_ptr<WsSession> socket_;
+  net::any_io_executor strand_;
+};
+
+// A watched pupil's screen for one watch of a teacher: what comes after the
+// teacher watched another is dropped.
+class TeacherTap : public ScreenTap {
+ public:
+  TeacherTap(std::weak_ptr<WsSession> socket, net::any_io_executor strand, std::uint64_t watch)
+      : socket_(std::move(socket)), strand_(std::move(strand)), watch_(watch) {}
+  void screen(const std::string& message) override;
+
+ private:
+  std::weak_ptr<WsSession> socket_;
+  net::any_io_executor strand_;
+  std::uint64_t watch_;
 };
 
 class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox {
  public:
-  WsSession(std::shared_ptr<Server::Impl> server, HandedOverStream stream)
+  // A pupil's drill, or with `teacher` a teacher's view, of class `class_code`.
+  WsSession(std::shared_ptr<Server::Impl> server, HandedOverStream stream, std::string class_code, bool teacher)
       : server_(std::move(server)),
+        class_code_(std::move(class_code)),
+        teacher_(teacher),
         limits_(server_->config.limits),
         ws_(std::move(stream)),
         idle_(ws_.get_executor()),
@@ -171,9 +249,9 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(
         websocket::stream_base::timeout{limits_.handshake_timeout, websocket::stream_base::none(), false});
-    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+    ws_.set_option(websocket::stream_base::decorator([teacher = teacher_](websocket::response_type& res) {
       set_strict_headers(res);
-      res.set(field::sec_websocket_protocol, kSubprotocol);
+      res.set(field::sec_websocket_protocol, teacher ? kTeacherSubprotocol : kSubprotocol);
     }));
     // The size limit is the session's own (read_some below), so that the
     // page is told why before the close; zero is no limit of the stream's.
@@ -196,7 +274,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     resumable_ = false;
     end_by_ = SteadyClock::now() + limits_.handshake_timeout;
     watch_until(end_by_);
-    if (reason != EndReason::ProgramEnded) queue(encode_end(reason, why));
+    // A teacher's page is told only by the close code.
+    if (reason != EndReason::ProgramEnded && !teacher_) queue(encode_end(reason, why));
     close_after_ = websocket::close_reason(static_cast<websocket::close_code>(code), why);
     if (!writing_) write_next();
   }
@@ -219,12 +298,16 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       server_->sessions.insert(this);
     }
     registered_ = true;
+    last_activity_ = SteadyClock::now();
+    if (teacher_) return accept_teacher();
     kept_ = std::make_shared<KeptSession>();
     kept_->owner = this;
     kept_->core = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
-    kept_->core->listen(server_->config.events, Pupil{++server_->last_session_id, "", ""});
+    Pupil who{++server_->last_session_id, class_code_, ""};
+    kept_->core->listen(server_->roster.get(), who);
+    kept_->link = std::make_shared<DrillLink>(server_, kept_);
     kept_->core->start();
-    last_activity_ = SteadyClock::now();
+    server_->roster->link(who, kept_->link);
     arm_idle();
     if (server_->stopping)
       return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
@@ -266,6 +349,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       return end(EndReason::Refused, close_code::kTooBig, "message too large");
     if (!ws_.is_message_done()) return read();
     last_activity_ = SteadyClock::now();
+    if (teacher_) return on_teacher_message();
     if (!ws_.got_binary())
       return end(EndReason::Refused, close_code::kUnsupported, "text frames are not part of the protocol");
     auto data = buffer_.data();
@@ -283,6 +367,10 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
       if (!session(*m)) return;  // gone, or waiting for the connection that had it
     } else {
+      // The teacher's tile shows how long ago the pupil last typed.
+      if (std::holds_alternative<KeyMessage>(d.message) || std::holds_alternative<TextMessage>(d.message) ||
+          std::holds_alternative<ClickMessage>(d.message))
+        kept_->link->note_key(kept_->core->unix_ms());
       kept_->core->receive(d.message);
     }
     if (finished_) return;  // dropped while it answered (a page that does not read)
@@ -346,6 +434,14 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     kept_ = found;
     send(encode_session(*kept_->key));
     kept_->core->attach(*this);
+    kept_->link->set_connected(true);
+    // What the teacher said to the class while the page was away.
+    std::vector<std::string> notices;
+    {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      notices.swap(kept_->notices);
+    }
+    for (const std::string& n : notices) kept_->core->notice(n);
   }
 
   // On the old connection's strand: the drill goes to another connection,
@@ -399,7 +495,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     queued_ += message.size();
     queue_.push_back(std::move(message));
     // A page that does not read: dropped before it holds more than the bound.
-    if (queued_ > limits_.send_queue) return abort();
+    if (queued_ > limits_.send_queue * (teacher_ ? kTeacherQueueFactor : 1)) return abort();
     if (!writing_) write_next();
   }
 
@@ -423,6 +519,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     writing_ = true;
     write_started_ = SteadyClock::now();
     watch_until(write_started_ + limits_.write_stall);
+    // A teacher's JSON goes as text; every server message's type byte is 0x81 or more.
+    ws_.binary(!is_json(queue_.front()));
     ws_.async_write(net::buffer(queue_.front()),
                     [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
   }
@@ -431,6 +529,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     writing_ = false;
     if (ec) return abort();
     queued_ -= queue_.front().size();
+    if (out_ && is_json(queue_.front())) --out_->unwritten;
     queue_.pop_front();
     write_next();
   }
@@ -467,25 +566,118 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // and sets itself again for what is left.
   void on_idle(error_code ec) {
     if (ec || finished_ || closing_) return;
+    if (teacher_) {
+      // The hello did not come in time; after it, a teacher's page only watches.
+      if (!out_) end(EndReason::Refused, kForbidden, "forbidden");
+      return;
+    }
     if (SteadyClock::now() - last_activity_ >= limits_.idle_timeout)
       return end(EndReason::IdleTimeout, close_code::kIdle, texts::kIdleTimeout);
     arm_idle();
   }
+
+  static bool is_json(const std::string& m) { return !m.empty() && m[0] == '{'; }
+
+  // The teacher's socket: the hello with the key comes first, within the
+  // handshake timeout; till then nothing is sent.
+  void accept_teacher() {
+    idle_.expires_after(limits_.handshake_timeout);
+    idle_.async_wait([self = shared_from_this()](error_code ec) { self->on_idle(ec); });
+    if (server_->stopping)
+      return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
+    read();
+  }
+
+  void send_json(std::string text) {
+    if (closing_) return;
+    ++out_->unwritten;
+    queue(std::move(text));
+  }
+
+  void on_teacher_message() {
+    auto data = buffer_.data();
+    std::string text(static_cast<const char*>(data.data()), data.size());
+    bool binary = ws_.got_binary();
+    buffer_.consume(buffer_.size());
+    if (!out_) {
+      // Anything but the hello with the key: closed without a word.
+      nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+      bool hello = !binary && j.is_object() && j.value("type", "") == "hello" && j.contains("key") &&
+                   j["key"].is_string() && teacher_key_matches(server_->key, j["key"].get_ref<const std::string&>());
+      if (!hello) return end(EndReason::Refused, kForbidden, "forbidden");
+      idle_.cancel();  // no idle timeout: the page only watches
+      out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
+      send_json(server_->roster->add_teacher(class_code_, out_));
+      return read();
+    }
+    if (binary)
+      return end(EndReason::Refused, close_code::kUnsupported, "binary frames are not part of the protocol");
+    if (!flood_.take(last_activity_)) return end(EndReason::Refused, close_code::kPolicy, "too many events");
+    if (!rate_.take(last_activity_)) return read();
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    std::string type = j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
+    if (type == "watch" && j.contains("session") && j["session"].is_number_unsigned()) {
+      watch(j["session"].get<std::uint64_t>());
+    } else if (type == "unwatch") {
+      stop_watching();
+      send_json(R"({"type":"watching","session":null})");
+    } else if (type == "say" && j.contains("text") && j["text"].is_string()) {
+      say(j["text"].get<std::string>());
+    } else {
+      return end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
+    }
+    if (finished_) return;
+    read();
+  }
+
+  void watch(std::uint64_t session) {
+    stop_watching();
+    std::shared_ptr<PupilLink> link = server_->roster->pupil(class_code_, session);
+    send_json(link ? R"({"type":"watching","session":)" + std::to_string(session) + "}"
+                   : R"({"type":"watching","session":null})");
+    if (!link) return;
+    watched_ = link;
+    tap_ = std::make_shared<TeacherTap>(weak_from_this(), executor(), watch_number_);
+    link->watch(tap_);
+  }
+
+  void stop_watching() {
+    ++watch_number_;  // what is still on its way from the last one is dropped
+    if (watched_) watched_->unwatch(tap_.get());
+    watched_.reset();
+    tap_.reset();
+  }
+
+  void say(const std::string& given) {
+    std::optional<std::string> text = plain_text(given, kMaxSayChars);
+    if (!text || text->empty()) return send_json(R"({"type":"said","pupils":0,"refused":true})");
+    std::vector<std::shared_ptr<PupilLink>> pupils = server_->roster->pupils(class_code_);
+    for (const auto& p : pupils) p->say(*text);
+    send_json(R"({"type":"said","pupils":)" + std::to_string(pupils.size()) + "}");
+  }
+
+  friend class TeacherOut;
+  friend class TeacherTap;
 
   void finish() {
     if (finished_) return;
     finished_ = true;
     idle_.cancel();
     watchdog_.cancel();
+    if (out_) {
+      stop_watching();
+      server_->roster->remove_teacher(out_.get());
+    }
     if (kept_) {
       std::lock_guard<std::mutex> lock(server_->mutex);
       if (kept_->owner == this) {
         kept_->owner = nullptr;
         kept_->core->detach();
         // Dropped, not ended: the drill waits for its page to come back.
-        if (resumable_ && kept_->key && !kept_->core->ended() && !server_->stopping)
+        if (resumable_ && kept_->key && !kept_->core->ended() && !server_->stopping) {
           server_->park(kept_, executor());
-        else
+          kept_->link->set_connected(false);
+        } else
           server_->forget(kept_);
       }
       // Kept until this connection is gone: its handler may still be in the drill.
@@ -512,6 +704,14 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
 
   friend struct Server::Impl;
   std::shared_ptr<Server::Impl> server_;
+  const std::string class_code_;
+  const bool teacher_;
+  // A teacher's socket once its hello was right: what it is fed through,
+  // and the pupil it watches.
+  std::shared_ptr<TeacherOut> out_;
+  std::shared_ptr<PupilLink> watched_;
+  std::shared_ptr<TeacherTap> tap_;
+  std::uint64_t watch_number_ = 0;
   const Limits& limits_;
   websocket::stream<HandedOverStream> ws_;
   beast::flat_buffer buffer_;
@@ -527,6 +727,51 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   bool registered_ = false, released_ = false, watching_ = false, over_rate_ = false;
   bool resumable_ = true;  // false once the server ended the session
 };
+
+void TeacherOut::deliver(std::vector<std::string> texts) {
+  unwritten += static_cast<int>(texts.size());
+  net::post(strand_, [socket = socket_, texts = std::move(texts)]() mutable {
+    std::shared_ptr<WsSession> s = socket.lock();
+    if (!s) return;
+    for (std::string& t : texts) s->send(std::move(t));
+  });
+}
+
+void TeacherTap::screen(const std::string& message) {
+  net::post(strand_, [socket = socket_, watch = watch_, message] {
+    std::shared_ptr<WsSession> s = socket.lock();
+    if (s && s->watch_number_ == watch) s->send(message);
+  });
+}
+
+void Server::Impl::on_drill(const std::weak_ptr<KeptSession>& drill, std::function<void(WebSession&)> live,
+                            std::function<void(KeptSession&)> waiting) {
+  std::shared_ptr<KeptSession> k = drill.lock();
+  if (!k) return;
+  std::shared_ptr<WsSession> owner;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (k->owner) owner = k->owner->weak_from_this().lock();
+    if (!owner) {
+      waiting(*k);
+      return;
+    }
+  }
+  net::post(owner->executor(), [self = shared_from_this(), k, owner, live, waiting] {
+    {
+      std::lock_guard<std::mutex> lock(self->mutex);
+      // Taken over by another connection meanwhile: there, then.
+      if (k->owner != owner.get()) {
+        net::post(self->acceptor.get_executor(), [self, weak = std::weak_ptr<KeptSession>(k), live, waiting] {
+          self->on_drill(weak, live, waiting);
+        });
+        return;
+      }
+    }
+    // On the owner's strand while it owns the drill: only this strand lets it go.
+    live(*k->core);
+  });
+}
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
@@ -614,7 +859,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void upgrade(const Request& req) {
     Server::Impl& s = *server_;
-    if (req.target() != "/ws") return respond(refusal(req, status::not_found, "not found"));
+    ClassPath where = split_class_path(std::string_view(req.target().data(), req.target().size()));
+    bool pupil = where.kind == ClassPath::Kind::Found && where.rest == "/ws";
+    bool teacher = where.kind == ClassPath::Kind::Found && where.rest == "/teacher/ws";
+    if (!pupil && !teacher) return respond(refusal(req, status::not_found, "not found"));
     if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host)))
       return respond(refusal(req, status::forbidden, "origin does not match host"));
     if (field_value(req, field::sec_websocket_version) != "13") {
@@ -624,8 +872,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     }
     if (req.version() != 11 || !valid_websocket_key(field_value(req, field::sec_websocket_key)))
       return respond(refusal(req, status::bad_request, "malformed WebSocket handshake"));
-    if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol)))
-      return respond(refusal(req, status::bad_request, "subprotocol solnika.v1 required"));
+    if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol),
+                            teacher ? kTeacherSubprotocol : kSubprotocol))
+      return respond(refusal(req, status::bad_request,
+                             teacher ? "subprotocol solnika-teacher.1 required" : "subprotocol solnika.v1 required"));
     if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
     if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
       --s.session_count;
@@ -636,7 +886,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     HandedOverStream handed(std::move(stream_));
     auto early = buffer_.data();
     handed.buffer().commit(net::buffer_copy(handed.buffer().prepare(early.size()), early));
-    auto session = std::make_shared<WsSession>(server_, std::move(handed));
+    auto session = std::make_shared<WsSession>(server_, std::move(handed), where.code, teacher);
     done();
     session->run(req);
   }
@@ -845,6 +1095,7 @@ void Server::stop(std::function<void()> done) {
       if (!ec) self->abort_all();
     });
   });
+  s.roster->stop();
   s.for_each(
       [](WsSession& w) { w.end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping); },
       [](HttpConnection& c) { c.close(); });
@@ -863,6 +1114,7 @@ void Server::stop_now() {
 }
 
 std::size_t Server::sessions() const { return impl_->session_count; }
+const TeacherKey& Server::teacher_key() const { return impl_->key; }
 std::size_t Server::connections() const { return impl_->connection_count; }
 
 }  // namespace web

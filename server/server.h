@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/limits.h"
+#include "runtime/clock_random.h"
 #include "server/pupil_events.h"
+#include "server/teacher_key.h"
 #include "server/web_session.h"
 
 namespace web {
@@ -32,6 +35,10 @@ struct ServerConfig {
   std::function<SessionDeps()> make_deps = system_deps;
   // Who hears of every session's pupil and drill; must outlive the server.
   PupilEvents* events = nullptr;
+  // What opens the teacher's view; a new one at each start unless given.
+  std::optional<TeacherKey> teacher_key;
+  // The teacher's view's clock (safe from any thread); the system's unless given.
+  std::shared_ptr<rt::Clock> clock;
 };
 
 class Server {
@@ -57,6 +64,8 @@ class Server {
   // Open sessions and connections; safe from any thread.
   std::size_t sessions() const;
   std::size_t connections() const;
+  // The teacher's key, for the address printed on start.
+  const TeacherKey& teacher_key() const;
 
   struct Impl;
 

@@ -19,6 +19,8 @@ void WebDisplay::present(const rt::ScreenBuffer& screen, rt::CursorPos cursor) {
   cursor_ = cursor;
 }
 
+std::string WebDisplay::whole_screen() const { return encode_screen(sent_, cursor_.row, cursor_.col); }
+
 void WebDisplay::bell() { out_.send(encode_bell()); }
 
 }  // namespace web

@@ -19,6 +19,8 @@ class WebDisplay : public rt::Display {
   void bell() override;
   // The next present() sends the whole screen.
   void repaint() { whole_ = true; }
+  // The screen as last sent, whole: what a second viewer starts from.
+  std::string whole_screen() const;
 
  private:
   Outbox& out_;

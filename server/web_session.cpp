@@ -35,6 +35,27 @@ void WebSession::attach(Outbox& out) {
   runtime_.present();
 }
 
+void WebSession::notice(const std::string& text) {
+  if (runtime_.ended()) return;
+  relay_.holding = true;
+  runtime_.notice(text);
+  after_event();
+  relay_.release();
+}
+
+void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole) {
+  std::lock_guard<std::mutex> lock(relay_.taps_mutex);
+  if (whole) tap->screen(display_.whole_screen());
+  relay_.taps.push_back(tap);
+  relay_.tapped = true;
+}
+
+void WebSession::remove_tap(const ScreenTap* tap) {
+  std::lock_guard<std::mutex> lock(relay_.taps_mutex);
+  std::erase_if(relay_.taps, [&](const std::shared_ptr<ScreenTap>& t) { return t.get() == tap; });
+  relay_.tapped = !relay_.taps.empty();
+}
+
 WebSession::~WebSession() {
   if (events_) events_->left(pupil_, deps_.clock->unix_ms());
 }

@@ -3,7 +3,9 @@
 // messages in, server messages out through the outbox; no networking here.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,15 @@
 #include "server/web_sound.h"
 
 namespace web {
+
+// Someone else who sees a session's screen (the teacher): every screen,
+// runs and cursor message its page gets. Called on the session's strand;
+// whatever it does with them must not wait.
+class ScreenTap {
+ public:
+  virtual ~ScreenTap() = default;
+  virtual void screen(const std::string& message) = 0;
+};
 
 // The random generator and clock of a session.
 struct SessionDeps {
@@ -62,6 +73,19 @@ class WebSession {
   // notes only once it says its audio is ready.
   void attach(Outbox& out);
 
+  // A message from outside the drill (the teacher's) as a message box, now
+  // or after the one open.
+  void notice(const std::string& text);
+  // The session's wall clock.
+  std::int64_t unix_ms() { return deps_.clock->unix_ms(); }
+
+  // Another viewer of the screen: from now on it gets what the page gets.
+  // With `whole`, it gets the whole screen first (on the session's strand
+  // only; without, the next whole screen is its first, as after a resume).
+  // Safe from any thread but for `whole`.
+  void add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole);
+  void remove_tap(const ScreenTap* tap);
+
  private:
   void after_event();
   void announce(const std::string& text);
@@ -74,7 +98,15 @@ class WebSession {
     Outbox* to = nullptr;
     bool holding = false;
     std::vector<std::string> held;
+    // Viewers besides the page; one relaxed load per message while none.
+    std::atomic<bool> tapped{false};
+    std::mutex taps_mutex;
+    std::vector<std::shared_ptr<ScreenTap>> taps;
     void send(std::string message) override {
+      if (tapped.load(std::memory_order_relaxed) && draws_screen(message)) {
+        std::lock_guard<std::mutex> lock(taps_mutex);
+        for (const auto& t : taps) t->screen(message);
+      }
       if (!to) return;
       if (holding)
         held.push_back(std::move(message));

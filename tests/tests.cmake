@@ -53,7 +53,6 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::g
 
 # The browser tests drive Chromium through the DevTools protocol, whose JSON
 # nlohmann-json reads; nginx is started by its test.
-find_package(nlohmann_json REQUIRED)
 add_executable(solnika_web_tests
   server/protocol_test.cpp server/origin_test.cpp server/allowed_hosts_test.cpp server/web_session_test.cpp
   server/qr_text_test.cpp server/record_store_test.cpp tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp server/plain_text_test.cpp

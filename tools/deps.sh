@@ -9,14 +9,15 @@
 set -e
 # The program: a C++ compiler, ncursesw, SDL2's headers (the library is
 # opened at run time), Boost's Beast and Asio for --serve, libqrencode for
-# its address as a QR code, SQLite for --records; ccache for rebuilds.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev ccache"
+# its address as a QR code, SQLite for --records, nlohmann-json for the
+# teacher's messages; ccache for rebuilds.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev nlohmann-json3-dev ccache"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
 # fuzz targets, the validators of the installed files, lintian, systemd's
-# analyzer for the unit, chromium, nginx, nlohmann-json and a Japanese font
-# for the page in a real browser and behind a proxy.
+# analyzer for the unit, chromium, nginx and a Japanese font for the page
+# in a real browser and behind a proxy.
 TEST_PACKAGES="dpkg-dev libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
-  lintian systemd chromium nginx nlohmann-json3-dev fonts-ipafont-gothic"
+  lintian systemd chromium nginx fonts-ipafont-gothic"
 case "$1" in
   package) PACKAGES="$PACKAGES dpkg-dev" ;;
   test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
