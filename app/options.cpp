@@ -44,6 +44,9 @@ const char kUsage[] =
     "  --allow-host NAME         a name of this server that pages may use besides\n"
     "                            its address, localhost and the machine's name\n"
     "                            (a proxy's name, say); repeatable\n"
+    "  --teacher-key-file FILE   keep the key of the teacher's page in FILE (made,\n"
+    "                            owner-only, when missing) instead of a new one\n"
+    "                            at each start\n"
     "\n"
     "Keys:\n"
     "  Tab, Shift-Tab  the next or the previous box or button\n"
@@ -131,7 +134,7 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && !limit) {
+        arg != "--report" && arg != "--teacher-key-file" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -182,6 +185,16 @@ Options parse_options(int argc, const char* const* argv) {
         fail("--allow-host takes a host name or address without a port");
       else
         o.serve.allow_hosts.emplace_back(value);
+    } else if (arg == "--teacher-key-file") {
+      limits = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail("--teacher-key-file takes a file name");
+      else
+        o.serve.teacher_key_file = std::string(value);
     } else if (limit) {
       limits = true;
       if (!has_value && i + 1 < argc) {

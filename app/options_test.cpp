@@ -79,6 +79,11 @@ TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
   EXPECT_EQ(o.serve.threads, 0) << "one a core unless asked";
   const char* four[] = {"solnika", "--serve", "--threads=4"};
   EXPECT_EQ(app::parse_options(3, four).serve.threads, 4);
+  EXPECT_EQ(o.serve.teacher_key_file, "") << "a new teacher key at each start unless asked";
+  const char* kept[] = {"solnika", "--serve", "--teacher-key-file", "/var/lib/solnika/teacher.key"};
+  EXPECT_EQ(app::parse_options(4, kept).serve.teacher_key_file, "/var/lib/solnika/teacher.key");
+  const char* kept_eq[] = {"solnika", "--serve", "--teacher-key-file=key"};
+  EXPECT_EQ(app::parse_options(3, kept_eq).serve.teacher_key_file, "key");
   struct Bad {
     std::vector<const char*> args;
     std::string error;
@@ -92,6 +97,9 @@ TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
       {{"--serve", "--threads", "0"}, "--threads takes a whole number from 1 to 64"},
       {{"--serve", "--threads", "65"}, "--threads takes a whole number from 1 to 64"},
       {{"--threads=4"}, "the limits go only with --serve"},
+      {{"--serve", "--teacher-key-file"}, "--teacher-key-file takes a file name"},
+      {{"--serve", "--teacher-key-file="}, "--teacher-key-file takes a file name"},
+      {{"--teacher-key-file", "k"}, "the limits go only with --serve"},
   };
   for (const Bad& b : bad) {
     std::vector<const char*> args = {"solnika"};

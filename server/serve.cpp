@@ -1,6 +1,7 @@
 #include "server/serve.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
@@ -86,6 +87,14 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  if (!options.teacher_key_file.empty()) {
+    try {
+      config.teacher_key = key_from_file(options.teacher_key_file);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "solnika: %s\n", e.what());
+      return 1;
+    }
+  }
   tcp::endpoint at(net::ip::make_address(options.host), static_cast<unsigned short>(options.port));
   std::unique_ptr<Server> server;
   try {
@@ -110,7 +119,8 @@ int serve(const ServeOptions& options, bool mute) {
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else
       std::printf("solnika: every network of this machine can reach it; pupils open:\n");
-    for (const net::ip::address& a : pupils) std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+    for (const net::ip::address& a : pupils)
+      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
     // Pupils join by pointing a tablet's camera at it.
     if (!pupils.empty()) {
       std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());
@@ -120,6 +130,18 @@ int serve(const ServeOptions& options, bool mute) {
     }
   }
   if (records) std::printf("solnika: keeping every answer in %s\n", options.records.c_str());
+  // The key opens every class's view: on a terminal it is shown; a service
+  // writing to its journal names where to find it instead.
+  std::string teacher = url(here, port, v6) + "teacher";
+  if (isatty(STDOUT_FILENO))
+    std::printf("solnika: teacher: %s#%s\n", teacher.c_str(), server->teacher_key().hex().c_str());
+  else if (!options.teacher_key_file.empty())
+    std::printf("solnika: teacher: %s#KEY, the key is in %s\n", teacher.c_str(),
+                options.teacher_key_file.c_str());
+  else
+    std::printf(
+        "solnika: teacher: %s (the key is shown only on a terminal; --teacher-key-file FILE keeps one)\n",
+        teacher.c_str());
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 

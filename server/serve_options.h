@@ -16,6 +16,7 @@ struct ServeOptions {
   std::vector<std::string> allow_hosts;  // --allow-host: more names of this server
   int threads = 0;                       // --threads; 0: one a core, at most 16
   std::string records;                   // --records FILE; "": nothing is kept
+  std::string teacher_key_file;          // --teacher-key-file: keeps the teacher's key; "" none
 };
 inline constexpr int kMaxThreads = 64;  // what --threads may ask for
 

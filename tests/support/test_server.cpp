@@ -19,6 +19,41 @@ web::ServerConfig scripted_config(web::Limits limits) {
   return c;
 }
 
+namespace {
+class ScriptedClock : public rt::Clock {
+ public:
+  explicit ScriptedClock(std::shared_ptr<std::atomic<std::int64_t>> ms) : ms_(std::move(ms)) {
+    fixed_.set_seconds(kClockSeconds);
+  }
+  std::string time_text() override { return fixed_.text; }
+  std::int64_t unix_ms() override { return ms_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<std::int64_t>> ms_;
+  rt::FixedClock fixed_;
+};
+}  // namespace
+
+std::shared_ptr<rt::Clock> ScriptedTime::clock() const { return std::make_shared<ScriptedClock>(ms_); }
+
+web::ServerConfig scripted_config(const ScriptedTime& time, web::Limits limits) {
+  web::ServerConfig c = scripted_config(limits);
+  c.clock = time.clock();
+  c.make_deps = [time] {
+    auto fixed = time.clock();
+    // A session owns its clock: one of its own over the same time.
+    struct Owned : rt::Clock {
+      std::shared_ptr<rt::Clock> c;
+      std::string time_text() override { return c->time_text(); }
+      std::int64_t unix_ms() override { return c->unix_ms(); }
+    };
+    auto owned = std::make_unique<Owned>();
+    owned->c = fixed;
+    return web::SessionDeps{std::make_unique<rt::SeededRandom>(), std::move(owned)};
+  };
+  return c;
+}
+
 TestServer::TestServer(web::ServerConfig config, int threads) : io_(threads) {
   namespace net = boost::asio;
   server_ = std::make_unique<web::Server>(io_, net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),

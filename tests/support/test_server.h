@@ -3,7 +3,9 @@
 // play the same problems in a headless run time.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +22,22 @@ constexpr int kClockSeconds = 17;
 // at kClockSeconds, as a HeadlessRig with that clock has.
 web::ServerConfig scripted_config(web::Limits limits = {});
 
+// A wall clock the test moves on, read by every session and by the
+// teacher's view alike, from any thread; its time of day is that of the
+// FixedClock at kClockSeconds, so the drills' problems are those of
+// scripted_config.
+class ScriptedTime {
+ public:
+  std::int64_t now() const { return ms_->load(); }
+  void advance(std::int64_t ms) { *ms_ += ms; }
+  std::shared_ptr<rt::Clock> clock() const;
+
+ private:
+  std::shared_ptr<std::atomic<std::int64_t>> ms_ = std::make_shared<std::atomic<std::int64_t>>(1767225600000);
+};
+// scripted_config with every clock `time`'s.
+web::ServerConfig scripted_config(const ScriptedTime& time, web::Limits limits = {});
+
 class TestServer {
  public:
   // `threads` run the server's io_context, as --threads does.
@@ -28,6 +46,7 @@ class TestServer {
   int port() const { return port_; }
   std::size_t sessions() const { return server_->sessions(); }
   std::size_t connections() const { return server_->connections(); }
+  const web::TeacherKey& teacher_key() const { return server_->teacher_key(); }
   // Stops it as SIGTERM does and waits for every session to be closed.
   void stop();
   // Waits until `sessions()` is `n`; false when it is not within the time.
