@@ -136,7 +136,7 @@ int serve(const ServeOptions& options, bool mute) {
   if (isatty(STDOUT_FILENO))
     std::printf("solnika: teacher: %s#%s\n", teacher.c_str(), server->teacher_key().hex().c_str());
   else if (!options.teacher_key_file.empty())
-    std::printf("solnika: teacher: %s#KEY, the key is in %s\n", teacher.c_str(),
+    std::printf("solnika: teacher: %s and then # and the key, the key is in %s\n", teacher.c_str(),
                 options.teacher_key_file.c_str());
   else
     std::printf(

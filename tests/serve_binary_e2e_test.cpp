@@ -6,8 +6,12 @@
 #include <csignal>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "server/qr_text.h"
+#include "tests/support/commands.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
 
@@ -145,6 +149,55 @@ TEST(ServeBinary, ASecondSignalStopsAtOnce) {
     term.pump(100ms);
     EXPECT_TRUE(term.find_text("stopping at once")) << term.screen_text();
   }
+}
+
+// The teacher's address is printed beside the pupils'; its key only on a
+// terminal, never into a service's log; a key file keeps the same key.
+TEST(ServeBinary, TheTeacherAddressShowsItsKeyOnlyOnATerminal) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/teacher.key";
+  PtyTerminal term(30, 160);
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--teacher-key-file", file});
+  ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+  int port = printed_port(term);
+  ASSERT_GT(port, 0);
+  std::string key = cmdtest::read_file(file);
+  ASSERT_EQ(key.size(), 33u) << "the key file was made";
+  key.pop_back();
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(term.find_text("teacher: http://127.0.0.1:" + std::to_string(port) + "/teacher#" + key))
+      << term.screen_text();
+  wstest::TeacherClient teacher;
+  ASSERT_TRUE(teacher.open(port, "", key)) << teacher.ws().error();
+  EXPECT_TRUE(teacher.read_until([&] { return teacher.roster.has_value(); }));
+  term.send_signal(SIGTERM);
+  ASSERT_TRUE(teacher.ws().wait_closed(3s));
+  EXPECT_EQ(teacher.ws().close_code(), web::close_code::kGoingAway);
+  ASSERT_TRUE(term.wait_exit(5000ms));
+
+  // Into a pipe (a service's journal): the address, and where the key is.
+  for (bool with_file : {true, false}) {
+    SCOPED_TRACE(with_file ? "with the key file" : "without");
+    std::vector<std::string> argv = {"timeout", "--preserve-status", "1", SOLNIKA_BINARY, "--serve", "127.0.0.1:0"};
+    if (with_file) argv.insert(argv.end(), {"--teacher-key-file", file});
+    cmdtest::Result r = cmdtest::run(argv);
+    EXPECT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+    EXPECT_NE(r.out.find("/teacher"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(key), std::string::npos) << "the key in a log";
+    EXPECT_EQ(r.out.find("/teacher#"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(with_file ? "the key is in " + file : "shown only on a terminal"), std::string::npos)
+        << r.out;
+  }
+
+  // A key file others may read is refused at start, without the key in the message.
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--teacher-key-file", file};
+  cmdtest::Result r = cmdtest::run(argv);
+  EXPECT_EQ(r.status, 1) << cmdtest::describe(argv, r);
+  EXPECT_NE(r.err.find("group or others"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(key), std::string::npos);
 }
 
 }  // namespace
