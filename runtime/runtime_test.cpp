@@ -262,8 +262,17 @@ TEST_F(RuntimeTest, TypingGoesInAtTheCursorWhateverTheTextHolds) {
       {"between full-width letters", "ａｂ", 1, "ａ5ｂ", 2},
       {"at the start", "ａｂ", 0, "5ａｂ", 1},
       {"a cursor beyond the text: at its end", "12", 7, "125", 3},
-      {"a replacement character as it is", "\xEF\xBF\xBD", 1, "\xEF\xBF\xBD" "5", 2},
-      {"an invalid byte becomes a replacement character", "\xFF" "1", 1, "\xEF\xBF\xBD" "51", 2},
+      {"a replacement character as it is", "\xEF\xBF\xBD", 1,
+       "\xEF\xBF\xBD"
+       "5",
+       2},
+      {"an invalid byte becomes a replacement character",
+       "\xFF"
+       "1",
+       1,
+       "\xEF\xBF\xBD"
+       "51",
+       2},
       {"a full box takes no more", std::string(255, '7'), 255, std::string(255, '7'), 255},
   };
   rt::Control& box = form()("d", 0);
@@ -424,7 +433,8 @@ TEST_F(RuntimeTest, ALongMessageBoxWrapsOntoMoreLines) {
   int kana = 0, ok_row = -1;
   for (int r = 0; r < rt::kRows; ++r) {
     std::u32string row = rt::utf8_decode(s.row_text(r));
-    kana += static_cast<int>(std::count(row.begin(), row.end(), U'あ') + std::count(row.begin(), row.end(), U'。'));
+    kana += static_cast<int>(std::count(row.begin(), row.end(), U'あ') +
+                             std::count(row.begin(), row.end(), U'。'));
     if (s.row_text(r).find(" OK ") != std::string::npos) ok_row = r;
   }
   EXPECT_EQ(kana, 100);

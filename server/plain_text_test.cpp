@@ -26,25 +26,26 @@ TEST(PlainText, NamesAreTakenTrimmedOrRefused) {
       {std::string(20, 'a'), std::string(20, 'a')},
       {"  " + std::string(20, 'a') + "  ", std::string(20, 'a')},  // counted after trimming
       {std::string(21, 'a'), std::nullopt},
-      {"あいうえおかきくけこさしすせそたちつてと", "あいうえおかきくけこさしすせそたちつてと"},  // 20 characters, 60 bytes
+      {"あいうえおかきくけこさしすせそたちつてと",
+       "あいうえおかきくけこさしすせそたちつてと"},  // 20 characters, 60 bytes
       {"あいうえおかきくけこさしすせそたちつてとな", std::nullopt},
       {"Zoë Ünal", "Zoë Ünal"},
       {"<b>x</b>", "<b>x</b>"},  // taken as text; shown as text, never markup
       {"a\tb", std::nullopt},
       {"a\nb", std::nullopt},
       {"\x7F", std::nullopt},
-      {"a\u0085b", std::nullopt},  // C1
-      {"\u202Eevil", std::nullopt},  // right-to-left override
+      {"a\u0085b", std::nullopt},        // C1
+      {"\u202Eevil", std::nullopt},      // right-to-left override
       {"a\u2066b\u2069", std::nullopt},  // isolates
-      {"a\u200Bb", std::nullopt},  // zero width space
-      {"a\u200Db", std::nullopt},  // zero width joiner
-      {"\uFEFFname", std::nullopt},  // byte-order mark
-      {"a\u00ADb", std::nullopt},  // soft hyphen
-      {"a\u2028b", std::nullopt},  // line separator
-      {"\uE000", std::nullopt},  // private use
+      {"a\u200Bb", std::nullopt},        // zero width space
+      {"a\u200Db", std::nullopt},        // zero width joiner
+      {"\uFEFFname", std::nullopt},      // byte-order mark
+      {"a\u00ADb", std::nullopt},        // soft hyphen
+      {"a\u2028b", std::nullopt},        // line separator
+      {"\uE000", std::nullopt},          // private use
       {"\uFFFF", std::nullopt},
       {"a\U000E0041", std::nullopt},  // a tag
-      {"\xC0\xAF", std::nullopt},  // not UTF-8
+      {"\xC0\xAF", std::nullopt},     // not UTF-8
       {"\xE5\xB1", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -70,7 +70,11 @@ TEST(ClientMessages, DecodeToTheEventsATerminalWouldGive) {
       {bytes({7}), NameMessage{""}, {}},
       {"\x07山田 花子"s, NameMessage{"山田 花子"}, {}},
       {"\x07 12 "s, NameMessage{" 12 "}, {}},
-      {"\x07\xE2\x80\xAE" "evil"s, NameMessage{"\xE2\x80\xAE" "evil"}, {}},
+      {"\x07\xE2\x80\xAE"
+       "evil"s,
+       NameMessage{"\xE2\x80\xAE"
+                   "evil"},
+       {}},
       {"\x07"s + std::string(kMaxNameBytes, 'n'), NameMessage{std::string(kMaxNameBytes, 'n')}, {}},
   };
   for (const Case& c : cases) {
@@ -105,9 +109,9 @@ TEST(ClientMessages, MalformedOnesAreRefusedWithTheReason) {
       {bytes({0}), DecodeError::UnknownType},
       {bytes({8}), DecodeError::UnknownType},
       {"\x07"s + std::string(kMaxNameBytes + 1, 'n'), DecodeError::BadLength},
-      {"\x07\xC0\xAF"s, DecodeError::BadText},  // an overlong "/"
-      {"\x07\xED\xA0\x80"s, DecodeError::BadText},  // a surrogate
-      {"\x07\xE5\xB1"s, DecodeError::BadText},  // cut short
+      {"\x07\xC0\xAF"s, DecodeError::BadText},                   // an overlong "/"
+      {"\x07\xED\xA0\x80"s, DecodeError::BadText},               // a surrogate
+      {"\x07\xE5\xB1"s, DecodeError::BadText},                   // cut short
       {"\x06"s + std::string(31, 'k'), DecodeError::BadLength},  // a resume key one byte short
       {"\x06"s + std::string(33, 'k'), DecodeError::BadLength},
       {bytes({0x81, 0, 0}), DecodeError::UnknownType},  // a server message sent back

@@ -185,7 +185,8 @@ void Roster::stop() {
 
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
-  if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() && c->second.summary.empty())
+  if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
+      c->second.summary.empty())
     classes_.erase(c);
 }
 
@@ -207,42 +208,74 @@ void Roster::start_ticking() {
 }
 
 // Every tile that changed since a teacher was last sent it, in its state
-// now, to each teacher that has taken what it was sent before.
+// now, to each teacher that has taken what it was sent before. The tiles
+// are copied under the lock and written out without it, so that a session
+// telling of a verdict meanwhile waits for no more than the copying.
 void Roster::tick() {
-  std::vector<std::pair<std::shared_ptr<TeacherFeed>, std::vector<std::string>>> out;
+  struct Watched {
+    std::string code;
+    std::vector<std::pair<std::uint64_t, Tile>> tiles;
+    std::map<std::pair<std::string, int>, Count> summary;
+    std::vector<std::pair<std::uint64_t, std::string>> json;
+    std::string summary_json;
+  };
+  std::vector<Watched> watched;
+  std::int64_t now = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ticking_ = false;
-    std::int64_t now = clock_->unix_ms();
-    const std::string stamp = ",\"now\":" + std::to_string(now) + "}";
-    bool watched = false;
+    now = clock_->unix_ms();
     for (auto& [code, c] : classes_) {
       if (c.teachers.empty()) continue;
-      watched = true;
-      std::vector<std::pair<std::uint64_t, std::string>> tiles;
-      tiles.reserve(c.tiles.size());
-      for (const auto& [session, tile] : c.tiles) tiles.emplace_back(session, tile_json(session, tile, now));
-      std::string summary = summary_json(c);
+      bool any_ready = false;
+      for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
+      if (!any_ready) continue;
+      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}};
+      watched.push_back(std::move(w));
+    }
+    if (watched.empty()) {
+      for (const auto& [code, c] : classes_)
+        if (!c.teachers.empty()) start_ticking();
+      return;
+    }
+  }
+  for (Watched& w : watched) {
+    w.json.reserve(w.tiles.size());
+    for (const auto& [session, tile] : w.tiles) w.json.emplace_back(session, tile_json(session, tile, now));
+    Class counts;
+    counts.summary = std::move(w.summary);
+    w.summary_json = summary_json(counts);
+  }
+  std::vector<std::pair<std::shared_ptr<TeacherFeed>, std::vector<std::string>>> out;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string stamp = ",\"now\":" + std::to_string(now) + "}";
+    for (Watched& w : watched) {
+      auto found = classes_.find(w.code);
+      if (found == classes_.end()) continue;
+      Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
         std::vector<std::string> texts;
         for (std::uint64_t session : t.gone)
           texts.push_back("{\"type\":\"gone\",\"session\":" + std::to_string(session) + "}");
         t.gone.clear();
-        for (auto& [session, j] : tiles) {
+        for (const auto& [session, j] : w.json) {
+          if (!c.tiles.count(session)) continue;  // gone meanwhile
           std::string& sent = t.sent[session];
           if (sent == j) continue;
           sent = j;
           texts.push_back("{\"type\":\"tile\",\"tile\":" + j + stamp);
         }
-        if (summary != t.summary_sent) {
-          t.summary_sent = summary;
-          texts.push_back("{\"type\":\"summary\",\"summary\":" + summary + stamp);
+        if (w.summary_json != t.summary_sent) {
+          t.summary_sent = w.summary_json;
+          texts.push_back("{\"type\":\"summary\",\"summary\":" + w.summary_json + stamp);
         }
         if (!texts.empty()) out.emplace_back(t.feed, std::move(texts));
       }
     }
-    if (watched) start_ticking();
+    for (const auto& [code, c] : classes_)
+      if (!c.teachers.empty()) start_ticking();
   }
   for (auto& [feed, texts] : out) feed->deliver(std::move(texts));
 }

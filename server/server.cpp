@@ -14,20 +14,19 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "server/allowed_hosts.h"
 #include "server/class_path.h"
 #include "server/handed_over_stream.h"
 #include "server/http_pages.h"
 #include "server/origin.h"
-#include "server/protocol.h"
 #include "server/plain_text.h"
+#include "server/protocol.h"
 #include "server/rate_limit.h"
 #include "server/resume_key.h"
 #include "server/roster.h"
@@ -123,9 +122,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         timer(acceptor.get_executor()),
         hosts(std::vector<std::string>{}),
         key(this->config.teacher_key ? *this->config.teacher_key : new_teacher_key()),
-        roster(std::make_shared<Roster>(net::make_strand(io),
-                                        this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
-                                        this->config.events)) {}
+        roster(std::make_shared<Roster>(
+            net::make_strand(io),
+            this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
+            this->config.events)) {}
 
   net::io_context& io;
   tcp::acceptor acceptor;  // on a strand of its own, with the timer
@@ -233,7 +233,8 @@ class TeacherTap : public ScreenTap {
 class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox {
  public:
   // A pupil's drill, or with `teacher` a teacher's view, of class `class_code`.
-  WsSession(std::shared_ptr<Server::Impl> server, HandedOverStream stream, std::string class_code, bool teacher)
+  WsSession(std::shared_ptr<Server::Impl> server, HandedOverStream stream, std::string class_code,
+            bool teacher)
       : server_(std::move(server)),
         class_code_(std::move(class_code)),
         teacher_(teacher),
@@ -603,7 +604,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       // Anything but the hello with the key: closed without a word.
       nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
       bool hello = !binary && j.is_object() && j.value("type", "") == "hello" && j.contains("key") &&
-                   j["key"].is_string() && teacher_key_matches(server_->key, j["key"].get_ref<const std::string&>());
+                   j["key"].is_string() &&
+                   teacher_key_matches(server_->key, j["key"].get_ref<const std::string&>());
       if (!hello) return end(EndReason::Refused, kForbidden, "forbidden");
       idle_.cancel();  // no idle timeout: the page only watches
       out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
@@ -615,7 +617,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     if (!flood_.take(last_activity_)) return end(EndReason::Refused, close_code::kPolicy, "too many events");
     if (!rate_.take(last_activity_)) return read();
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    std::string type = j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
+    std::string type =
+        j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
     if (type == "watch" && j.contains("session") && j["session"].is_number_unsigned()) {
       watch(j["session"].get<std::uint64_t>());
     } else if (type == "unwatch") {
@@ -874,8 +877,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return respond(refusal(req, status::bad_request, "malformed WebSocket handshake"));
     if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol),
                             teacher ? kTeacherSubprotocol : kSubprotocol))
-      return respond(refusal(req, status::bad_request,
-                             teacher ? "subprotocol solnika-teacher.1 required" : "subprotocol solnika.v1 required"));
+      return respond(
+          refusal(req, status::bad_request,
+                  teacher ? "subprotocol solnika-teacher.1 required" : "subprotocol solnika.v1 required"));
     if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
     if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
       --s.session_count;

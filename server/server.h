@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "server/limits.h"
 #include "runtime/clock_random.h"
+#include "server/limits.h"
 #include "server/pupil_events.h"
 #include "server/teacher_key.h"
 #include "server/web_session.h"

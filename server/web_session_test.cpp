@@ -194,8 +194,12 @@ TEST(WebSession, ANameIsTakenTrimmedAndABadOneLeavesTheOldOne) {
   Heard heard;
   Pair p(/*mute=*/true, &heard);
   const std::vector<std::pair<std::string, std::string>> steps = {
-      {"  出席番号12 ", "出席番号12"}, {"\u202Eevil", "出席番号12"},       {std::string(21, 'a'), "出席番号12"},
-      {"さくら", "さくら"},            {"a\x01b", "さくら"},              {"", ""},
+      {"  出席番号12 ", "出席番号12"},
+      {"\u202Eevil", "出席番号12"},
+      {std::string(21, 'a'), "出席番号12"},
+      {"さくら", "さくら"},
+      {"a\x01b", "さくら"},
+      {"", ""},
   };
   for (const auto& [given, kept] : steps) {
     p.send(NameMessage{given});

@@ -2,11 +2,10 @@
 // open the page, serves it, and on Ctrl+C or SIGTERM tells every page and
 // stops, leaving the terminal as it found it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "server/qr_text.h"
 #include "tests/support/commands.h"
@@ -180,7 +179,8 @@ TEST(ServeBinary, TheTeacherAddressShowsItsKeyOnlyOnATerminal) {
   // Into a pipe (a service's journal): the address, and where the key is.
   for (bool with_file : {true, false}) {
     SCOPED_TRACE(with_file ? "with the key file" : "without");
-    std::vector<std::string> argv = {"timeout", "--preserve-status", "1", SOLNIKA_BINARY, "--serve", "127.0.0.1:0"};
+    std::vector<std::string> argv = {"timeout",      "--preserve-status", "1",
+                                     SOLNIKA_BINARY, "--serve",           "127.0.0.1:0"};
     if (with_file) argv.insert(argv.end(), {"--teacher-key-file", file});
     cmdtest::Result r = cmdtest::run(argv);
     EXPECT_EQ(r.status, 0) << cmdtest::describe(argv, r);

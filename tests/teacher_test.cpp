@@ -57,7 +57,8 @@ struct Pupil {
   std::unique_ptr<PageClient> owned = std::make_unique<PageClient>();
   PageClient& page = *owned;
   testing::AssertionResult open(int port, const std::string& code, const std::string& name) {
-    if (!page.open(port, wstest::pupil_handshake(code))) return testing::AssertionFailure() << page.ws().error();
+    if (!page.open(port, wstest::pupil_handshake(code)))
+      return testing::AssertionFailure() << page.ws().error();
     page.send(web::AudioReadyMessage{});
     if (!name.empty()) page.send(web::NameMessage{name});
     page.settle(30ms);
@@ -150,14 +151,10 @@ TEST(ClassNames, TheTileShowsTheNameTakenAndARefusedOneChangesNothing) {
     std::string sent, shown;
   };
   const std::vector<Case> cases = {
-      {"  山田 花子 ", "山田 花子"},
-      {"<b>12</b>", "<b>12</b>"},
-      {std::string(21, 'a'), "<b>12</b>"},
-      {"\u202E12", "<b>12</b>"},
-      {"a\u200Bb", "<b>12</b>"},
-      {"\x1b[31m", "<b>12</b>"},
-      {"出席番号１２", "出席番号１２"},
-      {"", ""},
+      {"  山田 花子 ", "山田 花子"},       {"<b>12</b>", "<b>12</b>"},
+      {std::string(21, 'a'), "<b>12</b>"}, {"\u202E12", "<b>12</b>"},
+      {"a\u200Bb", "<b>12</b>"},           {"\x1b[31m", "<b>12</b>"},
+      {"出席番号１２", "出席番号１２"},    {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sent));
@@ -178,7 +175,7 @@ TEST(ClassNames, TheTileShowsTheNameTakenAndARefusedOneChangesNothing) {
     if (s.rfind("renamed ", 0) == 0 && s != "renamed marker") renames.push_back(s.substr(8));
   for (const Case& c : cases) {
     if (web::plain_text(c.sent, web::kMaxNameChars)) expected.push_back(c.shown);  // the name sent
-    expected.push_back(c.shown);  // again after the marker
+    expected.push_back(c.shown);                                                   // again after the marker
   }
   EXPECT_EQ(renames, expected);
 }
@@ -267,7 +264,8 @@ TEST(TeacherRoster, TilesAndSummaryCountTheAnswersOfTheTeachersOwnClass) {
   auto counts = [](const json& t) { return std::make_pair(t["right"].get<int>(), t["wrong"].get<int>()); };
   ASSERT_TRUE(ta.read_until([&] {
     return counts(ta.tiles[s1]) == std::make_pair(1, 2) && counts(ta.tiles[s2]) == std::make_pair(1, 0);
-  })) << ta.tiles[s1].dump() << ta.tiles[s2].dump();
+  })) << ta.tiles[s1].dump()
+      << ta.tiles[s2].dump();
   ta.settle(400ms);
   EXPECT_EQ(ta.tiles[s1]["drill"], "case1");
   EXPECT_EQ(ta.tiles[s1]["level"], 1);
@@ -419,7 +417,8 @@ TEST(TeacherRoster, ATileIsSentAtMostFourTimesASecondAndEndsInTheLatestState) {
   auto elapsed = std::chrono::steady_clock::now() - start;
   const auto& times = t.updates[s];
   ASSERT_FALSE(times.empty());
-  EXPECT_LE(times.size(), static_cast<std::size_t>(elapsed / 250ms) + 1) << "updates in " << (elapsed / 1ms) << " ms";
+  EXPECT_LE(times.size(), static_cast<std::size_t>(elapsed / 250ms) + 1)
+      << "updates in " << (elapsed / 1ms) << " ms";
   EXPECT_LE(times.size(), 4u) << "30 changes, but a tile at most every 250 ms";
   for (std::size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(times[i] - times[i - 1], 150ms) << "two updates close together";
@@ -458,7 +457,9 @@ TEST(TeacherWatch, TheFramesRebuildThePupilsScreenExactly) {
     EXPECT_EQ(t.grid.cursor_row, p.page.grid.cursor_row);
     EXPECT_EQ(t.grid.cursor_col, p.page.grid.cursor_col);
   };
-  for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of("\x7f" "3"))) ASSERT_TRUE(p.page.send(m));
+  for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of("\x7f"
+                                                                     "3")))
+    ASSERT_TRUE(p.page.send(m));
   same();
   ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
   same();
@@ -521,11 +522,12 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
   b1.page.settle(100ms);
   EXPECT_EQ(b1.page.messages, b_messages);
   // A text that is empty, too long or not printable goes nowhere.
-  for (const std::string& bad : {std::string("  "), std::string(201, 'x'), std::string("a\nb"),
-                                 std::string("\u202Eabc")}) {
+  for (const std::string& bad :
+       {std::string("  "), std::string(201, 'x'), std::string("a\nb"), std::string("\u202Eabc")}) {
     std::size_t before = t.messages.size();
     ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", bad}}));
-    ASSERT_TRUE(t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
+    ASSERT_TRUE(
+        t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
     EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":0,"refused":true})"));
   }
   std::size_t a2_messages = a2.page.messages;

@@ -46,7 +46,8 @@ void open_drill(PageClient& page, char drill) {
 
 void answer_wrong(PageClient& page) {
   ASSERT_NO_FATAL_FAILURE(next_problem(page));
-  ASSERT_NO_FATAL_FAILURE(expand(page, e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand(), "不正解"));
+  ASSERT_NO_FATAL_FAILURE(
+      expand(page, e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand(), "不正解"));
   page.settle(20ms);
 }
 
