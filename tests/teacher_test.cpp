@@ -535,4 +535,35 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
   EXPECT_EQ(a2.page.messages, a2_messages);
 }
 
+// A teacher's page that stops reading while it watches a pupil who keeps
+// asking for whole screens: the pupil is served all along, the screens
+// waiting for the teacher merge, and the stalled write drops the teacher.
+TEST(TeacherFaults, ATeacherThatStopsReadingIsDroppedAndThePupilPlaysOn) {
+  web::Limits limits;
+  limits.events_per_second = 10000;
+  limits.write_stall = std::chrono::seconds(1);
+  TestServer server(wstest::scripted_config(limits));
+  Pupil p;
+  ASSERT_TRUE(p.open(server.port(), "", "花子"));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "", server.teacher_key().hex(), 4096));
+  ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
+  ASSERT_TRUE(t.send(json{{"type", "watch"}, {"session", t.tiles.begin()->first}}));
+  ASSERT_TRUE(t.read_until([&] { return t.frames > 0; }));
+  ASSERT_EQ(server.sessions(), 2u);
+  // From here the teacher reads nothing.
+  auto start = std::chrono::steady_clock::now();
+  int redraws = 0;
+  while (server.sessions() == 2 && std::chrono::steady_clock::now() - start < 10s) {
+    std::size_t before = p.page.messages;
+    ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Redraw}));
+    ASSERT_TRUE(p.page.read_until([&](const web::WireGrid&) { return p.page.messages > before; }, 2000ms))
+        << "the pupil waited for the teacher after " << redraws << " whole screens";
+    ++redraws;
+  }
+  EXPECT_EQ(server.sessions(), 1u) << "the teacher was not dropped";
+  EXPECT_GT(redraws, 20);
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
+}
+
 }  // namespace

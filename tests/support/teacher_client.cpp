@@ -15,8 +15,10 @@ Handshake pupil_handshake(const std::string& code) {
   return h;
 }
 
-bool TeacherClient::open(int port, const std::string& code, const std::string& key) {
-  if (!ws_.connect(port, teacher_handshake(code))) return false;
+bool TeacherClient::open(int port, const std::string& code, const std::string& key, int receive_buffer) {
+  Handshake h = teacher_handshake(code);
+  h.receive_buffer = receive_buffer;
+  if (!ws_.connect(port, h)) return false;
   return send(json{{"type", "hello"}, {"key", key}});
 }
 

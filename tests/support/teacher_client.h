@@ -24,8 +24,9 @@ Handshake pupil_handshake(const std::string& code);
 
 class TeacherClient {
  public:
-  // Connects and sends the hello with `key`.
-  bool open(int port, const std::string& code, const std::string& key);
+  // Connects and sends the hello with `key`; a `receive_buffer` (SO_RCVBUF)
+  // makes a page that stops reading fill up soon.
+  bool open(int port, const std::string& code, const std::string& key, int receive_buffer = 0);
   WsClient& ws() { return ws_; }
   bool send(const json& j) { return ws_.send(j.dump(), false); }
   // Reads and applies messages until `done()` (true), or the time runs out
