@@ -6,11 +6,14 @@
 //   - the server's CPU per key, beside the CPU per key of the same keys in a
 //     headless run time in this process (the reference; their ratio),
 //   - the server's CPU and wake-ups (context switches) while all sessions idle,
-//   - whether any session ever got a message its own keys did not cause.
+//   - whether any session ever got a message its own keys did not cause,
+//   - with --teachers T, T teachers' pages watching the class all along
+//     (the first also a pupil's live screen): the most tile updates one
+//     tile got in one second, and what their messages cost.
 // Bounded in count and time, loopback only; it stops by itself. The
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
-//   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]
+//   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -31,7 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,8 +44,8 @@
 #include <utility>
 #include <vector>
 
-#include "forms/registry.h"
 #include "backends/headless.h"
+#include "forms/registry.h"
 #include "server/protocol.h"
 
 namespace net = boost::asio;
@@ -59,6 +64,7 @@ struct Settings {
   int seconds = 60;
   int idle = 10;
   int threads = 1;
+  int teachers = 0;
 };
 
 struct ProcStats {
@@ -211,6 +217,92 @@ class Session : public std::enable_shared_from_this<Session> {
   Clock::time_point next_{};
 };
 
+// A teacher's page: the teacher's socket of the default class, reading
+// every message; counts each tile's updates per second.
+class Teacher : public std::enable_shared_from_this<Teacher> {
+ public:
+  Teacher(net::io_context& io, int port, std::string key) : ws_(io), port_(port), key_(std::move(key)) {}
+
+  void open(bool watch_one, std::function<void(bool)> done) {
+    opened_ = std::move(done);
+    watch_one_ = watch_one;
+    beast::get_lowest_layer(ws_).async_connect(
+        tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)),
+        [self = shared_from_this()](error_code ec) {
+          if (ec) return self->opened_(false);
+          std::string host = "127.0.0.1:" + std::to_string(self->port_);
+          self->ws_.set_option(websocket::stream_base::decorator([host](websocket::request_type& req) {
+            req.set(beast::http::field::origin, "http://" + host);
+            req.set(beast::http::field::sec_websocket_protocol, "solnika-teacher.1");
+          }));
+          self->ws_.async_handshake(host, "/teacher/ws", [self](error_code e) {
+            if (e) return self->opened_(false);
+            self->ws_.text(true);
+            self->hello_ = nlohmann::json{{"type", "hello"}, {"key", self->key_}}.dump();
+            self->ws_.async_write(net::buffer(self->hello_), [self](error_code w, std::size_t) {
+              if (w) return self->opened_(false);
+              self->read();
+            });
+          });
+        });
+  }
+
+  int most_per_second() const {
+    int most = 0;
+    for (const auto& [what, n] : per_second_) most = std::max(most, n);
+    return most;
+  }
+  long tiles() const { return tiles_; }
+  long frames() const { return frames_; }
+  bool failed() const { return failed_; }
+  void close() {
+    error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+  }
+  void on_read(error_code ec) {
+    if (ec) {
+      failed_ = true;
+      return;
+    }
+    std::string bytes = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    if (!ws_.got_text()) {
+      ++frames_;
+      return read();
+    }
+    nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
+    std::string type = j.value("type", "");
+    if (type == "roster" && opened_) {
+      if (watch_one_ && !j["tiles"].empty()) {
+        watch_ = nlohmann::json{{"type", "watch"}, {"session", j["tiles"][0]["session"]}}.dump();
+        ws_.async_write(net::buffer(watch_), [](error_code, std::size_t) {});
+      }
+      auto done = std::move(opened_);
+      opened_ = nullptr;
+      done(true);
+    } else if (type == "tile") {
+      ++tiles_;
+      auto second = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+      ++per_second_[{j["tile"]["session"].get<std::uint64_t>(), second}];
+    }
+    read();
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  int port_;
+  std::string key_, hello_, watch_;
+  beast::flat_buffer buffer_;
+  std::function<void(bool)> opened_;
+  bool watch_one_ = false, failed_ = false;
+  long tiles_ = 0, frames_ = 0;
+  std::map<std::pair<std::uint64_t, long long>, int> per_second_;
+};
+
 int free_port() {
   net::io_context io;
   tcp::acceptor a(io, {net::ip::make_address("127.0.0.1"), 0});
@@ -263,6 +355,8 @@ int main(int argc, char** argv) {
       s.idle = std::clamp(v, 1, 600);
     else if (a == "--threads")
       s.threads = std::clamp(v, 1, 64);
+    else if (a == "--teachers")
+      s.teachers = std::clamp(v, 0, 10);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -273,13 +367,22 @@ int main(int argc, char** argv) {
   std::string address = "127.0.0.1:" + std::to_string(port);
   std::string max_sessions = std::to_string(s.sessions + 10), max_events = std::to_string(s.rate * 4);
   std::string threads = std::to_string(s.threads);
+  // The teachers' key, in a key file the server reads.
+  std::string key_file =
+      (std::filesystem::temp_directory_path() / ("solnika-load-" + std::to_string(getpid()))).string();
+  std::string key = "0123456789abcdef0123456789abcdef";
+  {
+    int fd = open(key_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return 2;
+    close(fd);
+  }
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     execl(s.binary.c_str(), s.binary.c_str(), "--serve", address.c_str(), "--mute", "--max-sessions",
           max_sessions.c_str(), "--max-events", max_events.c_str(), "--threads", threads.c_str(),
-          (char*)nullptr);
+          "--teacher-key-file", key_file.c_str(), (char*)nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -301,6 +404,16 @@ int main(int argc, char** argv) {
     io.run_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ProcStats idle_open = all_threads(server);
+  std::vector<std::shared_ptr<Teacher>> teachers;
+  int teachers_open = 0, teachers_refused = 0;
+  for (int i = 0; i < s.teachers; ++i) {
+    teachers.push_back(std::make_shared<Teacher>(io, port, key));
+    teachers.back()->open(i == 0, [&](bool ok) { ok ? ++teachers_open : ++teachers_refused; });
+  }
+  while (teachers_open + teachers_refused < s.teachers && Clock::now() < open_deadline)
+    io.run_for(std::chrono::milliseconds(50));
+  io.run_for(std::chrono::milliseconds(300));
+  ProcStats watched_open = all_threads(server);
 
   // Typing: each session its keys, at its own phase in the period.
   std::mt19937 random(7);
@@ -341,10 +454,20 @@ int main(int argc, char** argv) {
         }
   }
   for (auto& session : sessions) session->close();
+  int most_per_tile = 0;
+  long tiles = 0, frames = 0, teachers_failed = 0;
+  for (auto& t : teachers) {
+    most_per_tile = std::max(most_per_tile, t->most_per_second());
+    tiles += t->tiles();
+    frames += t->frames();
+    teachers_failed += t->failed();
+    t->close();
+  }
   io.run_for(std::chrono::milliseconds(200));
   kill(server, SIGTERM);
   int status;
   waitpid(server, &status, 0);
+  std::filesystem::remove(key_file);
 
   double server_cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, answers);
   double reference = headless_cpu_per_key(20000);
@@ -363,5 +486,16 @@ int main(int argc, char** argv) {
               server_cpu_per_key * 1e6, reference * 1e6, server_cpu_per_key / reference);
   std::printf("idle %d s with %d sessions open: server CPU %.3f s, wake-ups %ld\n", s.idle, opened,
               idle_end.cpu_seconds - idle_start.cpu_seconds, idle_end.switches - idle_start.switches);
-  return failed == 0 && unexpected == 0 && wrong_screen == 0 && opened == s.sessions ? 0 : 1;
+  if (s.teachers) {
+    std::printf(
+        "teachers %d of %d watching (failed %ld): %ld tile updates, %ld screen messages; "
+        "most updates of one tile in one second %d\n",
+        teachers_open, s.teachers, teachers_failed, tiles, frames, most_per_tile);
+    std::printf("server memory with the teachers: %ld kB, %.1f kB per session more\n", watched_open.rss_kb,
+                static_cast<double>(watched_open.rss_kb - idle_open.rss_kb) / std::max(1, opened));
+  }
+  return failed == 0 && unexpected == 0 && wrong_screen == 0 && opened == s.sessions &&
+                 teachers_open == s.teachers && teachers_failed == 0
+             ? 0
+             : 1;
 }

@@ -10,11 +10,28 @@ using json = nlohmann::json;
 
 namespace {
 
-json time_or_null(std::int64_t ms) { return ms ? json(ms) : json(nullptr); }
-
 // Names are checked UTF-8; should anything else slip in, it is replaced
 // rather than thrown on.
 std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// A JSON string of checked UTF-8 text: quotes, backslashes and controls escaped.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 15];
+      out += kHex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
 
 }  // namespace
 
@@ -99,23 +116,32 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
   if (also_) also_->left(who, unix_ms);
 }
 
+// Written by hand rather than through a JSON tree: the tick writes every
+// watched tile four times a second, on the threads that serve the pupils.
 std::string Roster::tile_json(std::uint64_t session, const Tile& t, std::int64_t now) const {
   std::int64_t key_ms = t.link ? t.link->last_key_ms() : 0;
   bool typing = key_ms && now - key_ms <= kTypingWithin;
   bool help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
-  json j = {{"session", session},
-            {"name", t.name},
-            {"drill", t.drill},
-            {"level", t.level},
-            {"question", t.question},
-            {"right", t.right},
-            {"wrong", t.wrong},
-            {"last", t.last == 0 ? json(nullptr) : json(t.last > 0 ? "right" : "wrong")},
-            {"last_ms", time_or_null(t.last_ms)},
-            {"key_ms", time_or_null(key_ms)},
-            {"help", help},
-            {"connected", !t.link || t.link->connected()}};
-  return dumped(j);
+  auto time = [](std::int64_t ms) { return ms ? std::to_string(ms) : std::string("null"); };
+  std::string j;
+  j.reserve(256);
+  j += "{\"session\":" + std::to_string(session);
+  j += ",\"name\":" + quoted(t.name);
+  j += ",\"drill\":" + quoted(t.drill);
+  j += ",\"level\":" + std::to_string(t.level);
+  j += ",\"question\":" + std::to_string(t.question);
+  j += ",\"right\":" + std::to_string(t.right);
+  j += ",\"wrong\":" + std::to_string(t.wrong);
+  j += ",\"last\":";
+  j += t.last == 0 ? "null" : t.last > 0 ? "\"right\"" : "\"wrong\"";
+  j += ",\"last_ms\":" + time(t.last_ms);
+  j += ",\"key_ms\":" + time(key_ms);
+  j += ",\"help\":";
+  j += help ? "true" : "false";
+  j += ",\"connected\":";
+  j += !t.link || t.link->connected() ? "true" : "false";
+  j += '}';
+  return j;
 }
 
 std::string Roster::summary_json(const Class& c) const {

@@ -151,7 +151,8 @@ TEST(ClassNames, TheTileShowsTheNameTakenAndARefusedOneChangesNothing) {
     std::string sent, shown;
   };
   const std::vector<Case> cases = {
-      {"  山田 花子 ", "山田 花子"},       {"<b>12</b>", "<b>12</b>"},
+      {"  山田 花子 ", "山田 花子"},       {"\"太郎\\", "\"太郎\\"},  // quotes and backslashes come through the JSON as they are
+      {"<b>12</b>", "<b>12</b>"},
       {std::string(21, 'a'), "<b>12</b>"}, {"\u202E12", "<b>12</b>"},
       {"a\u200Bb", "<b>12</b>"},           {"\x1b[31m", "<b>12</b>"},
       {"出席番号１２", "出席番号１２"},    {"", ""},
