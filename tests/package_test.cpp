@@ -409,10 +409,14 @@ TEST_F(Package, ServiceCommandRunsWithItsSettings) {
   settings = std::regex_replace(settings, std::regex("\n#SOLNIKA_"), "\nSOLNIKA_");
   settings =
       std::regex_replace(settings, std::regex("\nSOLNIKA_LISTEN=[^\n]*"), "\nSOLNIKA_LISTEN=127.0.0.1:0");
-  // The record in a scratch folder, not the service's /var/lib/solnika.
+  // The record and the teacher's key in a scratch folder, not the
+  // service's /var/lib/solnika.
   cmdtest::ScratchDir state;
   const std::string records = state.path() + "/records.db";
   settings = std::regex_replace(settings, std::regex("--records [^ \"]*"), "--records " + records);
+  const std::string key_file = state.path() + "/teacher.key";
+  settings = std::regex_replace(settings, std::regex("--teacher-key-file [^ \"]*"),
+                                "--teacher-key-file " + key_file);
   read_environment(settings, env);
   std::vector<std::string> argv = exec_words(exec, env);
   ASSERT_GE(argv.size(), 3u);
@@ -444,6 +448,13 @@ TEST_F(Package, ServiceCommandRunsWithItsSettings) {
   struct stat file {};
   ASSERT_EQ(::stat(records.c_str(), &file), 0) << term.screen_text();
   EXPECT_EQ(file.st_mode & 0777, 0600u);
+  // The example keeps the teacher's key where it said, the owner's only,
+  // and shows it on the terminal.
+  struct stat key {};
+  ASSERT_EQ(::stat(key_file.c_str(), &key), 0) << term.screen_text();
+  EXPECT_EQ(key.st_mode & 0777, 0600u);
+  std::string hex = cmdtest::read_file(key_file).substr(0, 32);
+  EXPECT_NE(term.output().find("/teacher#" + hex), std::string::npos) << term.output();
 }
 
 }  // namespace
