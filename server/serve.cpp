@@ -173,6 +173,18 @@ int serve(const ServeOptions& options, bool mute) {
   keep_running.clear();
   for (auto& w : workers) w->stop();
   for (std::thread& t : running) t.join();
+  // What is still queued runs now (an accept the stop cancelled, holding a
+  // socket of a worker's), so that none outlives the context it belongs to.
+  for (int round = 0; round < 8; ++round) {
+    std::size_t ran = 0;
+    io.restart();
+    ran += io.poll();
+    for (auto& w : workers) {
+      w->restart();
+      ran += w->poll();
+    }
+    if (ran == 0) break;
+  }
   std::printf("solnika: stopped\n");
   return 0;
 }
