@@ -151,11 +151,15 @@ TEST(ClassNames, TheTileShowsTheNameTakenAndARefusedOneChangesNothing) {
     std::string sent, shown;
   };
   const std::vector<Case> cases = {
-      {"  山田 花子 ", "山田 花子"},       {"\"太郎\\", "\"太郎\\"},  // quotes and backslashes come through the JSON as they are
+      {"  山田 花子 ", "山田 花子"},
+      {"\"太郎\\", "\"太郎\\"},  // quotes and backslashes come through the JSON as they are
       {"<b>12</b>", "<b>12</b>"},
-      {std::string(21, 'a'), "<b>12</b>"}, {"\u202E12", "<b>12</b>"},
-      {"a\u200Bb", "<b>12</b>"},           {"\x1b[31m", "<b>12</b>"},
-      {"出席番号１２", "出席番号１２"},    {"", ""},
+      {std::string(21, 'a'), "<b>12</b>"},
+      {"\u202E12", "<b>12</b>"},
+      {"a\u200Bb", "<b>12</b>"},
+      {"\x1b[31m", "<b>12</b>"},
+      {"出席番号１２", "出席番号１２"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sent));
@@ -534,6 +538,40 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
   std::size_t a2_messages = a2.page.messages;
   a2.page.settle(100ms);
   EXPECT_EQ(a2.page.messages, a2_messages);
+}
+
+// A pupil whose page dropped gets the message, and a teacher watching it
+// the whole screen again, once the page comes back with its key.
+TEST(TeacherSay, APupilWhosePageDroppedGetsItWhenThePageComesBack) {
+  TestServer server(wstest::scripted_config(), 2);
+  Pupil p;
+  ASSERT_TRUE(p.open(server.port(), "A", "あきら"));
+  ASSERT_TRUE(p.page.send(web::SessionMessage{}));
+  ASSERT_TRUE(p.page.read_until([&](const web::WireGrid&) { return p.page.resume_key.has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
+  const std::uint64_t s = t.tiles.begin()->first;
+  p.page.ws().drop();
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["connected"] == false; }));
+  ASSERT_TRUE(t.send(json{{"type", "watch"}, {"session", s}}));
+  ASSERT_TRUE(t.read_until([&] { return t.watching == s; }));
+  const std::string text = "先生の話を聞きましょう。";
+  ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", text}}));
+  ASSERT_TRUE(t.read_until([&] { return t.messages.back()["type"] == "said"; }));
+  EXPECT_EQ(t.messages.back()["pupils"], 1);
+  t.settle(100ms);
+  EXPECT_EQ(t.frames, 0u) << "a dropped page's drill sends nothing";
+  PageClient again;
+  ASSERT_TRUE(again.open(server.port(), wstest::pupil_handshake("A")));
+  ASSERT_TRUE(again.send(web::SessionMessage{*p.page.resume_key}));
+  ASSERT_TRUE(again.read_until([&](const web::WireGrid&) { return wstest::shows(again, text); }));
+  again.settle(50ms);
+  EXPECT_TRUE(wstest::shows(again, "第１問")) << "the drill it left, the message over it";
+  ASSERT_TRUE(t.read_until([&] { return t.grid.cells == again.grid.cells; }));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["connected"] == true; }));
+  ASSERT_NO_FATAL_FAILURE(wstest::close_box(again, text));
 }
 
 // A teacher's page that stops reading while it watches a pupil who keeps
