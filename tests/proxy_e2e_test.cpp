@@ -1,7 +1,7 @@
 // Two server processes behind nginx on loopback, with the configuration the
-// repository ships: the page comes through with its headers, sessions spread
-// over both processes, every one of them plays, and each is told when its
-// process stops.
+// repository ships: the page comes through with its headers, the classes
+// spread over both processes, every session plays, each is told when its
+// process stops, and a class's pupils and its teacher meet on one process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +9,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -36,8 +38,8 @@ int free_port() {
   return a.local_endpoint().port();
 }
 
-int start_server(PtyTerminal& term) {
-  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute"});
+int start_server(PtyTerminal& term, const std::string& key_file) {
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--teacher-key-file", key_file});
   if (!term.wait_for_text("SIGTERM stops it", 5000ms)) return 0;
   return wstest::printed_port(term.screen_text());
 }
@@ -106,25 +108,73 @@ class Nginx {
   std::string error_;
 };
 
-TEST(BehindNginx, SessionsSpreadOverTwoProcessesAndEveryOneWorks) {
+// Two processes sharing one teacher key, and nginx in front of them with the
+// shipped configuration.
+struct TwoBehindNginx {
+  cmdtest::ScratchDir dir;
   PtyTerminal one, two;
-  int p1 = start_server(one), p2 = start_server(two);
-  ASSERT_GT(p1, 0) << one.screen_text();
-  ASSERT_GT(p2, 0) << two.screen_text();
-  int port = free_port();
-  std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika.conf");
-  ASSERT_NE(site.find("listen 8080;"), std::string::npos);
-  site = replace_all(site, "listen 8080;", "listen 127.0.0.1:" + std::to_string(port) + ";");
-  site = replace_all(site, "127.0.0.1:8081", "127.0.0.1:" + std::to_string(p1));
-  site = replace_all(site, "127.0.0.1:8082", "127.0.0.1:" + std::to_string(p2));
   Nginx nginx;
-  ASSERT_TRUE(nginx.start(site, port)) << nginx.error();
+  int port = 0;
+  std::string key;
 
-  std::string page = wstest::exchange(
-      port, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+  void start() {
+    const std::string key_file = dir.path() + "/teacher.key";
+    int p1 = start_server(one, key_file), p2 = start_server(two, key_file);
+    ASSERT_GT(p1, 0) << one.screen_text();
+    ASSERT_GT(p2, 0) << two.screen_text();
+    key = cmdtest::read_file(key_file);
+    while (!key.empty() && key.back() == '\n') key.pop_back();
+    ASSERT_EQ(key.size(), 32u);
+    port = free_port();
+    std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika.conf");
+    ASSERT_NE(site.find("listen 8080;"), std::string::npos);
+    site = replace_all(site, "listen 8080;", "listen 127.0.0.1:" + std::to_string(port) + ";");
+    site = replace_all(site, "127.0.0.1:8081", "127.0.0.1:" + std::to_string(p1));
+    site = replace_all(site, "127.0.0.1:8082", "127.0.0.1:" + std::to_string(p2));
+    ASSERT_TRUE(nginx.start(site, port)) << nginx.error();
+  }
+  // Stops both processes; how many sessions each closed.
+  std::vector<int> stop() {
+    one.send_signal(SIGTERM);
+    two.send_signal(SIGTERM);
+    std::vector<int> closed;
+    for (PtyTerminal* t : {&one, &two}) {
+      EXPECT_TRUE(t->wait_exit(5000ms));
+      closed.push_back(wstest::closed_sessions(t->screen_text()));
+    }
+    return closed;
+  }
+};
+
+// A pupil of class `code` through the proxy, with a drill open.
+std::unique_ptr<wstest::PageClient> pupil(int port, const std::string& code, char drill) {
+  auto p = std::make_unique<wstest::PageClient>();
+  wstest::Handshake h;
+  h.target = "/c/" + code + "/ws";
+  if (!p->open(port, h)) {
+    ADD_FAILURE() << code << ": " << p->ws().error();
+    return nullptr;
+  }
+  p->send(web::KeyMessage{web::KeyCode::Alt, drill});
+  if (!p->read_until(
+          [](const web::WireGrid& g) { return g.row_text(2).find("第１問") != std::string::npos; }))
+    ADD_FAILURE() << code << "\n" << p->grid.row_text(2);
+  return p;
+}
+
+const std::vector<std::string> kClasses = {"1-1", "1-2", "2-1", "2-2", "3-1", "3-2", "A", "B"};
+
+TEST(BehindNginx, ClassesSpreadOverTwoProcessesAndEveryPupilPlays) {
+  TwoBehindNginx two;
+  ASSERT_NO_FATAL_FAILURE(two.start());
+  const int port = two.port;
+
+  std::string page =
+      wstest::exchange(port, "GET /c/1-1/ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                 "\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(wstest::status(page), 200) << page.substr(0, 300);
   EXPECT_NE(wstest::header(page, "Content-Security-Policy").find("default-src 'none'"), std::string::npos);
-  EXPECT_NE(wstest::body(page).find("/app.js"), std::string::npos);
+  EXPECT_NE(wstest::body(page).find("app.js"), std::string::npos);
   // A page of another site is refused through the proxy too.
   wstest::WsClient foreign;
   wstest::Handshake evil;
@@ -132,41 +182,58 @@ TEST(BehindNginx, SessionsSpreadOverTwoProcessesAndEveryOneWorks) {
   EXPECT_FALSE(foreign.connect(port, evil));
   EXPECT_EQ(foreign.refused_status(), 403);
 
-  constexpr int kPages = 20;
   std::vector<std::unique_ptr<wstest::PageClient>> pages;
-  for (int i = 0; i < kPages; ++i) {
-    pages.push_back(std::make_unique<wstest::PageClient>());
-    ASSERT_TRUE(pages.back()->open(port)) << i << ": " << pages.back()->ws().error();
+  for (int i = 0; i < 24; ++i) {
+    pages.push_back(pupil(port, kClasses[i % kClasses.size()], "abcd"[i % 4]));
+    ASSERT_TRUE(pages.back());
   }
-  for (int i = 0; i < kPages; ++i) {
-    auto& p = *pages[i];
-    // Each opens a drill of its own and sees its first problem.
-    char drill = "abcd"[i % 4];
-    ASSERT_TRUE(p.send(web::KeyMessage{web::KeyCode::Alt, drill}));
-    ASSERT_TRUE(p.read_until([](const web::WireGrid& g) {
-      return g.row_text(2).find("第１問") != std::string::npos;
-    })) << i
-        << "\n"
-        << p.grid.row_text(2);
-  }
+  // The default class at / as well.
+  pages.push_back(std::make_unique<wstest::PageClient>());
+  ASSERT_TRUE(pages.back()->open(port)) << pages.back()->ws().error();
 
   // Each process tells its own pages it stops, and says how many it had.
-  one.send_signal(SIGTERM);
-  two.send_signal(SIGTERM);
+  std::vector<int> closed = two.stop();
   for (auto& p : pages) {
     ASSERT_TRUE(p->wait_closed(5s));
     ASSERT_TRUE(p->end);
     EXPECT_EQ(p->end->reason, web::EndReason::ServerStopping);
   }
-  int counted = 0;
-  for (PtyTerminal* t : {&one, &two}) {
-    ASSERT_TRUE(t->wait_exit(5000ms));
-    int n = wstest::closed_sessions(t->screen_text());
-    ASSERT_GE(n, 0) << t->screen_text();
-    EXPECT_GT(n, 0) << "a process got no session";
-    counted += n;
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_GT(closed[0], 0) << "a process got no class";
+  EXPECT_GT(closed[1], 0) << "a process got no class";
+  EXPECT_EQ(closed[0] + closed[1], static_cast<int>(pages.size()));
+}
+
+TEST(BehindNginx, AClassAndItsTeacherMeetOnOneProcess) {
+  TwoBehindNginx two;
+  ASSERT_NO_FATAL_FAILURE(two.start());
+  std::map<std::string, int> pupils_of;
+  std::vector<std::unique_ptr<wstest::PageClient>> pages;
+  for (std::size_t i = 0; i < 3 * kClasses.size(); ++i) {
+    const std::string& code = kClasses[i % kClasses.size()];
+    if (code == "B" && pupils_of[code] == 1) continue;  // classes of different sizes
+    pages.push_back(pupil(two.port, code, 'a'));
+    ASSERT_TRUE(pages.back());
+    ++pupils_of[code];
   }
-  EXPECT_EQ(counted, kPages);
+  for (const std::string& code : kClasses) {
+    SCOPED_TRACE(code);
+    wstest::WsClient teacher;
+    wstest::Handshake h;
+    h.target = "/c/" + code + "/teacher/ws";
+    h.subprotocol = "solnika-teacher.1";
+    ASSERT_TRUE(teacher.connect(two.port, h)) << teacher.error();
+    ASSERT_TRUE(teacher.send(nlohmann::json{{"type", "hello"}, {"key", two.key}}.dump(), /*binary=*/false));
+    std::optional<std::string> first = teacher.read(5s);
+    ASSERT_TRUE(first) << "closed " << teacher.close_code();
+    nlohmann::json roster = nlohmann::json::parse(*first);
+    ASSERT_EQ(roster["type"], "roster");
+    EXPECT_EQ(roster["class"], code);
+    // Every pupil of the class is on the process the teacher reached.
+    EXPECT_EQ(roster["tiles"].size(), static_cast<std::size_t>(pupils_of[code]));
+    teacher.close();
+  }
+  two.stop();
 }
 
 }  // namespace
