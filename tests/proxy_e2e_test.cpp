@@ -133,10 +133,13 @@ struct TwoBehindNginx {
     site = replace_all(site, "127.0.0.1:8082", "127.0.0.1:" + std::to_string(p2));
     ASSERT_TRUE(nginx.start(site, port)) << nginx.error();
   }
-  // Stops both processes; how many sessions each closed.
-  std::vector<int> stop() {
+  // Tells both processes to stop (SIGTERM), as a service manager does.
+  void stop() {
     one.send_signal(SIGTERM);
     two.send_signal(SIGTERM);
+  }
+  // Once every page has read its end: how many sessions each process closed.
+  std::vector<int> closed_sessions() {
     std::vector<int> closed;
     for (PtyTerminal* t : {&one, &two}) {
       EXPECT_TRUE(t->wait_exit(5000ms));
@@ -192,12 +195,13 @@ TEST(BehindNginx, ClassesSpreadOverTwoProcessesAndEveryPupilPlays) {
   ASSERT_TRUE(pages.back()->open(port)) << pages.back()->ws().error();
 
   // Each process tells its own pages it stops, and says how many it had.
-  std::vector<int> closed = two.stop();
+  two.stop();
   for (auto& p : pages) {
     ASSERT_TRUE(p->wait_closed(5s));
     ASSERT_TRUE(p->end);
     EXPECT_EQ(p->end->reason, web::EndReason::ServerStopping);
   }
+  std::vector<int> closed = two.closed_sessions();
   ASSERT_EQ(closed.size(), 2u);
   EXPECT_GT(closed[0], 0) << "a process got no class";
   EXPECT_GT(closed[1], 0) << "a process got no class";
@@ -234,6 +238,8 @@ TEST(BehindNginx, AClassAndItsTeacherMeetOnOneProcess) {
     teacher.close();
   }
   two.stop();
+  for (auto& p : pages) EXPECT_TRUE(p->wait_closed(5s));
+  two.closed_sessions();
 }
 
 }  // namespace
