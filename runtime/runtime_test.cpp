@@ -262,8 +262,17 @@ TEST_F(RuntimeTest, TypingGoesInAtTheCursorWhateverTheTextHolds) {
       {"between full-width letters", "ａｂ", 1, "ａ5ｂ", 2},
       {"at the start", "ａｂ", 0, "5ａｂ", 1},
       {"a cursor beyond the text: at its end", "12", 7, "125", 3},
-      {"a replacement character as it is", "\xEF\xBF\xBD", 1, "\xEF\xBF\xBD" "5", 2},
-      {"an invalid byte becomes a replacement character", "\xFF" "1", 1, "\xEF\xBF\xBD" "51", 2},
+      {"a replacement character as it is", "\xEF\xBF\xBD", 1,
+       "\xEF\xBF\xBD"
+       "5",
+       2},
+      {"an invalid byte becomes a replacement character",
+       "\xFF"
+       "1",
+       1,
+       "\xEF\xBF\xBD"
+       "51",
+       2},
       {"a full box takes no more", std::string(255, '7'), 255, std::string(255, '7'), 255},
   };
   rt::Control& box = form()("d", 0);
@@ -460,6 +469,37 @@ TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {
     r.term.key(k);
     EXPECT_TRUE(r.rt.ended());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A template given by what builds it: built when its form is first loaded,
+// not at registration, and then drawn as any other.
+int g_other_built = 0;
+const rt::FormSpec& counted_other_spec() {
+  ++g_other_built;
+  return other_spec();
+}
+
+TEST(RuntimeTemplates, ATemplateFromItsBuilderIsBuiltWhenItsFormIsFirstLoaded) {
+  g_other_built = 0;
+  ButtonsRig rig;
+  rig.r.rt.register_form("other", &counted_other_spec,
+                         [](rt::Runtime& r, rt::Form& f) { return std::make_unique<OtherModule>(r, f); });
+  EXPECT_TRUE(rig.r.rt.has_form("other"));
+  rig.r.term.key(rt::Key::Tab);
+  EXPECT_EQ(g_other_built, 0) << "built before it was loaded";
+  EXPECT_EQ(rig.r.rt.form("other"), nullptr);
+
+  rig.r.rt.hide("buttons");
+  rig.r.rt.show("other");
+  rig.r.rt.present();
+  EXPECT_EQ(g_other_built, 1);
+  ASSERT_NE(rig.r.rt.form("other"), nullptr);
+  EXPECT_NE(rig.r.term.screen_text().find("戻る(B)"), std::string::npos) << rig.r.term.screen_text();
+  EXPECT_EQ(rig.r.rt.active(), rig.r.rt.form("other"));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ add_executable(solnika_unit_tests
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
-  backends/terminal_test.cpp backends/screen_writer_test.cpp backends/sdl_audio_test.cpp
+  backends/terminal_test.cpp backends/terminal_codes_test.cpp backends/screen_writer_test.cpp
+  backends/sdl_audio_test.cpp
   tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
