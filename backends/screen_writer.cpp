@@ -15,6 +15,10 @@ namespace {
 constexpr int kEraseRun = 5;
 // Unchanged cells up to this many are written over instead of moving past them.
 constexpr int kSkipByWriting = 3;
+// Relative moves go at most this many rows down, and this many single
+// steps back (a backspace each).
+constexpr int kRowsDown = 3;
+constexpr int kBackSteps = 3;
 
 // Characters whose width on a terminal is not certain: "²" (also as a
 // glyph shown as it) and the minus sign are ambiguous (wide where the
@@ -132,15 +136,60 @@ void ScreenWriter::set_pen(const Pen& want, std::string& out) {
   pen_ = want;
 }
 
+// Along the row from terminal column `from` to `to`: forward, back, or a
+// carriage return and forward, whichever is shortest; false where the
+// terminal has none of them.
+bool ScreenWriter::along_row(int from, int to, std::string& out) const {
+  if (from == to) return true;
+  if (from >= cols_) {  // waiting to wrap
+    if (codes_.line_start.empty() || (to > 0 && !codes_.forward)) return false;
+    out += codes_.line_start;
+    from = 0;
+    if (to == 0) return true;
+  }
+  std::string best;
+  bool found = false;
+  auto offer = [&](std::string s) {
+    if (!s.empty() && (!found || s.size() < best.size())) {
+      best = std::move(s);
+      found = true;
+    }
+  };
+  if (to > from && codes_.forward) offer(codes_.forward(to - from));
+  if (to < from && codes_.backward) offer(codes_.backward(from - to));
+  if (to < from && !codes_.back_one.empty() && from - to <= kBackSteps) {
+    std::string steps;
+    for (int i = to; i < from; ++i) steps += codes_.back_one;
+    offer(std::move(steps));
+  }
+  if (!codes_.line_start.empty() && (to == 0 || codes_.forward))
+    offer(codes_.line_start + (to > 0 ? codes_.forward(to) : std::string()));
+  if (found) out += best;
+  return found;
+}
+
+// The cursor to terminal cell (tr, tc): an absolute move, or from where it
+// stands a few rows down and along the row, whichever is shorter.
+std::string ScreenWriter::shortest_move(int tr, int tc) const {
+  std::string jump = codes_.move(tr, tc);
+  if (cur_row_ < 0 || cur_col_ < 0 || tr < cur_row_ || tr - cur_row_ > kRowsDown) return jump;
+  if (tr > cur_row_ && codes_.down_one.empty()) return jump;
+  std::string near;
+  int from = cur_col_;
+  if (from >= cols_) {  // waiting to wrap: back to the row's start first
+    if (codes_.line_start.empty()) return jump;
+    near = codes_.line_start;
+    from = 0;
+  }
+  for (int r = cur_row_; r < tr; ++r) near += codes_.down_one;
+  if (along_row(from, tc, near) && near.size() < jump.size()) return near;
+  return jump;
+}
+
 void ScreenWriter::move_to(int row, int col, std::string& out) {
   int tr = top_ + row, tc = left_ + col;
   if (cur_row_ == tr && cur_col_ == tc) return;
-  std::string jump = codes_.move(tr, tc);
-  if (cur_row_ == tr && cur_col_ >= 0 && tc > cur_col_ && codes_.forward) {
-    std::string ahead = codes_.forward(tc - cur_col_);
-    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
-  }
-  out += jump;
+  out += shortest_move(tr, tc);
   cur_row_ = tr;
   cur_col_ = tc;
 }
@@ -157,12 +206,7 @@ bool ScreenWriter::skip_by_writing(const ScreenBuffer& wanted, int row, int col,
     if (cell.ch >= 0x80 || cell.ch < 0x20 || !(pen_of(cell) == pen_)) return false;
     text += static_cast<char>(cell.ch);
   }
-  std::string jump = codes_.move(tr, tc);
-  if (codes_.forward) {
-    std::string ahead = codes_.forward(tc - cur_col_);
-    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
-  }
-  if (text.size() >= jump.size()) return false;
+  if (text.size() >= shortest_move(tr, tc).size()) return false;
   out += text;
   cur_col_ = tc;
   return true;
@@ -177,8 +221,15 @@ void ScreenWriter::put_char(int row, int col, char32_t ch, int width, std::strin
   append_utf8(out, ch);
   if (corner) out += codes_.margins_on;
   cur_col_ += width;
-  // In the last column the cursor waits to wrap: where it is depends on the terminal.
-  if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+  // In the last column the cursor waits to wrap: where it is depends on the
+  // terminal, unless terminfo says it waits there (cur_col_ is then one past
+  // the row, and only a carriage return leaves it for a known cell).
+  if (cur_col_ >= cols_) {
+    if (codes_.wrap_waits)
+      cur_col_ = cols_;
+    else
+      cur_row_ = cur_col_ = -1;
+  }
 }
 
 // Writes the cells first..last of row r, which all differ from what the

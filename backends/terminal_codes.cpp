@@ -136,6 +136,15 @@ TerminalCodes terminal_codes() {
     c.forward = [](int n) { return csi(n, 'C'); };
   else if (!cuf.empty())
     c.forward = [cuf](int n) { return with(cuf, n); };
+  std::string cub = raw_cap("cub");
+  if (cub == "\x1b[%p1%dD")
+    c.backward = [](int n) { return csi(n, 'D'); };
+  else if (!cub.empty())
+    c.backward = [cub](int n) { return with(cub, n); };
+  c.down_one = cap("cud1");
+  c.back_one = cap("cub1");
+  c.line_start = cap("cr");
+  c.wrap_waits = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) > 0;
   // Erasing is only the same as writing blanks where it uses the current background.
   std::string ech = raw_cap("ech");
   if (tigetflag(const_cast<char*>("bce")) > 0) {
