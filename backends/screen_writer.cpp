@@ -57,7 +57,8 @@ void merge_sgr(std::string& out, std::size_t from) {
 
 }  // namespace
 
-ScreenWriter::ScreenWriter(TerminalCodes codes, Marks marks) : codes_(std::move(codes)), marks_(marks) {}
+ScreenWriter::ScreenWriter(TerminalCodes codes, Marks marks)
+    : codes_(std::move(codes)), marks_(marks), shortest_jump_(codes_.move ? codes_.move(0, 0).size() : 0) {}
 
 void ScreenWriter::place(int top, int left, int rows, int cols) {
   top_ = top;
@@ -138,52 +139,69 @@ void ScreenWriter::set_pen(const Pen& want, std::string& out) {
 
 // Along the row from terminal column `from` to `to`: forward, back, or a
 // carriage return and forward, whichever is shortest; false where the
-// terminal has none of them.
+// terminal has none of them. Each move of a key's update comes through
+// here: the candidates that cannot be the shortest are not formatted.
 bool ScreenWriter::along_row(int from, int to, std::string& out) const {
   if (from == to) return true;
+  const std::string& cr = codes_.line_start;
   if (from >= cols_) {  // waiting to wrap
-    if (codes_.line_start.empty() || (to > 0 && !codes_.forward)) return false;
-    out += codes_.line_start;
-    from = 0;
-    if (to == 0) return true;
+    if (cr.empty() || (to > 0 && !codes_.forward)) return false;
+    out += cr;
+    if (to > 0) out += codes_.forward(to);
+    return true;
   }
-  std::string best;
-  bool found = false;
-  auto offer = [&](std::string s) {
-    if (!s.empty() && (!found || s.size() < best.size())) {
-      best = std::move(s);
-      found = true;
-    }
-  };
-  if (to > from && codes_.forward) offer(codes_.forward(to - from));
-  if (to < from && codes_.backward) offer(codes_.backward(from - to));
-  if (to < from && !codes_.back_one.empty() && from - to <= kBackSteps) {
-    std::string steps;
-    for (int i = to; i < from; ++i) steps += codes_.back_one;
-    offer(std::move(steps));
+  if (to > from) {  // a carriage return and forward is never the shorter way
+    if (!codes_.forward) return false;
+    out += codes_.forward(to - from);
+    return true;
   }
-  if (!codes_.line_start.empty() && (to == 0 || codes_.forward))
-    offer(codes_.line_start + (to > 0 ? codes_.forward(to) : std::string()));
-  if (found) out += best;
-  return found;
+  const int n = from - to;
+  const std::size_t steps = codes_.back_one.empty() || n > kBackSteps
+                                ? std::string::npos
+                                : codes_.back_one.size() * static_cast<std::size_t>(n);
+  if (to == 0 && !cr.empty() && cr.size() <= steps) {  // steps may be npos
+    out += cr;
+    return true;
+  }
+  std::string back = codes_.backward ? codes_.backward(n) : std::string();
+  // "\r\e[5C" is five bytes at the least: worth formatting only to beat a longer one.
+  std::string via_start;
+  if (!cr.empty() && codes_.forward && (back.empty() || back.size() > cr.size() + 4) &&
+      (steps == std::string::npos || steps > cr.size() + 4))
+    via_start = cr + (to > 0 ? codes_.forward(to) : std::string());
+  std::size_t best = std::string::npos;
+  for (std::size_t len : {steps, back.empty() ? std::string::npos : back.size(),
+                          via_start.empty() ? std::string::npos : via_start.size()})
+    best = std::min(best, len);
+  if (best == std::string::npos) return false;
+  if (best == steps)
+    for (int i = 0; i < n; ++i) out += codes_.back_one;
+  else if (!back.empty() && best == back.size())
+    out += back;
+  else
+    out += via_start;
+  return true;
 }
 
 // The cursor to terminal cell (tr, tc): an absolute move, or from where it
 // stands a few rows down and along the row, whichever is shorter.
 std::string ScreenWriter::shortest_move(int tr, int tc) const {
-  std::string jump = codes_.move(tr, tc);
-  if (cur_row_ < 0 || cur_col_ < 0 || tr < cur_row_ || tr - cur_row_ > kRowsDown) return jump;
-  if (tr > cur_row_ && codes_.down_one.empty()) return jump;
+  if (cur_row_ < 0 || cur_col_ < 0 || tr < cur_row_ || tr - cur_row_ > kRowsDown ||
+      (tr > cur_row_ && codes_.down_one.empty()))
+    return codes_.move(tr, tc);
   std::string near;
+  for (int r = cur_row_; r < tr; ++r) near += codes_.down_one;
   int from = cur_col_;
-  if (from >= cols_) {  // waiting to wrap: back to the row's start first
-    if (codes_.line_start.empty()) return jump;
-    near = codes_.line_start;
+  if (from >= cols_ && tr > cur_row_) {  // waiting to wrap: the row's start first
+    if (codes_.line_start.empty()) return codes_.move(tr, tc);
+    near.insert(0, codes_.line_start);
     from = 0;
   }
-  for (int r = cur_row_; r < tr; ++r) near += codes_.down_one;
-  if (along_row(from, tc, near) && near.size() < jump.size()) return near;
-  return jump;
+  if (!along_row(from, tc, near)) return codes_.move(tr, tc);
+  // Shorter than the shortest absolute move, to the top left cell.
+  if (near.size() < shortest_jump_) return near;
+  std::string jump = codes_.move(tr, tc);
+  return near.size() < jump.size() ? near : jump;
 }
 
 void ScreenWriter::move_to(int row, int col, std::string& out) {

@@ -100,6 +100,7 @@ class ScreenWriter {
 
   TerminalCodes codes_;
   Marks marks_;
+  std::size_t shortest_jump_;  // an absolute move's bytes, at the least
   int top_ = 0, left_ = 0, rows_ = kRows, cols_ = kCols;
   ScreenBuffer shown_;
   bool valid_ = false;
