@@ -63,8 +63,9 @@ add_executable(solnika_web_tests
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp)
+# The tests read and write the record's files with SQLite itself.
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
-                                                GTest::gtest_main)
+                                                PkgConfig::SQLITE3 GTest::gtest_main)
 add_dependencies(solnika_web_tests solnika)
 
 # The Debian package, built once as make package builds it (the fixture
