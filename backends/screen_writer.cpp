@@ -15,6 +15,10 @@ namespace {
 constexpr int kEraseRun = 5;
 // Unchanged cells up to this many are written over instead of moving past them.
 constexpr int kSkipByWriting = 3;
+// Relative moves go at most this many rows down, and this many single
+// steps back (a backspace each).
+constexpr int kRowsDown = 3;
+constexpr int kBackSteps = 3;
 
 // Characters whose width on a terminal is not certain: "²" (also as a
 // glyph shown as it) and the minus sign are ambiguous (wide where the
@@ -53,7 +57,8 @@ void merge_sgr(std::string& out, std::size_t from) {
 
 }  // namespace
 
-ScreenWriter::ScreenWriter(TerminalCodes codes, Marks marks) : codes_(std::move(codes)), marks_(marks) {}
+ScreenWriter::ScreenWriter(TerminalCodes codes, Marks marks)
+    : codes_(std::move(codes)), marks_(marks), shortest_jump_(codes_.move ? codes_.move(0, 0).size() : 0) {}
 
 void ScreenWriter::place(int top, int left, int rows, int cols) {
   top_ = top;
@@ -132,15 +137,77 @@ void ScreenWriter::set_pen(const Pen& want, std::string& out) {
   pen_ = want;
 }
 
+// Along the row from terminal column `from` to `to`: forward, back, or a
+// carriage return and forward, whichever is shortest; false where the
+// terminal has none of them. Each move of a key's update comes through
+// here: the candidates that cannot be the shortest are not formatted.
+bool ScreenWriter::along_row(int from, int to, std::string& out) const {
+  if (from == to) return true;
+  const std::string& cr = codes_.line_start;
+  if (from >= cols_) {  // waiting to wrap
+    if (cr.empty() || (to > 0 && !codes_.forward)) return false;
+    out += cr;
+    if (to > 0) out += codes_.forward(to);
+    return true;
+  }
+  if (to > from) {  // a carriage return and forward is never the shorter way
+    if (!codes_.forward) return false;
+    out += codes_.forward(to - from);
+    return true;
+  }
+  const int n = from - to;
+  const std::size_t steps = codes_.back_one.empty() || n > kBackSteps
+                                ? std::string::npos
+                                : codes_.back_one.size() * static_cast<std::size_t>(n);
+  if (to == 0 && !cr.empty() && cr.size() <= steps) {  // steps may be npos
+    out += cr;
+    return true;
+  }
+  std::string back = codes_.backward ? codes_.backward(n) : std::string();
+  // "\r\e[5C" is five bytes at the least: worth formatting only to beat a longer one.
+  std::string via_start;
+  if (!cr.empty() && codes_.forward && (back.empty() || back.size() > cr.size() + 4) &&
+      (steps == std::string::npos || steps > cr.size() + 4))
+    via_start = cr + (to > 0 ? codes_.forward(to) : std::string());
+  std::size_t best = std::string::npos;
+  for (std::size_t len : {steps, back.empty() ? std::string::npos : back.size(),
+                          via_start.empty() ? std::string::npos : via_start.size()})
+    best = std::min(best, len);
+  if (best == std::string::npos) return false;
+  if (best == steps)
+    for (int i = 0; i < n; ++i) out += codes_.back_one;
+  else if (!back.empty() && best == back.size())
+    out += back;
+  else
+    out += via_start;
+  return true;
+}
+
+// The cursor to terminal cell (tr, tc): an absolute move, or from where it
+// stands a few rows down and along the row, whichever is shorter.
+std::string ScreenWriter::shortest_move(int tr, int tc) const {
+  if (cur_row_ < 0 || cur_col_ < 0 || tr < cur_row_ || tr - cur_row_ > kRowsDown ||
+      (tr > cur_row_ && codes_.down_one.empty()))
+    return codes_.move(tr, tc);
+  std::string near;
+  for (int r = cur_row_; r < tr; ++r) near += codes_.down_one;
+  int from = cur_col_;
+  if (from >= cols_ && tr > cur_row_) {  // waiting to wrap: the row's start first
+    if (codes_.line_start.empty()) return codes_.move(tr, tc);
+    near.insert(0, codes_.line_start);
+    from = 0;
+  }
+  if (!along_row(from, tc, near)) return codes_.move(tr, tc);
+  // Shorter than the shortest absolute move, to the top left cell.
+  if (near.size() < shortest_jump_) return near;
+  std::string jump = codes_.move(tr, tc);
+  return near.size() < jump.size() ? near : jump;
+}
+
 void ScreenWriter::move_to(int row, int col, std::string& out) {
   int tr = top_ + row, tc = left_ + col;
   if (cur_row_ == tr && cur_col_ == tc) return;
-  std::string jump = codes_.move(tr, tc);
-  if (cur_row_ == tr && cur_col_ >= 0 && tc > cur_col_ && codes_.forward) {
-    std::string ahead = codes_.forward(tc - cur_col_);
-    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
-  }
-  out += jump;
+  out += shortest_move(tr, tc);
   cur_row_ = tr;
   cur_col_ = tc;
 }
@@ -157,12 +224,7 @@ bool ScreenWriter::skip_by_writing(const ScreenBuffer& wanted, int row, int col,
     if (cell.ch >= 0x80 || cell.ch < 0x20 || !(pen_of(cell) == pen_)) return false;
     text += static_cast<char>(cell.ch);
   }
-  std::string jump = codes_.move(tr, tc);
-  if (codes_.forward) {
-    std::string ahead = codes_.forward(tc - cur_col_);
-    if (!ahead.empty() && ahead.size() < jump.size()) jump = std::move(ahead);
-  }
-  if (text.size() >= jump.size()) return false;
+  if (text.size() >= shortest_move(tr, tc).size()) return false;
   out += text;
   cur_col_ = tc;
   return true;
@@ -177,8 +239,15 @@ void ScreenWriter::put_char(int row, int col, char32_t ch, int width, std::strin
   append_utf8(out, ch);
   if (corner) out += codes_.margins_on;
   cur_col_ += width;
-  // In the last column the cursor waits to wrap: where it is depends on the terminal.
-  if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+  // In the last column the cursor waits to wrap: where it is depends on the
+  // terminal, unless terminfo says it waits there (cur_col_ is then one past
+  // the row, and only a carriage return leaves it for a known cell).
+  if (cur_col_ >= cols_) {
+    if (codes_.wrap_waits)
+      cur_col_ = cols_;
+    else
+      cur_row_ = cur_col_ = -1;
+  }
 }
 
 // Writes the cells first..last of row r, which all differ from what the

@@ -29,8 +29,15 @@ struct TerminalCodes {
   // Absolute move to a 0-based row and column; relative moves forward and
   // erasing characters (with the current background), where the terminal has them.
   std::function<std::string(int row, int col)> move;
-  std::function<std::string(int n)> forward;
+  std::function<std::string(int n)> forward, backward;
   std::function<std::string(int n)> erase;
+  // One row down in the same column, one column back, and to the row's
+  // first column. A line feed goes down as it is: the terminal backend has
+  // the driver pass it untranslated (curses' nonl).
+  std::string down_one, back_one, line_start;
+  // After a character in the last column the cursor waits there to wrap,
+  // and a carriage return ends the wait (terminfo's am and xenl).
+  bool wrap_waits = false;
   // Writes the character just written `n` more times, where the terminal
   // can (its frames are long runs of one character).
   std::function<std::string(int n)> repeat;
@@ -84,6 +91,8 @@ class ScreenWriter {
   void write_span(const ScreenBuffer& wanted, int r, int first, int last, std::string& out);
   void set_pen(const Pen& want, std::string& out);
   void move_to(int row, int col, std::string& out);  // buffer coordinates
+  std::string shortest_move(int tr, int tc) const;   // terminal coordinates
+  bool along_row(int from, int to, std::string& out) const;
   bool skip_by_writing(const ScreenBuffer& wanted, int row, int col, std::string& out);
   void put_char(int row, int col, char32_t ch, int width, std::string& out);
   int repeat_run(const ScreenBuffer& wanted, int row, int col, int last, std::string& out);
@@ -91,6 +100,7 @@ class ScreenWriter {
 
   TerminalCodes codes_;
   Marks marks_;
+  std::size_t shortest_jump_;  // an absolute move's bytes, at the least
   int top_ = 0, left_ = 0, rows_ = kRows, cols_ = kCols;
   ScreenBuffer shown_;
   bool valid_ = false;

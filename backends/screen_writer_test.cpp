@@ -62,10 +62,13 @@ TEST(ScreenWriter, WritesOnlyWhatChangedWithTheFewestMovesAndColours) {
       {"nothing changed", digit, {3, 11}, ""},
       // Brown again, then the digit where the cursor stands.
       {"a digit at the cursor", with_text(3, 10, "56", 6), {3, 12}, "\x1b[33m6"},
-      // A later cell on the same row: a relative move; the cursor back by an absolute one.
-      {"a cell further on the row", far, {3, 11}, "\x1b[33m\x1b[29C7\x1b[4;12H"},
-      // Only the foreground changes.
-      {"a colour change", with_text(3, 10, "5", 12), {3, 11}, "\x1b[91m\x1b[4;11H5"},
+      // A later cell on the same row: a relative move, and back.
+      {"a cell further on the row", far, {3, 11}, "\x1b[33m\x1b[29C7\x1b[30D"},
+      // Only the foreground changes: one step back to the digit.
+      {"a colour change", with_text(3, 10, "5", 12), {3, 11}, "\x1b[91m\b5"},
+      // The digit goes (a step back to blank it), and one comes two rows
+      // down: line feeds, then along the row.
+      {"two rows down", with_text(5, 12, "8", 6), {5, 13}, "\b \x1b[33m\n\n\x1b[1C8"},
   };
   for (const Case& c : cases) {
     Shown shown(digit, CursorPos{3, 11});
@@ -149,6 +152,12 @@ class BceTerminal {
         std::string params;
         for (i += 2; i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7e); ++i) params += static_cast<char>(s[i]);
         if (i < s.size()) csi(params, static_cast<char>(s[i]));
+      } else if (s[i] == U'\b') {
+        col_ = std::max(col_ - 1, 0);
+      } else if (s[i] == U'\r') {
+        col_ = 0;
+      } else if (s[i] == U'\n') {
+        row_ = std::min(row_ + 1, rt::kRows - 1);
       } else {
         put(s[i]);
       }
@@ -180,6 +189,9 @@ class BceTerminal {
         break;
       case 'C':
         col_ += std::max(first, 1);
+        break;
+      case 'D':
+        col_ = std::max(col_ - std::max(first, 1), 0);
         break;
       case 'J':
         for (auto& r : cells_) r.fill(Cell{U' ', bg_});
@@ -276,6 +288,8 @@ TEST(ScreenWriter, TheHighContrastPaletteBrightensTheDimTextAndDarkensItsGround)
 TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
   rt::TerminalCodes with_rep = ptytest::xterm_codes();
   with_rep.repeat = [](int n) { return "\x1b[" + std::to_string(n) + "b"; };
+  rt::TerminalCodes no_wait = with_rep;  // after the last column, the cursor may be anywhere
+  no_wait.wrap_waits = false;
   ScreenBuffer frame = with_text(3, 10, "┌────────────────────┐");
   frame.text(6, 0, std::string(rt::kCols, '='), 7, 0);
   frame.text(8, 0, "ab", 0, 7);
@@ -292,14 +306,21 @@ TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
       {"with rep: the frame's line once, then its repeat",
        with_rep,
        {"\x1b[4;11H┌─\x1b[19b┐",
-        // Short of the last two columns, which are written out.
-        "\x1b[7;1H=\x1b[77b==",
-        // Blanks in colour between text: one and its repeat, shorter than erasing and moving on.
-        "\x1b[30;47m\x1b[9;1Hab \x1b[29bcd"},
+        // Short of the last two columns, which are written out; the row
+        // reached by line feeds from the row the frame left the cursor on.
+        "\n\n\n\r=\x1b[77b==",
+        // Blanks in colour between text: one and its repeat, shorter than
+        // erasing and moving on. The "=" row ended in the last column, where
+        // the cursor waits: a carriage return, then line feeds.
+        "\x1b[30;47m\r\n\nab \x1b[29bcd"},
        {"─\x1b[19b─"}},
+      {"where the cursor need not wait at the last column: placed anew after it",
+       no_wait,
+       {"\x1b[77b==\x1b[30;47m\x1b[9;1Hab \x1b[29bcd"},
+       {"==\r", "==\x1b[30;47m\r"}},
       {"without rep: written out",
        ptytest::xterm_codes(),
-       {"┌" + plain_h + "┐", "\x1b[30;47m\x1b[9;1Hab\x1b[30X"},
+       {"┌" + plain_h + "┐", "\x1b[30;47m\r\n\nab\x1b[30X"},
        {"b┐", "\x1b[77b"}},
   };
   for (const Case& c : cases) {

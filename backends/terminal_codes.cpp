@@ -61,6 +61,30 @@ std::string csi(int n, char final) {
   return out;
 }
 
+// Colour `i` (0 to 15) where the terminal's setaf or setab is one of the
+// two ANSI forms that nearly every terminal has (eight colours, or the
+// 256-colour one with the bright eight as 90-97 and 100-107): written here
+// instead of run through terminfo's interpreter, 32 times at every start.
+// Empty for any other form. `normal` is '3' (text) or '4' (ground), `bright`
+// "9" or "10".
+std::string ansi_colour(const std::string& format, char normal, const char* bright, int i) {
+  const std::string eight = std::string("\x1b[") + normal + "%p1%dm";
+  const std::string sixteen = std::string("\x1b[%?%p1%{8}%<%t") + normal + "%p1%d%e%p1%{16}%<%t" + bright +
+                              "%p1%{8}%-%d%e" + normal + "8;5;%p1%d%;m";
+  std::string out = "\x1b[";
+  if (format == eight && i < 8) {
+    out += normal;
+  } else if (format == sixteen) {
+    out += i < 8 ? std::string(1, normal) : bright;
+    i %= 8;
+  } else {
+    return {};
+  }
+  append_decimal(out, i);
+  out += 'm';
+  return out;
+}
+
 }  // namespace
 
 std::string terminfo_string(const char* name, int a, int b) {
@@ -87,8 +111,10 @@ TerminalCodes terminal_codes() {
   if (!setaf.empty() && !setab.empty() && colours >= 8) {
     c.colours = colours;
     for (int i = 0; i < std::min(colours, 16); ++i) {
-      c.fg[i] = with(setaf, i);
-      c.bg[i] = with(setab, i);
+      c.fg[i] = ansi_colour(setaf, '3', "9", i);
+      c.bg[i] = ansi_colour(setab, '4', "10", i);
+      if (c.fg[i].empty()) c.fg[i] = with(setaf, i);
+      if (c.bg[i].empty()) c.bg[i] = with(setab, i);
     }
   }
 
@@ -110,6 +136,15 @@ TerminalCodes terminal_codes() {
     c.forward = [](int n) { return csi(n, 'C'); };
   else if (!cuf.empty())
     c.forward = [cuf](int n) { return with(cuf, n); };
+  std::string cub = raw_cap("cub");
+  if (cub == "\x1b[%p1%dD")
+    c.backward = [](int n) { return csi(n, 'D'); };
+  else if (!cub.empty())
+    c.backward = [cub](int n) { return with(cub, n); };
+  c.down_one = cap("cud1");
+  c.back_one = cap("cub1");
+  c.line_start = cap("cr");
+  c.wrap_waits = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) > 0;
   // Erasing is only the same as writing blanks where it uses the current background.
   std::string ech = raw_cap("ech");
   if (tigetflag(const_cast<char*>("bce")) > 0) {

@@ -94,7 +94,10 @@ set(CPACK_STRIP_FILES ON)
 # The libraries the binary links come from dpkg-shlibdeps. SDL2 is opened
 # only when a first sound is made, and without it the bell stands in: a
 # recommendation, not a dependency.
+# libqrencode is opened too, when --serve prints its address, but the
+# server is half of what the package is for: a dependency as before.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqrencode4)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libsdl2-2.0-0)
 # /etc/default/solnika is the administrator's: kept across upgrades, gone on purge.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/conffiles)

@@ -67,12 +67,16 @@ class DrillForm : public rt::FormModule {
   // Registers the drill form class `Form` with its screen, or with `screen`
   // in its place, which must hold every control of that screen: one it
   // lacks fails here, naming the form and the control.
+  // Without `screen`, the form's own is built when the drill is first opened.
   template <typename Form>
   static void register_form(rt::Runtime& rt, StateWatcher* watcher, const rt::FormSpec* screen = nullptr) {
-    const rt::FormSpec& s = screen ? *screen : screen_of<Form>();
-    if (screen) check_screen(Form::kShape, *screen);
-    rt.register_form(
-        s, [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); });
+    auto factory = [watcher](rt::Runtime& r, rt::Form& f) { return std::make_unique<Form>(r, f, watcher); };
+    if (screen) {
+      check_screen(Form::kShape, *screen);
+      rt.register_form(*screen, factory);
+    } else {
+      rt.register_form(Form::kShape.name, &screen_of<Form>, factory);
+    }
   }
 
   const DrillState& state() const { return state_; }

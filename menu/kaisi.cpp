@@ -44,7 +44,8 @@ const rt::FormSpec& kaisi_spec() {
 }
 
 void register_kaisi(rt::Runtime& rt) {
-  rt.register_form(kaisi_spec(), [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Kaisi>(r, f); });
+  rt.register_form("Kaisi", &kaisi_spec,
+                   [](rt::Runtime& r, rt::Form& f) { return std::make_unique<Kaisi>(r, f); });
 }
 
 }  // namespace menu

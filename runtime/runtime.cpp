@@ -24,7 +24,11 @@ Runtime::Runtime(Display& display, SoundOut& sound, Random& random, Clock& clock
 Runtime::~Runtime() = default;
 
 void Runtime::register_form(const FormSpec& spec, ModuleFactory factory) {
-  classes_[spec.name] = FormClass{spec, std::move(factory)};
+  classes_[spec.name] = FormClass{std::make_shared<const FormSpec>(spec), nullptr, std::move(factory)};
+}
+
+void Runtime::register_form(const std::string& name, SpecSource spec, ModuleFactory factory) {
+  classes_[name] = FormClass{nullptr, spec, std::move(factory)};
 }
 
 Form* Runtime::form(const std::string& name) {
@@ -35,7 +39,7 @@ Form* Runtime::form(const std::string& name) {
 Form& Runtime::load(const std::string& name) {
   if (Form* f = form(name)) return *f;
   FormClass& cls = classes_.at(name);
-  auto f = std::make_unique<Form>(cls.spec);
+  auto f = std::make_unique<Form>(cls.template_spec());
   Form& ref = *f;
   loaded_[name] = std::move(f);
   ref.module_ = cls.factory(*this, ref);

@@ -27,6 +27,10 @@ class Runtime {
   ~Runtime();
 
   void register_form(const FormSpec& spec, ModuleFactory factory);
+  // The same with the template built by `spec` when the form is first
+  // loaded: a start shows the menu alone, and builds no drill's screen.
+  using SpecSource = const FormSpec& (*)();
+  void register_form(const std::string& name, SpecSource spec, ModuleFactory factory);
   bool has_form(const std::string& name) const { return classes_.count(name) != 0; }
 
   // Form operations of handlers.
@@ -68,8 +72,10 @@ class Runtime {
 
  private:
   struct FormClass {
-    FormSpec spec;
+    std::shared_ptr<const FormSpec> spec;  // the template given, or null
+    SpecSource source = nullptr;           // else what builds it
     ModuleFactory factory;
+    const FormSpec& template_spec() const { return spec ? *spec : source(); }
   };
   Form& load(const std::string& name);
   void raise(Form& form, Control* control, Event event, EventArgs& args);

@@ -528,3 +528,34 @@ TEST_F(RuntimeTest, EndOfInputAndInterruptEndTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A template given by what builds it: built when its form is first loaded,
+// not at registration, and then drawn as any other.
+int g_other_built = 0;
+const rt::FormSpec& counted_other_spec() {
+  ++g_other_built;
+  return other_spec();
+}
+
+TEST(RuntimeTemplates, ATemplateFromItsBuilderIsBuiltWhenItsFormIsFirstLoaded) {
+  g_other_built = 0;
+  ButtonsRig rig;
+  rig.r.rt.register_form("other", &counted_other_spec,
+                         [](rt::Runtime& r, rt::Form& f) { return std::make_unique<OtherModule>(r, f); });
+  EXPECT_TRUE(rig.r.rt.has_form("other"));
+  rig.r.term.key(rt::Key::Tab);
+  EXPECT_EQ(g_other_built, 0) << "built before it was loaded";
+  EXPECT_EQ(rig.r.rt.form("other"), nullptr);
+
+  rig.r.rt.hide("buttons");
+  rig.r.rt.show("other");
+  rig.r.rt.present();
+  EXPECT_EQ(g_other_built, 1);
+  ASSERT_NE(rig.r.rt.form("other"), nullptr);
+  EXPECT_NE(rig.r.term.screen_text().find("戻る(B)"), std::string::npos) << rig.r.term.screen_text();
+  EXPECT_EQ(rig.r.rt.active(), rig.r.rt.form("other"));
+}
+
+}  // namespace

@@ -1,15 +1,42 @@
 #include "server/qr_text.h"
 
-#include <qrencode.h>
+#include <dlfcn.h>
+#include <qrencode.h>  // types only: the library is opened with dlopen
 
 #include <memory>
 
 namespace web {
+namespace {
+
+// The encoder, opened the first time --serve prints its address: a drill in
+// the terminal never loads it (two libraries less for the loader at every
+// start). Without the library no code is printed, only the address.
+struct QrApi {
+  decltype(&QRcode_encodeString) encode = nullptr;
+  decltype(&QRcode_free) free = nullptr;
+};
+
+const QrApi& qr_api() {
+  static const QrApi api = [] {
+    QrApi a;
+    void* lib = dlopen("libqrencode.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return a;
+    a.encode = reinterpret_cast<decltype(a.encode)>(dlsym(lib, "QRcode_encodeString"));
+    a.free = reinterpret_cast<decltype(a.free)>(dlsym(lib, "QRcode_free"));
+    if (a.encode == nullptr || a.free == nullptr) a = QrApi{};
+    return a;  // kept open for the rest of the run
+  }();
+  return api;
+}
+
+}  // namespace
 
 std::vector<std::vector<bool>> qr_modules(const std::string& text) {
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-      QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), QRcode_free);
   std::vector<std::vector<bool>> out;
+  const QrApi& api = qr_api();
+  if (api.encode == nullptr) return out;
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(api.encode(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
+                                                  api.free);
   if (!code) return out;
   for (int y = 0; y < code->width; ++y) {
     std::vector<bool> row;

@@ -124,6 +124,8 @@ TEST_F(Package, ControlFileHasTheComputedDependencies) {
   const std::string depends = field("Depends");
   for (const char* lib : {"libc6 (>= ", "libncursesw6 (>= ", "libstdc++6 (>= ", "libsqlite3-0 (>= "})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
+  // The QR encoder is opened when --serve prints its address, and needed.
+  EXPECT_NE(depends.find("libqrencode4"), std::string::npos) << depends;
   // SDL2 is opened at run time and only recommended.
   EXPECT_EQ(depends.find("sdl"), std::string::npos) << depends;
   EXPECT_EQ(package_names(field("Recommends")), std::vector<std::string>{"libsdl2-2.0-0"});

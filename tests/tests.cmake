@@ -37,7 +37,8 @@ add_executable(solnika_unit_tests
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
-  backends/terminal_test.cpp backends/screen_writer_test.cpp backends/sdl_audio_test.cpp
+  backends/terminal_test.cpp backends/terminal_codes_test.cpp backends/screen_writer_test.cpp
+  backends/sdl_audio_test.cpp
   tests/any_terminal_e2e_test.cpp tests/boxes_e2e_test.cpp tests/case1_e2e_test.cpp tests/case2_e2e_test.cpp
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
@@ -62,8 +63,9 @@ add_executable(solnika_web_tests
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp)
+# The tests read and write the record's files with SQLite itself.
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
-                                                GTest::gtest_main)
+                                                PkgConfig::SQLITE3 GTest::gtest_main)
 add_dependencies(solnika_web_tests solnika)
 
 # The Debian package, built once as make package builds it (the fixture

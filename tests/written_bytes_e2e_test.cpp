@@ -20,11 +20,14 @@ using ptytest::PtyTerminal;
 using std::chrono::milliseconds;
 
 // Limits: what the program writes now, plus a margin.
-constexpr std::size_t kDigitBytes = 3;       // 1: the digit, where the cursor already is
-constexpr std::size_t kTabBytes = 250;       // 231: two 28-column buttons, their frames repeated
-constexpr std::size_t kExpandBytes = 440;    // 404: the check row, the box left, the focus on 出題
-constexpr std::size_t kQuestionBytes = 170;  // 145 to 151 with the problem's digits
-constexpr std::size_t kRepaintBytes = 1300;  // 1197: the start menu written whole, its frames repeated
+constexpr std::size_t kDigitBytes = 3;  // 1: the digit, where the cursor already is
+// Every cell of both buttons changes (frame single to double, inside
+// reversed and back): 226 B is their characters and colours, with a line
+// feed and a move back from row to row.
+constexpr std::size_t kTabBytes = 240;       // 226: two 28-column buttons, their frames repeated
+constexpr std::size_t kExpandBytes = 420;    // 386: the check row, the box left, the focus on 出題
+constexpr std::size_t kQuestionBytes = 150;  // 125 to 133 with the problem's digits
+constexpr std::size_t kRepaintBytes = 1180;  // 1085: the start menu written whole, its frames repeated
 
 // Sends `keys` and returns what the program wrote in answer, once it has
 // been quiet for a while.

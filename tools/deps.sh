@@ -7,11 +7,12 @@
 #                    Benchmark, valgrind and perf)
 # As root it runs apt-get; otherwise it prints the line to run and fails.
 set -e
-# The program: a C++ compiler, ncursesw, SDL2's headers (the library is
+# The program: a C++ compiler and lld (which lays the start-up out as
+# cmake/link_order.txt asks), ncursesw, SDL2's headers (the library is
 # opened at run time), Boost's Beast and Asio for --serve, libqrencode for
 # its address as a QR code, SQLite for --records, nlohmann-json for the
 # teacher's messages; ccache for rebuilds.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev nlohmann-json3-dev ccache"
+PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev nlohmann-json3-dev ccache"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
 # fuzz targets, the validators of the installed files, lintian, systemd's
 # analyzer for the unit, chromium, nginx and a Japanese font for the page

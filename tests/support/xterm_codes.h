@@ -29,6 +29,11 @@ inline rt::TerminalCodes xterm_codes() {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   };
   c.forward = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
+  c.backward = [](int n) { return "\x1b[" + std::to_string(n) + "D"; };
+  c.down_one = "\n";
+  c.back_one = "\b";
+  c.line_start = "\r";
+  c.wrap_waits = true;
   c.erase = [](int n) { return "\x1b[" + std::to_string(n) + "X"; };
   return c;
 }
