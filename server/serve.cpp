@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/clock_random.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
+#include "server/record_csv.h"
 #include "server/record_store.h"
 #include "server/server.h"
 
@@ -87,6 +89,11 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  if (records)
+    config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
+      rt::SystemClock clock;
+      write_csv(out, *records, today ? CsvScope::kToday : CsvScope::kAll, class_code, clock);
+    };
   if (!options.teacher_key_file.empty()) {
     try {
       config.teacher_key = key_from_file(options.teacher_key_file);

@@ -831,6 +831,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return respond(refusal(req, status::misdirected_request,
                              "not a name of this server (solnika --serve --allow-host NAME adds one)"));
     if (websocket::is_upgrade(req)) return upgrade(req);
+    std::string_view target(req.target().data(), req.target().size());
+    std::size_t question = target.find('?');
+    ClassPath where = split_class_path(target.substr(0, question));
+    if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/records.csv")
+      return respond(records_download(
+          req, question == std::string_view::npos ? std::string_view() : target.substr(question + 1),
+          where.code, server_->key, server_->config.write_records));
     respond(answer(req));
   }
 

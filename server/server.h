@@ -18,6 +18,7 @@
 #include "runtime/clock_random.h"
 #include "server/limits.h"
 #include "server/pupil_events.h"
+#include "server/records_download.h"
 #include "server/teacher_key.h"
 #include "server/web_session.h"
 
@@ -39,6 +40,8 @@ struct ServerConfig {
   std::optional<TeacherKey> teacher_key;
   // The teacher's view's clock (safe from any thread); the system's unless given.
   std::shared_ptr<rt::Clock> clock;
+  // The record a teacher's page offers as CSV (--records); none when empty.
+  RecordsWriter write_records;
 };
 
 class Server {

@@ -18,6 +18,7 @@
 #include "tests/support/drill_keys.h"
 #include "tests/support/drill_screen.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/raw_http.h"
 #include "tests/support/sqlite_rows.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
@@ -29,8 +30,11 @@ using ptytest::PtyTerminal;
 using sqltest::Rows;
 
 // A server started on a free port with its record in `file`.
-testing::AssertionResult start_server(PtyTerminal& term, const std::string& file, int& port) {
-  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file});
+testing::AssertionResult start_server(PtyTerminal& term, const std::string& file, int& port,
+                                      std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file};
+  args.insert(args.end(), more.begin(), more.end());
+  term.start(args);
   if (!term.wait_for_text("SIGTERM stops it", 5000ms))
     return testing::AssertionFailure() << term.screen_text();
   port = wstest::printed_port(term.screen_text());
@@ -43,8 +47,11 @@ testing::AssertionResult start_server(PtyTerminal& term, const std::string& file
 // A pupil at the (x＋a)(x＋b) drill's first level, over the page's protocol.
 class Pupil {
  public:
-  testing::AssertionResult start(int port) {
-    if (!page_.open(port)) return testing::AssertionFailure() << page_.ws().error();
+  // In the default class, or with `target` "/c/CODE/ws" in class CODE.
+  testing::AssertionResult start(int port, const std::string& target = "/ws") {
+    wstest::Handshake h;
+    h.target = target;
+    if (!page_.open(port, h)) return testing::AssertionFailure() << page_.ws().error();
     page_.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
     return wait_label();
   }
@@ -277,6 +284,82 @@ TEST(RecordsBinary, AFileThatIsNoRecordIsRefusedAtStartAndByTheReport) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(cmdtest::read_file(text), "名前,点\n");
+}
+
+// The teacher's page offers a class's record as CSV: only with the key, in
+// the Authorization header, and only that class's answers.
+TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
+  cmdtest::ScratchDir dir;
+  const std::string key_file = dir.path() + "/teacher.key";
+  PtyTerminal term;
+  int port = 0;
+  ASSERT_TRUE(start_server(term, dir.path() + "/record.db", port, {"--teacher-key-file", key_file}));
+  std::string key = cmdtest::read_file(key_file).substr(0, 32);
+  Pupil in_class, in_default;
+  ASSERT_TRUE(in_class.start(port, "/c/3-1/ws"));
+  ASSERT_TRUE(in_default.start(port));
+  e2e::Quadratic p;
+  std::string said;
+  ASSERT_TRUE(in_class.answer(true, p, said));
+  ASSERT_TRUE(in_default.answer(false, p, said));
+  ASSERT_TRUE(in_default.next());
+  ASSERT_TRUE(in_default.answer(false, p, said));
+
+  auto get = [&](const std::string& target, const std::string& auth) {
+    std::string host = "127.0.0.1:" + std::to_string(port);
+    return wstest::exchange(port, "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                                      (auth.empty() ? "" : "\r\nAuthorization: " + auth) +
+                                      "\r\nConnection: close\r\n\r\n");
+  };
+  // The rows of a CSV after its header, and whether it starts with the BOM.
+  auto rows = [](const std::string& body) {
+    std::vector<std::string> lines;
+    std::istringstream in(body);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines.empty() ? lines : std::vector<std::string>(lines.begin() + 1, lines.end());
+  };
+  std::string csv = get("/c/3-1/teacher/records.csv?scope=all", "Bearer " + key);
+  ASSERT_EQ(wstest::status(csv), 200) << csv.substr(0, 300);
+  EXPECT_EQ(wstest::header(csv, "Content-Type"), "text/csv; charset=utf-8");
+  EXPECT_EQ(wstest::header(csv, "Cache-Control"), "no-store");
+  EXPECT_NE(wstest::header(csv, "Content-Disposition").find("attachment"), std::string::npos);
+  EXPECT_EQ(wstest::body(csv).rfind("\xEF\xBB\xBF", 0), 0u) << "a BOM first";
+  std::vector<std::string> class_rows = rows(wstest::body(csv));
+  ASSERT_EQ(class_rows.size(), 1u) << wstest::body(csv);
+  EXPECT_NE(class_rows[0].find("3-1"), std::string::npos) << class_rows[0];
+  // Today's answers are all of them here; the default class has its own two.
+  EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv", "Bearer " + key))).size(), 2u);
+  EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv?scope=today", "Bearer " + key))).size(), 2u);
+
+  struct Refused {
+    const char* what;
+    std::string target, auth;
+    int status;
+  };
+  const std::string wrong = std::string(key).replace(0, 1, key[0] == 'a' ? "b" : "a");
+  for (const Refused& r : std::vector<Refused>{
+           {"no key", "/c/3-1/teacher/records.csv", "", 401},
+           {"a wrong key", "/c/3-1/teacher/records.csv", "Bearer " + wrong, 401},
+           {"the key cut short", "/c/3-1/teacher/records.csv", "Bearer " + key.substr(0, 31), 401},
+           {"another scheme", "/c/3-1/teacher/records.csv", "Basic " + key, 401},
+           {"the key in the address", "/c/3-1/teacher/records.csv?key=" + key, "", 401},
+           {"another scope", "/c/3-1/teacher/records.csv?scope=week", "Bearer " + key, 400},
+       }) {
+    std::string res = get(r.target, r.auth);
+    EXPECT_EQ(wstest::status(res), r.status) << r.what;
+    EXPECT_EQ(wstest::body(res).find("3-1"), std::string::npos) << r.what << " gets no record";
+  }
+  term.send_signal(SIGTERM);
+  in_class.wait_closed();
+  in_default.wait_closed();
+  EXPECT_TRUE(term.wait_exit(5000ms));
+
+  // A server keeping no record has none to give.
+  PtyTerminal plain;
+  plain.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--teacher-key-file", key_file});
+  ASSERT_TRUE(plain.wait_for_text("SIGTERM stops it", 5000ms)) << plain.screen_text();
+  port = wstest::printed_port(plain.screen_text());
+  EXPECT_EQ(wstest::status(get("/teacher/records.csv", "Bearer " + key)), 404);
 }
 
 }  // namespace
