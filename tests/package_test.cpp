@@ -225,8 +225,10 @@ TEST_F(Package, BinaryIsHardenedStrippedAndLinksTheSharedRuntime) {
   cmdtest::Result symbols = run({"readelf", "--dyn-syms", "--wide", binary});
   EXPECT_NE(symbols.out.find("__stack_chk_fail"), std::string::npos);
   EXPECT_TRUE(std::regex_search(symbols.out, std::regex(R"(__\w+_chk@)"))) << "no fortified function";
-  // No part of libstdc++ inside.
-  EXPECT_EQ(symbols.out.find("_ZNSt6locale"), std::string::npos);
+  // No part of libstdc++ inside: its symbols are only ever taken from the
+  // shared library (undefined here), never defined by the program.
+  EXPECT_FALSE(std::regex_search(symbols.out, std::regex(R"(\b(FUNC|OBJECT)\s+\w+\s+\w+\s+[0-9]+\s+_ZNSt6locale)")))
+      << symbols.out;
 
   cmdtest::Result version = run({binary, "--version"});
   EXPECT_EQ(version.out, std::string("solnika ") + SOLNIKA_VERSION + "\n") << version.err;
