@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "runtime/plain_math.h"
+#include "runtime/shared_library.h"
 
 namespace rt {
 namespace {
@@ -61,12 +62,6 @@ struct SdlApi {
   double (*Sin)(double) = nullptr;
   double (*Tanh)(double) = nullptr;
 };
-
-template <class F>
-bool resolve(void* lib, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  return f != nullptr;
-}
 
 void quiet_log(void*, int, SDL_LogPriority, const char*) {}
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}

@@ -8,7 +8,11 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include "runtime/shared_library.h"
+
 namespace {
+
+using rt::resolve;
 
 constexpr const char* kLibrary = "libsqlite3.so.0";
 constexpr const char* kNotLoaded = "the SQLite library (libsqlite3.so.0) cannot be loaded";
@@ -35,12 +39,6 @@ struct Api {
   decltype(&sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
   bool loaded = false;
 };
-
-template <class F>
-bool resolve(void* lib, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  return f != nullptr;
-}
 
 // Null pointers throughout when the library or one of its functions is
 // missing; only sqlite3_open_v2 and sqlite3_errstr are then answered.
