@@ -20,6 +20,7 @@
 #include "tests/support/cut_proxy.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen.h"
+#include "tests/support/pupil_page.h"
 #include "tests/support/test_server.h"
 #include "texts/texts.h"
 
@@ -115,11 +116,12 @@ constexpr const char* kGridCheck = R"((() => {
     })())";
 
 // A tab and, beside it, a headless run time with the same clock and generator
-// that gets the same events.
+// that gets the same events. The page's name prompt is skipped.
 class TwinTab {
  public:
   TwinTab(cdp::Chromium& browser, int port)
       : tab_(browser, "http://127.0.0.1:" + std::to_string(port) + "/") {
+    EXPECT_TRUE(pupil_page::skip_name_prompt(tab_));
     rig_.clock.set_seconds(wstest::kClockSeconds);
     forms::register_forms(rig_.rt);
     rig_.rt.show("Kaisi");

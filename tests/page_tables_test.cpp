@@ -31,7 +31,7 @@ std::string source(const char* relative) {
 }
 
 TEST(PageTables, TheServedPageCarriesThePaletteAndTheTexts) {
-  const std::string css = served("/app.css"), js = served("/app.js"), html = served("/");
+  const std::string css = served("/screen.css"), js = served("/app.js"), html = served("/");
   for (int i = 0; i < 16; ++i) {
     std::string n = std::to_string(i);
     EXPECT_NE(css.find("--c" + n + ": " + rt::hex_colour(i).data() + ";"), std::string::npos) << i;
@@ -43,26 +43,39 @@ TEST(PageTables, TheServedPageCarriesThePaletteAndTheTexts) {
   for (const char* text :
        {texts::kPageTitle, texts::kPageScreenLabel, texts::kPageKeysLabel, texts::kPageNeedsScript})
     EXPECT_NE(html.find(text), std::string::npos) << text;
-  for (const std::string* file : {&css, &js, &html}) EXPECT_EQ(file->find("{{"), std::string::npos);
+  for (const web::Asset& a : web::assets()) EXPECT_EQ(a.body().find("{{"), std::string::npos) << a.path;
+  // The teacher's page has the texts too, and names the drills as the start menu does.
+  const std::string teacher = served("/teacher.js");
+  for (const texts::PageText& t : texts::kPageTexts)
+    EXPECT_NE(teacher.find(std::string(t.key) + ": \"" + t.text + "\","), std::string::npos) << t.key;
+  for (const char* drill : {"case1: \"（ｘ＋ａ）（ｘ＋ｂ）型\"", "case2: \"（ｘ＋ａ）²型\"",
+                            "case3: \"（ｘ＋ａ）（ｘ－ａ）型\"", "nii: \"混合問題\""})
+    EXPECT_NE(teacher.find(drill), std::string::npos) << drill;
 }
 
 TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
   // Every text the script shows comes from TEXTS: beyond ASCII it holds
   // only the box-drawing characters it draws as lines. Every colour of the
   // styles is a var(--cN).
-  const std::string js = source("server/web/app.js"), css = source("server/web/app.css");
-  ASSERT_FALSE(js.empty());
-  ASSERT_FALSE(css.empty());
-  for (char32_t c : rt::utf8_decode(js))
-    EXPECT_TRUE(c < 0x80 || (c >= 0x2500 && c <= 0x257F))
-        << "a text of its own in app.js: " << rt::utf8_encode(c);
-  // A colour is a # with three or six hex digits (the ids are words).
-  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-  for (std::size_t at = css.find('#'); at != std::string::npos; at = css.find('#', at + 1)) {
-    std::size_t n = 0;
-    while (at + 1 + n < css.size() && hex(css[at + 1 + n])) ++n;
-    bool word = at + 1 + n < css.size() && std::isalnum(static_cast<unsigned char>(css[at + 1 + n]));
-    EXPECT_FALSE((n == 3 || n == 6) && !word) << "a colour of its own in app.css: " << css.substr(at, 1 + n);
+  for (const char* script : {"server/web/app.js", "server/web/screen.js", "server/web/teacher.js"}) {
+    const std::string js = source(script);
+    ASSERT_FALSE(js.empty()) << script;
+    for (char32_t c : rt::utf8_decode(js))
+      EXPECT_TRUE(c < 0x80 || (c >= 0x2500 && c <= 0x257F))
+          << "a text of its own in " << script << ": " << rt::utf8_encode(c);
+  }
+  for (const char* styles : {"server/web/app.css", "server/web/screen.css", "server/web/teacher.css"}) {
+    const std::string css = source(styles);
+    ASSERT_FALSE(css.empty()) << styles;
+    // A colour is a # with three or six hex digits (the ids are words).
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = css.find('#'); at != std::string::npos; at = css.find('#', at + 1)) {
+      std::size_t n = 0;
+      while (at + 1 + n < css.size() && hex(css[at + 1 + n])) ++n;
+      bool word = at + 1 + n < css.size() && std::isalnum(static_cast<unsigned char>(css[at + 1 + n]));
+      EXPECT_FALSE((n == 3 || n == 6) && !word)
+          << "a colour of its own in " << styles << ": " << css.substr(at, 1 + n);
+    }
   }
 }
 

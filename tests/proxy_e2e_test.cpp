@@ -177,7 +177,7 @@ TEST(BehindNginx, ClassesSpreadOverTwoProcessesAndEveryPupilPlays) {
                                  "\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(wstest::status(page), 200) << page.substr(0, 300);
   EXPECT_NE(wstest::header(page, "Content-Security-Policy").find("default-src 'none'"), std::string::npos);
-  EXPECT_NE(wstest::body(page).find("app.js"), std::string::npos);
+  EXPECT_NE(wstest::body(page).find("src=\"app.js\""), std::string::npos);
   // A page of another site is refused through the proxy too.
   wstest::WsClient foreign;
   wstest::Handshake evil;

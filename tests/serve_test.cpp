@@ -28,7 +28,7 @@ std::string get(int port, const std::string& path, const std::string& extra = ""
 
 TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   TestServer server;
-  ASSERT_EQ(web::assets().size(), 4u);
+  ASSERT_EQ(web::assets().size(), 9u);  // the pupil's page, the teacher's, the screen they share, the icon
   for (const web::Asset& a : web::assets()) {
     SCOPED_TRACE(a.path);
     std::string res = get(server.port(), a.path);
@@ -58,8 +58,11 @@ TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
       EXPECT_EQ(wstest::status(get(server.port(), a.path, "If-None-Match: " + other + "\r\n")), 200) << other;
   }
   std::string page = get(server.port(), "/");
-  for (const char* ref : {"src=\"/app.js\"", "href=\"/app.css\"", "aria-live"})
+  // Its files by names relative to the page, so that a class's page at
+  // /c/CODE/ (or a proxy's path) loads them from where it is.
+  for (const char* ref : {"src=\"app.js\"", "href=\"app.css\"", "src=\"screen.js\"", "aria-live"})
     EXPECT_NE(page.find(ref), std::string::npos) << ref;
+  EXPECT_EQ(page.find("=\"/"), std::string::npos) << "a file named from the server's root";
   EXPECT_EQ(page.find("http://"), std::string::npos) << "the page fetches nothing from elsewhere";
   std::string head = get(server.port(), "/", "", "HEAD");
   EXPECT_EQ(wstest::status(head), 200);

@@ -118,6 +118,15 @@ inline constexpr char kPageUnmute[] = "音を出す";
 inline constexpr char kPageContrast[] = "くっきり";
 inline constexpr char kPageFullScreen[] = "全画面";
 inline constexpr char kPageLeaveFullScreen[] = "全画面を終える";
+// The name or seat number a pupil may give for the teacher's page, asked
+// before the drill; the button in the bar shows it (kPageNameShown and the
+// name) or offers to give one.
+inline constexpr char kPageNameAsk[] = "名前または出席番号";
+inline constexpr char kPageNameHint[] = "先生の画面に出ます。入れなくても始められます。";
+inline constexpr char kPageNameStart[] = "始める";
+inline constexpr char kPageNameSkip[] = "名前なしで始める";
+inline constexpr char kPageNameShown[] = "名前：";
+inline constexpr char kPageNameGive[] = "名前を入れる";
 
 struct PageText {
   const char* key;
@@ -147,6 +156,12 @@ inline constexpr PageText kPageTexts[] = {
     {"contrast", kPageContrast},
     {"fullScreen", kPageFullScreen},
     {"leaveFullScreen", kPageLeaveFullScreen},
+    {"nameAsk", kPageNameAsk},
+    {"nameHint", kPageNameHint},
+    {"nameStart", kPageNameStart},
+    {"nameSkip", kPageNameSkip},
+    {"nameShown", kPageNameShown},
+    {"nameGive", kPageNameGive},
 };
 
 }  // namespace texts

@@ -3,8 +3,7 @@
 // messages.
 'use strict';
 (() => {
-  const ROWS = 25;
-  const COLS = 80;
+  const { ROWS, COLS } = SolnikaScreen;
   const SUBPROTOCOL = 'solnika.v1';
   const MAX_TEXT = 32;  // characters in one text message
   // The page's texts, from texts/texts.h: filled in at build time.
@@ -12,11 +11,6 @@
   const KEY = {
     Tab: 1, BackTab: 2, Enter: 3, Backspace: 4, Delete: 5, ArrowLeft: 6, ArrowRight: 7,
     ArrowUp: 8, ArrowDown: 9, Home: 10, End: 11, Escape: 12, Redraw: 13, Alt: 14,
-  };
-  // Box-drawing characters, drawn as lines through the middle of their cell.
-  const BOX = {
-    '─': 's h', '│': 's v', '┌': 's tl', '┐': 's tr', '└': 's bl', '┘': 's br',
-    '═': 'd h', '║': 'd v', '╔': 'd tl', '╗': 'd tr', '╚': 'd bl', '╝': 'd br',
   };
 
   // The resume key of this tab's session, kept in the tab's own storage so
@@ -57,73 +51,18 @@
     else s.removeItem(RESUME);
   }
 
-  // The cells as the server last sent them, and the elements that show them.
-  const grid = [];
-  const spans = [];
-  for (let r = 0; r < ROWS; r++) {
-    const row = document.createElement('div');
-    row.className = 'row';
-    for (let c = 0; c < COLS; c++) {
-      const span = document.createElement('span');
-      span.textContent = ' ';
-      row.appendChild(span);
-      spans.push(span);
-      grid.push({ ch: 32, fg: 7, bg: 0, attr: 0 });
-    }
-    screen.appendChild(row);
-  }
-  let cursor = -1;  // index of the cell with the cursor, -1: none
-  let ended = false;
-
-  function paint(i) {
-    if (i < 0 || i >= grid.length) return;
-    const cell = grid[i];
-    const span = spans[i];
-    if (cell.ch === 0) {  // the right half of a wide character
-      span.className = 't';
-      span.textContent = '';
-      return;
-    }
-    let fg = cell.fg;
-    let bg = cell.bg;
-    if (cell.attr & 2) [fg, bg] = [bg, fg];
-    let cls = 'f' + fg + ' b' + bg;
-    if (cell.attr & 1) cls += ' u';
-    if (cell.attr & 4) cls += ' bd';
-    if (i % COLS < COLS - 1 && grid[i + 1].ch === 0) cls += ' w';
-    const text = String.fromCodePoint(cell.ch);
-    const frame = BOX[text];
-    if (frame) cls += ' bx ' + frame;
-    if (i === cursor) cls += ' cur';
-    span.className = cls;
-    span.textContent = text;
-    // Frames are lines to the eye and nothing to a screen reader.
-    if (frame) span.setAttribute('aria-hidden', 'true');
-    else if (span.hasAttribute('aria-hidden')) span.removeAttribute('aria-hidden');
-  }
-
-  function readCell(view, at) {
-    return {
-      ch: view.getUint32(at, true),
-      fg: view.getUint8(at + 4) & 15,
-      bg: view.getUint8(at + 5) & 15,
-      attr: view.getUint8(at + 6),
-    };
-  }
-
-  function setCursor(row, col) {
-    const old = cursor;
-    cursor = row >= 0 && row < ROWS && col >= 0 && col < COLS ? row * COLS + col : -1;
-    paint(old);
-    paint(cursor);
-    if (cursor >= 0) {
-      const box = spans[cursor].getBoundingClientRect();
+  // The screen's cells (screen.js draws them); the typing field follows the cursor.
+  const cells = new SolnikaScreen.Screen(screen, (row) => {
+    const span = cells.cursorSpan();
+    if (span) {
+      const box = span.getBoundingClientRect();
       keys.style.left = box.left + 'px';
       keys.style.top = box.top + 'px';
-    } else if (keys.dataset.touch === '1') {
+    } else if (row < 0 && keys.dataset.touch === '1') {
       keys.blur();  // no box to type into: the on-screen keyboard goes away
     }
-  }
+  });
+  let ended = false;
 
   // Sound: the notes the run time plays, on Web Audio, once a gesture the
   // browser counts (a key, a tap's end, a click) has unlocked it; a context
@@ -236,30 +175,8 @@
     // Resuming: what the server sends before it names the session is the
     // fresh start it made meanwhile, not this tab's drill.
     if (resuming && type !== 0x89 && type !== 0x87) return;
+    if (cells.receive(view)) return;  // the screen, its runs, the cursor
     switch (type) {
-      case 0x81: {  // the whole screen
-        for (let i = 0; i < grid.length; i++) grid[i] = readCell(view, 3 + 7 * i);
-        cursor = -1;
-        for (let i = 0; i < grid.length; i++) paint(i);
-        setCursor(view.getInt8(1), view.getInt8(2));
-        break;
-      }
-      case 0x82: {  // changed runs of cells
-        const count = view.getUint16(1, true);
-        let at = 3;
-        for (let k = 0; k < count; k++) {
-          const first = view.getUint8(at) * COLS + view.getUint8(at + 1);
-          const n = view.getUint8(at + 2);
-          at += 3;
-          for (let i = 0; i < n; i++, at += 7) grid[first + i] = readCell(view, at);
-          // The cell before may have changed width with the run's first cell.
-          for (let i = first - (first % COLS > 0 ? 1 : 0); i < first + n; i++) paint(i);
-        }
-        break;
-      }
-      case 0x83:
-        setCursor(view.getInt8(1), view.getInt8(2));
-        break;
       case 0x84:
         playNotes(view);
         break;
@@ -285,6 +202,7 @@
         hideNotice();
         screen.dataset.state = 'open';
         audioRunning();
+        sendName();
         break;
       case 0x87: {
         ended = true;
@@ -345,7 +263,8 @@
   }
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-    const ws = new WebSocket(scheme + location.host + '/ws', SUBPROTOCOL);
+    // Beside the page: /ws for the page at /, /c/CODE/ws for a class's page.
+    const ws = new WebSocket(scheme + location.host + new URL('ws', location.href).pathname, SUBPROTOCOL);
     socket = ws;
     audioSaid = false;
     ws.binaryType = 'arraybuffer';
@@ -402,7 +321,7 @@
   let lastRepeat = 0;
   document.addEventListener('keydown', (e) => {
     unlockAudio();  // input-method keys unlock the sound too
-    if (ended || e.isComposing || e.keyCode === 229) return;
+    if (ended || e.isComposing || e.keyCode === 229 || asking()) return;
     // A held key repeats faster than anyone types: only some of it goes out.
     if (e.repeat) {
       const now = performance.now();
@@ -500,7 +419,7 @@
   screen.addEventListener('pointerup', (e) => {
     if (e.pointerType === 'touch') return;
     const sel = window.getSelection();
-    if (!sel || sel.isCollapsed) keys.focus({ preventScroll: true });
+    if ((!sel || sel.isCollapsed) && !asking()) keys.focus({ preventScroll: true });
   });
 
   // The keypad of a touch device: the same messages as the keys. Its buttons
@@ -517,6 +436,88 @@
     if (b.dataset.text) sendText(b.dataset.text);
     else if (b.dataset.key) sendKey(Number(b.dataset.key));
   });
+
+  // The pupil's name or seat number, for the teacher's page: asked once
+  // (it may be left out), kept in the browser for this class's page, so a
+  // reload neither loses it nor asks again; the button in the bar changes
+  // it. Sent after each session message the server answers, and on a change.
+  const NAME_MESSAGE = 7;
+  const MAX_NAME = 20;  // characters, as the server takes them
+  const classCode = (/\/c\/([A-Za-z0-9_-]{1,32})\/[^/]*$/.exec(location.pathname) || [])[1] || '';
+  const nameKey = 'solnika.name.' + classCode;
+  const ask = document.getElementById('ask');
+  const nameField = document.getElementById('name-field');
+  const nameButton = document.getElementById('name');
+  function keptStorage() {
+    try { return window.localStorage; } catch (e) { return null; }
+  }
+  // The name kept for this class: '' when the pupil went on without one,
+  // null when never asked.
+  function storedName() {
+    const s = keptStorage();
+    const name = s ? s.getItem(nameKey) : null;
+    return name === null ? null : cleanName(name);
+  }
+  // Blanks trimmed, no control or format characters, at most MAX_NAME characters.
+  function cleanName(text) {
+    const chars = [...text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu, '').trim()];
+    return chars.slice(0, MAX_NAME).join('').trim();
+  }
+  function showName() {
+    const name = storedName();
+    nameButton.textContent = name ? TEXTS.nameShown + name : TEXTS.nameGive;
+  }
+  function sendName() {
+    const name = storedName();
+    if (name === null) return;
+    const bytes = new TextEncoder().encode(name);
+    const message = new Uint8Array(bytes.length + 1);
+    message[0] = NAME_MESSAGE;
+    message.set(bytes, 1);
+    send(message);
+  }
+  function asking() {
+    return !ask.hidden;
+  }
+  // While the prompt shows, the rest of the page takes neither focus nor clicks.
+  function setInert(on) {
+    for (const element of [stage, document.getElementById('bar'), keys]) element.inert = on;
+  }
+  function askName(first) {
+    ask.dataset.first = first ? '1' : '';
+    nameField.value = storedName() || '';
+    setInert(true);
+    ask.hidden = false;
+    nameField.focus();
+    nameField.select();
+  }
+  // Keeps what the pupil gave ('' for none) and goes back to the drill.
+  function setName(name) {
+    const s = keptStorage();
+    if (s) s.setItem(nameKey, cleanName(name));
+    ask.hidden = true;
+    setInert(false);
+    showName();
+    sendName();
+    keys.focus({ preventScroll: true });
+  }
+  document.getElementById('name-ok').addEventListener('click', () => setName(nameField.value));
+  document.getElementById('name-skip').addEventListener('click', () => setName(''));
+  nameField.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && !e.isComposing && e.keyCode !== 229) {
+      e.preventDefault();
+      setName(nameField.value);
+    }
+  });
+  ask.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    // The first time Escape goes on without a name; later it keeps the one there was.
+    if (ask.dataset.first) setName('');
+    else setName(storedName() || '');
+  });
+  nameButton.addEventListener('click', () => askName(false));
+  showName();
 
   // The switches under the screen: sound of this tab, the high-contrast
   // palette (kept for the tab), full screen.
@@ -540,70 +541,13 @@
   });
   if (!document.fullscreenEnabled) fullButton.hidden = true;
 
-  // The cell size follows the stage (the window but the bar), in whole
-  // device pixels (so that lines stay sharp) that are also whole layout
-  // units of 1/64 CSS pixel (so that 80 cells add up to exactly 80 widths at
-  // any zoom). The stage is measured, not the window: a phone's browser may
-  // report a window wider than the screen it has.
+  // The cell size follows the stage (the window but the bar), on whole
+  // device pixels (screen.js). The stage is measured, not the window: a
+  // phone's browser may report a window wider than the screen it has.
   let resizeTimer = 0;
-  // The largest length up to `css` that is whole device pixels and whole
-  // layout units (1/64 CSS pixel) both, so that layout puts it where it is meant.
-  function wholeDevice(css, dpr) {
-    const most = Math.floor(css * dpr + 1e-6);
-    for (let device = most; device >= Math.max(0, most - 64); device--) {
-      const units = (device * 64) / dpr;
-      if (Math.abs(units - Math.round(units)) < 1e-3) return device / dpr;
-    }
-    return Math.floor(css * 64) / 64;
-  }
-  // The device pixel ratio as set (browsers give 1.1 as 1.100000023841858).
-  function ratio() {
-    return Math.round((window.devicePixelRatio || 1) * 1000) / 1000;
-  }
-  function cellWidth(width, height) {
-    const dpr = ratio();
-    const most = Math.max(4, Math.floor(Math.min(width / COLS, height / (2 * ROWS)) * dpr + 1e-6));
-    for (let device = most; device >= Math.max(4, most - 64); device--) {
-      const units = (device * 64) / dpr;
-      if (Math.abs(units - Math.round(units)) < 1e-3) return device / dpr;
-    }
-    return Math.floor((most / dpr) * 64) / 64;
-  }
-  // Every length is set in whole device pixels: the cells, the screen's
-  // place on the stage and the offsets of the frame lines inside a cell, so
-  // that lines meet and corners close at any device pixel ratio.
   function fit() {
-    const dpr = ratio();
-    const width = stage.clientWidth, height = stage.clientHeight;
-    if (width <= 0 || height <= 0) return;
-    const cw = cellWidth(width, height);
-    const cellDevice = Math.round(cw * dpr);
-    const lwDevice = Math.max(1, Math.round(cellDevice / 9));
-    const lw = lwDevice / dpr;
-    const root = document.documentElement.style;
-    root.setProperty('--cw', cw + 'px');
-    root.setProperty('--ch', 2 * cw + 'px');
-    root.setProperty('--lw', lw + 'px');
-    root.setProperty('--x', wholeDevice((width - COLS * cw) / 2, dpr) + 'px');
-    root.setProperty('--y', wholeDevice((height - 2 * ROWS * cw) / 2, dpr) + 'px');
-    // A line of n device pixels across a cell of w: where it starts and
-    // where it ends.
-    const offsets = (w, n) => {
-      const first = Math.floor((w - n) / 2);
-      return [first / dpr + 'px', (first + n) / dpr + 'px'];
-    };
-    root.setProperty('--dp', 1 / dpr + 'px');
-    const [sl, sr] = offsets(cellDevice, lwDevice), [st, sb] = offsets(2 * cellDevice, lwDevice);
-    const [dl, dr] = offsets(cellDevice, 3 * lwDevice), [dt, db] = offsets(2 * cellDevice, 3 * lwDevice);
-    root.setProperty('--ms-l', sl);
-    root.setProperty('--ms-r', sr);
-    root.setProperty('--ms-t', st);
-    root.setProperty('--ms-b', sb);
-    root.setProperty('--md-l', dl);
-    root.setProperty('--md-r', dr);
-    root.setProperty('--md-t', dt);
-    root.setProperty('--md-b', db);
-    if (cursor >= 0) setCursor(Math.floor(cursor / COLS), cursor % COLS);
+    if (!SolnikaScreen.fit(stage.clientWidth, stage.clientHeight, document.documentElement.style)) return;
+    if (cells.cursor >= 0) cells.setCursor(Math.floor(cells.cursor / COLS), cells.cursor % COLS);
   }
   function sendSize() {
     const w = Math.min(32767, Math.max(1, Math.round(innerWidth)));
@@ -622,14 +566,7 @@
   }
   window.addEventListener('resize', resized);
   if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
-  if (window.matchMedia) {
-    // A change of zoom changes the device pixel ratio without a resize.
-    const watchRatio = () => {
-      const m = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-      m.addEventListener('change', () => { resized(); watchRatio(); }, { once: true });
-    };
-    watchRatio();
-  }
+  SolnikaScreen.watchRatio(resized);
 
   {
     const s = storage();
@@ -639,5 +576,6 @@
   if (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(any-pointer: coarse)').matches)) pad.hidden = false;
   fit();
   connect();
-  keys.focus({ preventScroll: true });
+  if (storedName() === null) askName(true);
+  else keys.focus({ preventScroll: true });
 })();

@@ -1,17 +1,22 @@
-// Writes the page of --serve with the program's tables in it, at build time:
-// index.html with its {{key}} texts, app.js with the TEXTS object where it
-// says /*{{texts}}*/ {}, and app.css with the text colours where it says
-// /*{{palette}}*/. All from texts/texts.h and runtime/palette.h, so that the
-// page and the program never disagree.
+// Writes the pages of --serve with the program's tables in them, at build
+// time: each .html with its {{key}} texts, each script with the TEXTS object
+// where it says /*{{texts}}*/ {} and the drills' names where it says
+// /*{{drills}}*/ {}, and each style sheet with the text colours where it
+// says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the
+// start menu, so that the pages and the program never disagree.
 //
-//   solnika_page_tables OUT_DIR index.html app.js app.css
+//   solnika_page_tables OUT_DIR FILE...
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "drill/glyphs.h"
+#include "menu/kaisi.h"
 #include "runtime/palette.h"
+#include "runtime/text.h"
 #include "texts/texts.h"
 #include "tools/markup_escape.h"
 
@@ -40,6 +45,35 @@ std::string texts_object() {
   std::string out = "{\n";
   for (const texts::PageText& t : texts::kPageTexts)
     out += "    " + std::string(t.key) + ": " + js_string(t.text) + ",\n";
+  return out + "  }";
+}
+
+// The drills by their form's name, as the start menu's buttons name them
+// (without their access key and the blanks around), for the teacher's page.
+std::string drills_object() {
+  drill::register_glyphs();
+  struct Drill {
+    const char* form;
+    const char* button;
+  };
+  std::string out = "{\n";
+  for (Drill d : {Drill{"case1", "Command1"}, Drill{"case2", "Command2"}, Drill{"case3", "Command3"},
+                  Drill{"nii", "NII2"}}) {
+    std::string caption;
+    for (const rt::ControlSpec& c : menu::kaisi_spec().controls)
+      if (c.name == d.button) caption = c.caption;
+    if (caption.empty()) {
+      std::cerr << "solnika_page_tables: the start menu has no button " << d.button << "\n";
+      std::exit(1);
+    }
+    std::string shown;
+    for (char32_t c : rt::utf8_decode(rt::expand_glyphs(caption))) shown += rt::display_text(c);
+    std::size_t key = shown.rfind("(&");
+    if (key != std::string::npos) shown.erase(key);
+    shown.erase(0, shown.find_first_not_of(' '));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    out += "    " + std::string(d.form) + ": " + js_string(shown) + ",\n";
+  }
   return out + "  }";
 }
 
@@ -83,9 +117,15 @@ bool write(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-bool replace_marker(std::string& s, const std::string& marker, const std::string& with) {
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Fills `marker` where the file has it; false when it has it twice.
+bool fill_marker(std::string& s, const std::string& marker, const std::string& with) {
   std::size_t at = s.find(marker);
-  if (at == std::string::npos || s.find(marker, at + 1) != std::string::npos) return false;
+  if (at == std::string::npos) return true;
+  if (s.find(marker, at + 1) != std::string::npos) return false;
   s.replace(at, marker.size(), with);
   return true;
 }
@@ -113,31 +153,38 @@ bool fill_texts(std::string& s, std::string& unknown) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: solnika_page_tables OUT_DIR index.html app.js app.css\n";
+  if (argc < 3) {
+    std::cerr << "usage: solnika_page_tables OUT_DIR FILE...\n";
     return 2;
   }
   const std::string dir = argv[1];
-  std::string html, js, css, unknown;
-  if (!read(argv[2], html) || !read(argv[3], js) || !read(argv[4], css)) {
-    std::cerr << "solnika_page_tables: cannot read the page's files\n";
-    return 1;
-  }
-  if (!fill_texts(html, unknown)) {
-    std::cerr << "solnika_page_tables: index.html asks for a text the table lacks: '" << unknown << "'\n";
-    return 1;
-  }
-  if (!replace_marker(js, "/*{{texts}}*/ {}", texts_object())) {
-    std::cerr << "solnika_page_tables: app.js needs one /*{{texts}}*/ {}\n";
-    return 1;
-  }
-  if (!replace_marker(css, "/*{{palette}}*/", palette_rules())) {
-    std::cerr << "solnika_page_tables: app.css needs one /*{{palette}}*/\n";
-    return 1;
-  }
-  if (!write(dir + "/index.html", html) || !write(dir + "/app.js", js) || !write(dir + "/app.css", css)) {
-    std::cerr << "solnika_page_tables: cannot write into " << dir << "\n";
-    return 1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string path = argv[i];
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string s, unknown;
+    if (!read(path, s)) {
+      std::cerr << "solnika_page_tables: cannot read " << path << "\n";
+      return 1;
+    }
+    bool ok = true;
+    if (ends_with(name, ".html")) {
+      ok = fill_texts(s, unknown);
+      if (!ok)
+        std::cerr << "solnika_page_tables: " << name << " asks for a text the table lacks: '" << unknown
+                  << "'\n";
+    } else if (ends_with(name, ".js")) {
+      ok = fill_marker(s, "/*{{texts}}*/ {}", texts_object()) &&
+           fill_marker(s, "/*{{drills}}*/ {}", drills_object());
+      if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
+    } else if (ends_with(name, ".css")) {
+      ok = fill_marker(s, "/*{{palette}}*/", palette_rules());
+      if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
+    }
+    if (!ok) return 1;
+    if (!write(dir + "/" + name, s)) {
+      std::cerr << "solnika_page_tables: cannot write " << name << " into " << dir << "\n";
+      return 1;
+    }
   }
   return 0;
 }
