@@ -458,9 +458,10 @@
     const name = s ? s.getItem(nameKey) : null;
     return name === null ? null : cleanName(name);
   }
-  // Blanks trimmed, no control or format characters, at most MAX_NAME characters.
+  // Blanks trimmed, none of the characters the server refuses in a name
+  // (controls, format, private use, unassigned), at most MAX_NAME characters.
   function cleanName(text) {
-    const chars = [...text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu, '').trim()];
+    const chars = [...text.replace(/[\p{Cc}\p{Cf}\p{Co}\p{Cn}\p{Cs}\p{Zl}\p{Zp}]/gu, '').trim()];
     return chars.slice(0, MAX_NAME).join('').trim();
   }
   function showName() {

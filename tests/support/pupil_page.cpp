@@ -9,9 +9,8 @@ bool skip_name_prompt(cdp::Tab& tab, std::chrono::milliseconds timeout) {
   while (std::chrono::steady_clock::now() < deadline) {
     // Until the page has loaded, the tab may still be the blank one before it.
     cdp::json done = tab.eval(
-        "(() => { const a = document.getElementById('ask'); if (!a || a.hidden || "
-        "document.readyState !== 'complete') return false; document.getElementById('name-skip').click(); "
-        "return true; })()");
+        "(() => { const a = document.getElementById('ask'); if (!a || document.readyState !== 'complete') "
+        "return false; if (!a.hidden) document.getElementById('name-skip').click(); return true; })()");
     if (done == true) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -7,8 +7,9 @@
 
 namespace pupil_page {
 
-// Waits for the name prompt and goes on without a name, as a pupil may;
-// false when the prompt never showed within `timeout`.
+// Waits for the page to load and, when it asks for a name (not when the
+// browser keeps one for the class), goes on without one, as a pupil may;
+// false when the page did not load within `timeout`.
 bool skip_name_prompt(cdp::Tab& tab, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 }  // namespace pupil_page
