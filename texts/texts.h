@@ -128,6 +128,44 @@ inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
 
+// The teacher's page: one tile per pupil of the class, the pupil's screen
+// live, the class summary, a message to the class.
+inline constexpr char kPageTeacherTitle[] = "ソルニカ 先生の画面";
+inline constexpr char kPageTeacherClass[] = "クラス ";
+inline constexpr char kPageTeacherDefaultClass[] = "クラスコードなし";
+inline constexpr char kPageTeacherPupils[] = "生徒の一覧";
+inline constexpr char kPageTeacherPeople[] = "人";
+inline constexpr char kPageTeacherNobody[] = "まだ誰もつながっていません。生徒は、サーバーが表示したアドレスを開いてください。";
+inline constexpr char kPageTeacherNoName[] = "名前なし";
+inline constexpr char kPageTeacherNoDrill[] = "まだ展開していません";
+inline constexpr char kPageTeacherRight[] = "正解";
+inline constexpr char kPageTeacherWrong[] = "不正解";
+inline constexpr char kPageTeacherLast[] = "最後の展開：";
+inline constexpr char kPageTeacherLastKey[] = "最後のキー：";
+inline constexpr char kPageTeacherNever[] = "なし";
+inline constexpr char kPageTeacherNow[] = "今";
+inline constexpr char kPageTeacherSecondsAgo[] = "秒前";
+inline constexpr char kPageTeacherMinutesAgo[] = "分前";
+inline constexpr char kPageTeacherHoursAgo[] = "時間前";
+inline constexpr char kPageTeacherHelp[] = "！ 助けが必要";
+inline constexpr char kPageTeacherAway[] = "接続が切れています";
+inline constexpr char kPageTeacherSort[] = "並べ方";
+inline constexpr char kPageTeacherSortName[] = "名前順";
+inline constexpr char kPageTeacherSortNeed[] = "助けが必要な順";
+inline constexpr char kPageTeacherSummary[] = "クラスのまとめ（サーバーの起動から）";
+inline constexpr char kPageTeacherSummaryDrill[] = "問題の型";
+inline constexpr char kPageTeacherSummaryAnswers[] = "展開の数";
+inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありません。";
+inline constexpr char kPageTeacherSay[] = "クラス全員へのメッセージ";
+inline constexpr char kPageTeacherSaySend[] = "送る";
+inline constexpr char kPageTeacherSent[] = "人に送りました。";
+inline constexpr char kPageTeacherSayRefused[] = "送れませんでした。200字までの、表示できる文字で書いてください。";
+inline constexpr char kPageTeacherWatchClose[] = "閉じる";
+inline constexpr char kPageTeacherWatching[] = "の画面（見るだけ）";
+inline constexpr char kPageTeacherWatchGone[] = "（終わりました）";
+inline constexpr char kPageTeacherForbidden[] = "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、「#」のあとの鍵までそのまま開いてください。";
+inline constexpr char kPageTeacherConnecting[] = "接続中…";
+
 struct PageText {
   const char* key;
   const char* text;
@@ -162,6 +200,44 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"teacherTitle", kPageTeacherTitle},
+    {"teacherClass", kPageTeacherClass},
+    {"teacherDefaultClass", kPageTeacherDefaultClass},
+    {"teacherPupils", kPageTeacherPupils},
+    {"teacherPeople", kPageTeacherPeople},
+    {"teacherNobody", kPageTeacherNobody},
+    {"teacherNoName", kPageTeacherNoName},
+    {"teacherNoDrill", kPageTeacherNoDrill},
+    {"teacherRight", kPageTeacherRight},
+    {"teacherWrong", kPageTeacherWrong},
+    {"teacherLast", kPageTeacherLast},
+    {"teacherLastKey", kPageTeacherLastKey},
+    {"teacherNever", kPageTeacherNever},
+    {"teacherNow", kPageTeacherNow},
+    {"teacherSecondsAgo", kPageTeacherSecondsAgo},
+    {"teacherMinutesAgo", kPageTeacherMinutesAgo},
+    {"teacherHoursAgo", kPageTeacherHoursAgo},
+    {"teacherHelp", kPageTeacherHelp},
+    {"teacherAway", kPageTeacherAway},
+    {"teacherSort", kPageTeacherSort},
+    {"teacherSortName", kPageTeacherSortName},
+    {"teacherSortNeed", kPageTeacherSortNeed},
+    {"teacherSummary", kPageTeacherSummary},
+    {"teacherSummaryDrill", kPageTeacherSummaryDrill},
+    {"teacherSummaryAnswers", kPageTeacherSummaryAnswers},
+    {"teacherSummaryNone", kPageTeacherSummaryNone},
+    {"teacherSay", kPageTeacherSay},
+    {"teacherSaySend", kPageTeacherSaySend},
+    {"teacherSent", kPageTeacherSent},
+    {"teacherSayRefused", kPageTeacherSayRefused},
+    {"teacherWatchClose", kPageTeacherWatchClose},
+    {"teacherWatching", kPageTeacherWatching},
+    {"teacherWatchGone", kPageTeacherWatchGone},
+    {"teacherForbidden", kPageTeacherForbidden},
+    {"teacherConnecting", kPageTeacherConnecting},
+    {"level", kLevel},
+    {"questionBefore", kQuestionBefore},
+    {"questionAfter", kQuestionAfter},
 };
 
 }  // namespace texts
