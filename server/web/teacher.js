@@ -47,6 +47,7 @@
     if (s) s.removeItem(KEY_STORE);
     view.remove();
     watchBox.remove();
+    state.remove();
     $('forbidden').hidden = false;
     document.title = TEXTS.teacherTitle;
   }
@@ -257,10 +258,15 @@
     watchFrom = null;
   }
   $('watch-close').addEventListener('click', unwatch);
-  watchBox.addEventListener('keydown', (e) => {
+  // Escape closes the screen; Tab stays on its one button.
+  document.addEventListener('keydown', (e) => {
+    if (watchBox.hidden || !watchBox.isConnected) return;
     if (e.key === 'Escape') {
       e.preventDefault();
       unwatch();
+    } else if (e.key === 'Tab') {
+      e.preventDefault();
+      $('watch-close').focus();
     }
   });
   window.addEventListener('resize', fitWatch);

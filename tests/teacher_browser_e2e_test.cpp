@@ -1,0 +1,467 @@
+// The teacher's page in a real browser beside pupils' pages of two classes:
+// a pupil's 展開 reaches the tile within a second and the counts are the
+// answers given; a clicked tile shows the pupil's screen cell for cell; a
+// wrong key gets its message and nothing else; the name prompt; names with
+// markup shown as text; a message to the class opens on the pupil's
+// screen. Screenshots of thirty pupils' tiles are kept in test-artifacts/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "runtime/input.h"
+#include "runtime/text.h"
+#include "tests/support/chromium.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/pupil_page.h"
+#include "tests/support/test_server.h"
+#include "texts/texts.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cdp::json;
+
+std::string address(int port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+// Waits until `expression` gives `want` in `tab`.
+testing::AssertionResult becomes(cdp::Tab& tab, const std::string& expression, const json& want,
+                                 std::chrono::milliseconds timeout = 5000ms) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  json got;
+  while ((got = tab.eval(expression)) != want) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure() << expression << " is " << got.dump() << ", not " << want.dump();
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+// The tiles of the teacher's page as it shows them, in order.
+constexpr const char* kTiles =
+    "Array.from(document.querySelectorAll('#tiles .tile'), t => ({session: Number(t.dataset.session), "
+    "name: t.querySelector('.name').textContent, drill: t.querySelector('.drill').textContent, "
+    "question: t.querySelector('.question').textContent, right: t.querySelector('.right').textContent, "
+    "wrong: t.querySelector('.wrong').textContent, last: t.querySelector('.last').textContent, "
+    "help: t.dataset.help === 'true', helpShown: !t.querySelector('.help').hidden, "
+    "markup: t.querySelector('.name').children.length}))";
+
+// A screen's cells as [text, class names], row by row, under `rows`.
+std::string read_cells(const std::string& rows) {
+  return "Array.from(document.querySelectorAll('" + rows +
+         "'), r => Array.from(r.children, s => [s.textContent, s.className]))";
+}
+
+// The tile of the pupil named `name` on the teacher's page, or null.
+std::string tile_named(const std::string& name) {
+  return "((" + std::string(kTiles) + ").find(t => t.name === " + json(name).dump() + ") || null)";
+}
+
+// A pupil's tab of class `code`: its name prompt answered, keys as a pupil types them.
+class PupilTab {
+ public:
+  PupilTab(cdp::Chromium& browser, int port, const std::string& code)
+      : tab_(browser, address(port, code.empty() ? "/" : "/c/" + code + "/")) {}
+  cdp::Tab& tab() { return tab_; }
+
+  // Waits for the prompt; types `name` into it and presses Enter.
+  testing::AssertionResult give_name(const std::string& name) {
+    testing::AssertionResult asked =
+        becomes(tab_,
+                "document.readyState === 'complete' && !document.getElementById('ask').hidden && "
+                "document.activeElement === document.getElementById('name-field')",
+                true, 10000ms);
+    if (!asked) return asked;
+    tab_.front();
+    tab_.insert_text(name);
+    tab_.key("Enter", "Enter", 13);
+    return becomes(tab_, "document.getElementById('ask').hidden", true);
+  }
+  void alt(char letter) {
+    char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    tab_.key(std::string(1, letter), std::string(1, up).insert(0, "Key"), up, 1);
+  }
+  // The drill's own screen rows as text, the blank after ² as the run time
+  // reads it (the page draws ² over two cells).
+  std::string row(int r) {
+    json text =
+        tab_.eval("document.querySelectorAll('#screen > .row')[" + std::to_string(r) + "].textContent");
+    std::string s = text.is_string() ? text.get<std::string>() : "";
+    for (std::size_t at = s.find("²"); at != std::string::npos; at = s.find("²", at + 3))
+      s.insert(at + 2, " ");
+    return s;
+  }
+  testing::AssertionResult shows(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
+    return becomes(tab_, "document.getElementById('screen').textContent.includes(" + json(text).dump() + ")",
+                   true, timeout);
+  }
+  // The (x＋a)(x＋b) drill from the menu.
+  testing::AssertionResult open_case1() {
+    tab_.front();
+    alt('a');
+    return shows(std::string(texts::kQuestionBefore) + "１" + texts::kQuestionAfter);
+  }
+  // 出題 and 展開 with the boxes empty: (x)(x), never the problem.
+  void expand_wrong() {
+    tab_.front();
+    alt('a');
+    alt('c');
+  }
+  // 出題 until a problem the helper answers, then its right answer by keys
+  // (ending with 展開); the message box it opens is left open.
+  testing::AssertionResult expand_right() {
+    tab_.front();
+    std::optional<std::string> keys;
+    for (int n = 0; n < 100 && !(keys = e2e::right_answer_keys('a', row(2))); ++n) {
+      alt('a');
+      std::this_thread::sleep_for(50ms);
+    }
+    if (!keys) return testing::AssertionFailure() << "no problem to answer: " << row(2);
+    for (const rt::InputEvent& e : e2e::events_of(*keys)) {
+      if (e.key == rt::Key::Tab)
+        tab_.key("Tab", "Tab", 9);
+      else if (e.key == rt::Key::BackTab)
+        tab_.key("Tab", "Tab", 9, 8);
+      else if (e.key == rt::Key::Enter)
+        tab_.key("Enter", "Enter", 13);
+      else if (e.key == rt::Key::Alt)
+        alt(static_cast<char>(e.ch));
+      else if (e.key == rt::Key::Char) {
+        std::string ch = rt::utf8_encode(e.ch);
+        std::string code = e.ch == U' ' ? "Space" : e.ch == U'-' ? "Minus" : "Digit" + ch;
+        tab_.key(ch, code, e.ch == U'-' ? 189 : static_cast<int>(e.ch), 0, ch);
+      }
+    }
+    return shows(texts::kRightAnswer);
+  }
+  void enter() {
+    tab_.front();
+    tab_.key("Enter", "Enter", 13);
+  }
+
+ private:
+  cdp::Tab tab_;
+};
+
+class TeacherBrowser : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(browser_.start(1366, 768)) << browser_.error(); }
+  std::string teacher_address(const std::string& code) {
+    return address(server_.port(),
+                   (code.empty() ? "" : "/c/" + code) + "/teacher#" + server_.teacher_key().hex());
+  }
+  // The teacher's page of class `code`, with its roster shown.
+  testing::AssertionResult open_teacher(cdp::Tab& tab) {
+    return becomes(tab, "!!document.getElementById('view') && !document.getElementById('view').hidden", true,
+                   10000ms);
+  }
+  void save_screenshot(cdp::Tab& tab, const std::string& name) {
+    std::string png = tab.screenshot();
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::filesystem::path dir = std::filesystem::path(SOLNIKA_BUILD_DIR) / "test-artifacts";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << png;
+  }
+
+  wstest::ScriptedTime time_;
+  wstest::TestServer server_{wstest::scripted_config(time_)};
+  cdp::Chromium browser_;
+};
+
+TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreTheAnswersGiven) {
+  cdp::Tab teacher(browser_, teacher_address("A"));
+  ASSERT_TRUE(open_teacher(teacher));
+  // The key left the address bar at once.
+  EXPECT_EQ(teacher.eval("location.hash"), "");
+  PupilTab sakura(browser_, server_.port(), "A");
+  ASSERT_TRUE(sakura.give_name("さくら"));
+  PupilTab other(browser_, server_.port(), "B");  // another class: not on this teacher's page
+  ASSERT_TRUE(other.give_name("ひろし"));
+  ASSERT_TRUE(becomes(teacher, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"さくら"})));
+  ASSERT_TRUE(becomes(teacher, tile_named("さくら") + ".drill", "まだ展開していません"));
+
+  ASSERT_TRUE(sakura.open_case1());
+  ASSERT_TRUE(other.open_case1());
+  other.expand_wrong();
+  int right = 0, wrong = 0;
+  // Each 展開 on the tile within a second: wrong, wrong, right, wrong.
+  for (bool is_right : {false, false, true, false}) {
+    SCOPED_TRACE(std::to_string(right + wrong + 1) + (is_right ? " right" : " wrong"));
+    auto sent = std::chrono::steady_clock::now();
+    if (is_right) {
+      ASSERT_TRUE(sakura.expand_right());
+      sent = std::chrono::steady_clock::now();  // its keys took their time; 展開 was the last
+      ++right;
+    } else {
+      sakura.expand_wrong();
+      ++wrong;
+    }
+    const std::string counts = "[" + tile_named("さくら") + ".right, " + tile_named("さくら") + ".wrong]";
+    EXPECT_TRUE(becomes(teacher, counts,
+                        json::array({"正解 " + std::to_string(right), "不正解 " + std::to_string(wrong)}),
+                        1000ms));
+    auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_LT(took, 1000ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    if (is_right) sakura.enter();  // the message box 正解です。
+  }
+  json tile = teacher.eval(tile_named("さくら"));
+  EXPECT_EQ(tile["drill"], "（ｘ＋ａ）（ｘ＋ｂ）型 レベル１");
+  EXPECT_NE(tile["question"].get<std::string>().find("問"), std::string::npos) << tile.dump();
+  EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の展開：不正解", 0), 0u) << tile.dump();
+  EXPECT_FALSE(tile["help"].get<bool>());
+  // Three wrong in a row: marked as needing help, in words as well as by its border.
+  sakura.expand_wrong();
+  sakura.expand_wrong();
+  EXPECT_TRUE(
+      becomes(teacher, tile_named("さくら") + ".help && " + tile_named("さくら") + ".helpShown", true));
+  EXPECT_EQ(teacher.eval(tile_named("さくら") + ".wrong"), "不正解 5");
+  json help = teacher.eval(
+      "(() => { const t = document.querySelector('#tiles .tile[data-help=\"true\"]'); const s = "
+      "getComputedStyle(t); return [t.querySelector('.help').textContent, s.borderTopStyle]; })()");
+  EXPECT_EQ(help, json::array({"！ 助けが必要", "double"}));
+  // The other class's teacher sees only its pupil, with its one answer.
+  cdp::Tab teacher_b(browser_, teacher_address("B"));
+  ASSERT_TRUE(open_teacher(teacher_b));
+  EXPECT_TRUE(becomes(teacher_b, "(" + std::string(kTiles) + ").map(t => [t.name, t.right, t.wrong])",
+                      json::array({json::array({"ひろし", "正解 0", "不正解 1"})})));
+  // The summary counts the class's answers by drill and level.
+  EXPECT_TRUE(becomes(teacher,
+                      "Array.from(document.querySelectorAll('#summary-table tbody tr'), r => "
+                      "Array.from(r.cells, c => c.textContent))",
+                      json::array({json::array({"（ｘ＋ａ）（ｘ＋ｂ）型", "レベル１", "1", "6"})})));
+  save_screenshot(teacher, "teacher_two_pupils.png");
+}
+
+TEST_F(TeacherBrowser, AClickedTileShowsThePupilsScreenCellForCellLiveAndReadOnly) {
+  PupilTab pupil(browser_, server_.port(), "");
+  ASSERT_TRUE(pupil.give_name("12"));
+  ASSERT_TRUE(pupil.open_case1());
+  pupil.expand_wrong();  // the check row in its colours
+  ASSERT_TRUE(pupil.shows("検算"));
+  cdp::Tab teacher(browser_, teacher_address(""));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 1));
+  teacher.front();
+  json box = teacher.eval(
+      "(() => { const r = document.querySelector('#tiles .tile').getBoundingClientRect(); return [r.x + "
+      "r.width / "
+      "2, r.y + r.height / 2]; })()");
+  ASSERT_TRUE(box.is_array()) << box.dump();
+  teacher.click(box[0].get<double>(), box[1].get<double>());
+  ASSERT_TRUE(becomes(teacher, "document.getElementById('watch-screen').dataset.state", "live"));
+  auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    json want = pupil.tab().eval(read_cells("#screen > .row"));
+    ASSERT_TRUE(want.is_array() && want.size() == 25u);
+    EXPECT_TRUE(becomes(teacher, read_cells("#watch-screen > .row"), want));
+  };
+  same("the whole screen");
+  // The pupil moves on; the teacher's copy follows, run by run.
+  pupil.tab().front();
+  pupil.alt('a');  // 出題: a new problem, 第３問
+  ASSERT_TRUE(pupil.shows("第３問"));
+  pupil.tab().key("Tab", "Tab", 9);
+  same("after keys");
+  // Read-only: keys on the teacher's page do not reach the drill.
+  json before = pupil.tab().eval(read_cells("#screen > .row"));
+  teacher.front();
+  teacher.key("5", "Digit5", '5', 0, "5");
+  teacher.key("Tab", "Tab", 9);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(pupil.tab().eval(read_cells("#screen > .row")), before);
+  // Closed with Escape, the focus back on the tile; Enter on it opens it again.
+  teacher.key("Escape", "Escape", 27);
+  ASSERT_TRUE(becomes(teacher, "document.getElementById('watch').hidden", true));
+  EXPECT_EQ(teacher.eval("document.activeElement.classList.contains('tile')"), true);
+  teacher.key("Enter", "Enter", 13, 0, "\r");
+  ASSERT_TRUE(becomes(teacher, "!document.getElementById('watch').hidden", true));
+  same("opened by Enter");
+  save_screenshot(teacher, "teacher_watching.png");
+}
+
+TEST_F(TeacherBrowser, AWrongKeyGetsItsMessageAndNothingElse) {
+  PupilTab pupil(browser_, server_.port(), "A");
+  ASSERT_TRUE(pupil.give_name("さくら"));
+  const std::string message = texts::kPageTeacherForbidden;
+  for (const std::string& fragment :
+       {std::string("#") + std::string(32, '0'), std::string("#nonsense"), std::string("")}) {
+    SCOPED_TRACE("fragment '" + fragment + "'");
+    cdp::Tab teacher(browser_, address(server_.port(), "/c/A/teacher" + fragment));
+    EXPECT_TRUE(
+        becomes(teacher,
+                "document.readyState === 'complete' && !document.getElementById('forbidden').hidden && "
+                "document.body.innerText.trim()",
+                message, 10000ms));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(teacher.eval("[document.querySelectorAll('.tile').length, !!document.getElementById('view'), "
+                           "document.body.textContent.includes('さくら'), location.hash]"),
+              json::array({0, false, false, ""}));
+  }
+}
+
+TEST_F(TeacherBrowser, TheNamePromptTypedSkippedKeptOverAReloadAndShownAsText) {
+  cdp::Tab teacher(browser_, teacher_address("A"));
+  ASSERT_TRUE(open_teacher(teacher));
+  // Typed, with markup in it: the tile shows the characters, no element.
+  PupilTab marked(browser_, server_.port(), "A");
+  ASSERT_TRUE(marked.give_name("<b>x</b>"));
+  EXPECT_TRUE(becomes(teacher, tile_named("<b>x</b>") + ".markup", 0));
+  EXPECT_EQ(teacher.eval("document.querySelectorAll('#tiles b').length"), 0);
+  // The bar under the screen shows it, as text too.
+  EXPECT_EQ(marked.tab().eval("[document.getElementById('name').textContent, "
+                              "document.querySelectorAll('#bar b').length]"),
+            json::array({"名前：<b>x</b>", 0}));
+  // Kept over a reload: not asked again, sent again.
+  marked.tab().eval("location.reload()");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(becomes(marked.tab(), "document.readyState === 'complete' && !!document.getElementById('ask')",
+                      true, 10000ms));
+  EXPECT_TRUE(becomes(marked.tab(), "document.getElementById('ask').hidden", true));
+  EXPECT_TRUE(becomes(teacher, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"<b>x</b>"})));
+  // Changed with the button in the bar: the tile follows.
+  marked.tab().front();
+  marked.tab().eval("document.getElementById('name').click()");
+  ASSERT_TRUE(becomes(marked.tab(), "!document.getElementById('ask').hidden", true));
+  EXPECT_EQ(marked.tab().eval("document.activeElement.id"), "name-field");
+  marked.tab().eval("document.getElementById('name-field').select()");
+  marked.tab().insert_text("３番");
+  marked.tab().key("Enter", "Enter", 13);
+  EXPECT_TRUE(becomes(teacher, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"３番"})));
+  // Another class's page asks afresh: the name is kept per class.
+  PupilTab other_class(browser_, server_.port(), "B");
+  ASSERT_TRUE(becomes(other_class.tab(),
+                      "!!document.getElementById('ask') && !document.getElementById('ask').hidden", true,
+                      10000ms));
+  // Skipped: the tile says it has no name; the keys go to the drill at once.
+  other_class.tab().front();
+  other_class.tab().eval("document.getElementById('name-skip').click()");
+  EXPECT_EQ(other_class.tab().eval("document.activeElement.id"), "keys");
+  cdp::Tab teacher_b(browser_, teacher_address("B"));
+  ASSERT_TRUE(open_teacher(teacher_b));
+  EXPECT_TRUE(
+      becomes(teacher_b, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"名前なし"})));
+  // The prompt: labelled, in the program's words.
+  EXPECT_EQ(other_class.tab().eval("[document.getElementById('name-field').labels[0].textContent, "
+                                   "document.getElementById('ask').getAttribute('role')]"),
+            json::array({"名前または出席番号", "dialog"}));
+}
+
+TEST_F(TeacherBrowser, AMessageToTheClassOpensOnThePupilsScreen) {
+  PupilTab pupil(browser_, server_.port(), "A");
+  ASSERT_TRUE(pupil.give_name("さくら"));
+  ASSERT_TRUE(pupil.open_case1());
+  PupilTab elsewhere(browser_, server_.port(), "B");
+  ASSERT_TRUE(elsewhere.give_name("ひろし"));
+  cdp::Tab teacher(browser_, teacher_address("A"));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 1));
+  teacher.front();
+  teacher.eval("document.getElementById('say-text').focus()");
+  teacher.insert_text("あと5分です");
+  teacher.eval("document.getElementById('say-send').click()");
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('say-result').textContent", "1人に送りました。"));
+  EXPECT_TRUE(pupil.shows("あと5分です"));
+  EXPECT_TRUE(
+      becomes(pupil.tab(), "document.getElementById('said').textContent.includes('あと5分です')", true));
+  // Closed with Enter, as the drill's own message boxes are.
+  pupil.enter();
+  EXPECT_TRUE(
+      becomes(pupil.tab(), "document.getElementById('screen').textContent.includes('あと5分です')", false));
+  EXPECT_FALSE(elsewhere.shows("あと5分です", 500ms)) << "another class's pupil got it";
+}
+
+// A pupil of class `code` over the protocol, as the classroom has thirty:
+// named, in the (x＋a)(x＋b) drill, with `right` answers and then `wrong` ones.
+void play_pupil(wstest::PageClient& p, int port, const std::string& code, const std::string& name, int right,
+                int wrong) {
+  wstest::Handshake h;
+  h.target = "/c/" + code + "/ws";
+  ASSERT_TRUE(p.open(port, h));
+  ASSERT_TRUE(p.send(web::NameMessage{name}));
+  p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
+  ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.find("第１問"); }));
+  for (int i = 0; i < right; ++i) {
+    std::optional<std::string> keys;
+    for (int n = 0; n < 100 && !(keys = e2e::right_answer_keys('a', p.grid.row_text(2))); ++n) {
+      p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
+      p.settle(30ms);
+    }
+    ASSERT_TRUE(keys) << p.grid.row_text(2);
+    for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(*keys))) p.send(m);
+    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.find("正解です。"); }));
+    p.send(web::KeyMessage{web::KeyCode::Enter});  // the message box 正解です。
+    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return !p.find("正解です。"); }));
+  }
+  for (int i = 0; i < wrong; ++i) {
+    std::size_t said = p.announcements.size();
+    p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});  // 出題, then 展開 with the boxes empty
+    p.send(web::KeyMessage{web::KeyCode::Alt, 'c'});
+    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.announcements.size() > said; }));
+  }
+}
+
+TEST_F(TeacherBrowser, ThirtyPupilsOnAProjectorAndALaptop) {
+  struct Pupil {
+    const char* name;
+    int right, wrong;
+  };
+  const Pupil pupils[] = {
+      {"青木 さくら", 3, 0}, {"石井 はると", 1, 3}, {"上田 ゆい", 2, 1},
+      {"江藤 そうた", 0, 0}, {"大野 ひなた", 4, 0}, {"加藤 りく", 0, 4},
+      {"木村 あおい", 2, 0}, {"工藤 れん", 1, 1},   {"小林 めい", 3, 1},
+      {"佐藤 ゆうと", 0, 2}, {"清水 こはる", 5, 0}, {"鈴木 いつき", 2, 2},
+      {"高橋 えま", 1, 0},   {"田中 かいと", 0, 3}, {"土屋 りお", 2, 1},
+      {"中村 そら", 3, 0},   {"西田 ゆな", 1, 2},   {"野口 たくみ", 0, 1},
+      {"橋本 みお", 4, 1},   {"林 あさひ", 2, 0},   {"藤井 ことね", 1, 4},
+      {"堀 けんと", 3, 0},   {"松本 ひまり", 0, 0}, {"村上 しょう", 2, 1},
+      {"森 あんな", 1, 0},   {"山口 だいち", 3, 2}, {"吉田 のあ", 0, 1},
+      {"渡辺 ゆず", 2, 0},   {"29", 1, 0},          {"", 0, 2},
+  };
+  std::vector<std::unique_ptr<wstest::PageClient>> pages;
+  for (const Pupil& p : pupils) {
+    SCOPED_TRACE(p.name);
+    pages.push_back(std::make_unique<wstest::PageClient>());
+    ASSERT_NO_FATAL_FAILURE(play_pupil(*pages.back(), server_.port(), "3-1", p.name, p.right, p.wrong));
+    time_.advance(7000);
+  }
+  cdp::Tab teacher(browser_, teacher_address("3-1"));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 30));
+  // Three wrong in a row: the four of them marked, first when sorted by need.
+  teacher.eval("document.getElementById('sort-need').click()");
+  EXPECT_TRUE(becomes(teacher,
+                      "(" + std::string(kTiles) + ").slice(0, 4).map(t => t.help && t.helpShown).join()",
+                      "true,true,true,true"));
+  EXPECT_EQ(teacher.eval("(" + std::string(kTiles) + ").filter(t => t.help).length"), 4);
+  struct Size {
+    int width, height;
+    const char* file;
+  };
+  for (Size size :
+       {Size{1366, 768, "teacher_30_1366x768.png"}, Size{1920, 1080, "teacher_30_1920x1080.png"}}) {
+    SCOPED_TRACE(size.file);
+    ASSERT_TRUE(teacher.emulate(size.width, size.height, 1));
+    std::this_thread::sleep_for(300ms);
+    // No tile's text runs over its tile, and none is cut off sideways.
+    json out = teacher.eval(
+        "(() => { const tiles = Array.from(document.querySelectorAll('#tiles .tile')); "
+        "return [Math.max(...tiles.map(t => t.getBoundingClientRect().bottom)), innerHeight, "
+        "document.documentElement.scrollWidth <= innerWidth, tiles.filter(t => t.scrollHeight > "
+        "t.clientHeight + "
+        "1).length]; })()");
+    ASSERT_TRUE(out.is_array()) << out.dump();
+    EXPECT_TRUE(out[2].get<bool>()) << "scrolls sideways";
+    EXPECT_EQ(out[3], 0) << "a tile's text runs over it";
+    if (size.width == 1920) {
+      EXPECT_LE(out[0].get<double>(), out[1].get<double>()) << "thirty tiles not all in view";
+    }
+    save_screenshot(teacher, size.file);
+  }
+}
+
+}  // namespace
