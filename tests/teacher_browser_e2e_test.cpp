@@ -16,7 +16,9 @@
 #include "runtime/text.h"
 #include "tests/support/chromium.h"
 #include "tests/support/drill_answers.h"
+#include "tests/support/page_play.h"
 #include "tests/support/pupil_page.h"
+#include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "texts/texts.h"
 
@@ -254,11 +256,25 @@ TEST_F(TeacherBrowser, AClickedTileShowsThePupilsScreenCellForCellLiveAndReadOnl
   ASSERT_TRUE(box.is_array()) << box.dump();
   teacher.click(box[0].get<double>(), box[1].get<double>());
   ASSERT_TRUE(becomes(teacher, "document.getElementById('watch-screen').dataset.state", "live"));
+  // Both pages' cells alike, once both have what the server sent; the first difference otherwise.
   auto same = [&](const char* when) {
     SCOPED_TRACE(when);
-    json want = pupil.tab().eval(read_cells("#screen > .row"));
-    ASSERT_TRUE(want.is_array() && want.size() == 25u);
-    EXPECT_TRUE(becomes(teacher, read_cells("#watch-screen > .row"), want));
+    std::string diff;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < deadline;) {
+      json want = pupil.tab().eval(read_cells("#screen > .row"));
+      json got = teacher.eval(read_cells("#watch-screen > .row"));
+      diff = want.is_array() && want.size() == 25u ? "" : "the pupil's page has no screen";
+      for (std::size_t r = 0; diff.empty() && r < want.size(); ++r)
+        for (std::size_t c = 0; diff.empty() && c < want[r].size(); ++c)
+          if (!got.is_array() || r >= got.size() || c >= got[r].size() || got[r][c] != want[r][c])
+            diff = "row " + std::to_string(r) + " col " + std::to_string(c) + ": pupil " + want[r][c].dump() +
+                   ", teacher " +
+                   (got.is_array() && r < got.size() && c < got[r].size() ? got[r][c].dump() : "none");
+      if (diff.empty() && got.size() == want.size()) return;
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << diff;
   };
   same("the whole screen");
   // The pupil moves on; the teacher's copy follows, run by run.
@@ -379,30 +395,14 @@ TEST_F(TeacherBrowser, AMessageToTheClassOpensOnThePupilsScreen) {
 // named, in the (x＋a)(x＋b) drill, with `right` answers and then `wrong` ones.
 void play_pupil(wstest::PageClient& p, int port, const std::string& code, const std::string& name, int right,
                 int wrong) {
-  wstest::Handshake h;
-  h.target = "/c/" + code + "/ws";
-  ASSERT_TRUE(p.open(port, h));
+  ASSERT_TRUE(p.open(port, wstest::pupil_handshake(code)));
   ASSERT_TRUE(p.send(web::NameMessage{name}));
-  p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
-  ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.find("第１問"); }));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p, 'a'));
   for (int i = 0; i < right; ++i) {
-    std::optional<std::string> keys;
-    for (int n = 0; n < 100 && !(keys = e2e::right_answer_keys('a', p.grid.row_text(2))); ++n) {
-      p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
-      p.settle(30ms);
-    }
-    ASSERT_TRUE(keys) << p.grid.row_text(2);
-    for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(*keys))) p.send(m);
-    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.find("正解です。"); }));
-    p.send(web::KeyMessage{web::KeyCode::Enter});  // the message box 正解です。
-    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return !p.find("正解です。"); }));
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p, 'a'));
+    ASSERT_NO_FATAL_FAILURE(wstest::close_box(p, texts::kRightAnswer));
   }
-  for (int i = 0; i < wrong; ++i) {
-    std::size_t said = p.announcements.size();
-    p.send(web::KeyMessage{web::KeyCode::Alt, 'a'});  // 出題, then 展開 with the boxes empty
-    p.send(web::KeyMessage{web::KeyCode::Alt, 'c'});
-    ASSERT_TRUE(p.read_until([&](const web::WireGrid&) { return p.announcements.size() > said; }));
-  }
+  for (int i = 0; i < wrong; ++i) ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p));
 }
 
 TEST_F(TeacherBrowser, ThirtyPupilsOnAProjectorAndALaptop) {
