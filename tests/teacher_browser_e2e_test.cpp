@@ -221,6 +221,7 @@ TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreThe
   sakura.expand_wrong();
   EXPECT_TRUE(
       becomes(teacher, tile_named("さくら") + ".help && " + tile_named("さくら") + ".helpShown", true));
+  EXPECT_EQ(teacher.eval("document.getElementById('alerts').textContent"), "さくら ！ 助けが必要");
   EXPECT_EQ(teacher.eval(tile_named("さくら") + ".wrong"), "不正解 5");
   json help = teacher.eval(
       "(() => { const t = document.querySelector('#tiles .tile[data-help=\"true\"]'); const s = "
@@ -361,6 +362,35 @@ TEST_F(TeacherBrowser, TheNamePromptTypedSkippedKeptOverAReloadAndShownAsText) {
   ASSERT_TRUE(open_teacher(teacher_b));
   EXPECT_TRUE(
       becomes(teacher_b, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"名前なし"})));
+  // On a tablet: a tap on the field, the on-screen keyboard's text, a tap on 始める.
+  PupilTab tablet(browser_, server_.port(), "C");
+  ASSERT_TRUE(tablet.tab().touch_screen());
+  ASSERT_TRUE(tablet.tab().emulate(1024, 768, 2, true));
+  // Loaded again as the tablet loads it, once its session is known (the reload takes it up again).
+  ASSERT_TRUE(becomes(tablet.tab(), "!!sessionStorage.getItem('solnika.resume')", true, 10000ms));
+  tablet.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(becomes(tablet.tab(),
+                      "document.readyState === 'complete' && !document.getElementById('ask').hidden", true,
+                      10000ms));
+  tablet.tab().front();
+  auto tap = [&](const char* id) {
+    json r =
+        tablet.tab().eval(std::string("(() => { const r = document.getElementById('") + id +
+                          "').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    ASSERT_TRUE(r.is_array()) << id;
+    tablet.tab().tap(r[0].get<double>(), r[1].get<double>());
+  };
+  tap("name-field");
+  EXPECT_EQ(tablet.tab().eval("document.activeElement.id"), "name-field");
+  tablet.tab().insert_text("７番");
+  tap("name-ok");
+  EXPECT_TRUE(becomes(tablet.tab(),
+                      "[document.getElementById('ask').hidden, document.getElementById('name').textContent]",
+                      json::array({true, "名前：７番"})));
+  cdp::Tab teacher_c(browser_, teacher_address("C"));
+  ASSERT_TRUE(open_teacher(teacher_c));
+  EXPECT_TRUE(becomes(teacher_c, "(" + std::string(kTiles) + ").map(t => t.name)", json::array({"７番"})));
   // The prompt: labelled, in the program's words.
   EXPECT_EQ(other_class.tab().eval("[document.getElementById('name-field').labels[0].textContent, "
                                    "document.getElementById('ask').getAttribute('role')]"),
@@ -438,6 +468,15 @@ TEST_F(TeacherBrowser, ThirtyPupilsOnAProjectorAndALaptop) {
                       "(" + std::string(kTiles) + ").slice(0, 4).map(t => t.help && t.helpShown).join()",
                       "true,true,true,true"));
   EXPECT_EQ(teacher.eval("(" + std::string(kTiles) + ").filter(t => t.help).length"), 4);
+  // By name: as a Japanese collation orders them (numbers as numbers), the one without a name last.
+  teacher.eval("document.getElementById('sort-name').click()");
+  json names = teacher.eval("(" + std::string(kTiles) + ").map(t => t.name)");
+  ASSERT_TRUE(names.is_array() && names.size() == 30u) << names.dump();
+  EXPECT_EQ(names[29], "名前なし");
+  json sorted = teacher.eval("(" + names.dump() +
+                             ").slice(0, 29).sort(new Intl.Collator('ja', {numeric: true}).compare)");
+  EXPECT_EQ(sorted, json(std::vector<json>(names.begin(), names.end() - 1)));
+  teacher.eval("document.getElementById('sort-need').click()");
   struct Size {
     int width, height;
     const char* file;

@@ -20,6 +20,7 @@
   const watchStage = $('watch-stage');
   const watchScreen = $('watch-screen');
   const state = $('state');
+  const alerts = $('alerts');
 
   // The key: in the address's fragment, which never reaches a server or a
   // proxy's log. Taken out of the address bar at once, so that it is not
@@ -145,6 +146,8 @@
       entry = makeTile(t.session);
       tiles.set(t.session, entry);
     }
+    // A pupil who comes to need help is said in the live region too, for a screen reader.
+    if (t.help && entry.tile && !entry.tile.help) alerts.textContent = pupilName(t) + ' ' + TEXTS.teacherHelp;
     entry.tile = t;
     showTile(entry);
     if (watching === t.session) showWatchTitle();
