@@ -135,7 +135,8 @@ inline constexpr char kPageTeacherClass[] = "クラス ";
 inline constexpr char kPageTeacherDefaultClass[] = "クラスコードなし";
 inline constexpr char kPageTeacherPupils[] = "生徒の一覧";
 inline constexpr char kPageTeacherPeople[] = "人";
-inline constexpr char kPageTeacherNobody[] = "まだ誰もつながっていません。生徒は、サーバーが表示したアドレスを開いてください。";
+inline constexpr char kPageTeacherNobody[] =
+    "まだ誰もつながっていません。生徒は、サーバーが表示したアドレスを開いてください。";
 inline constexpr char kPageTeacherNoName[] = "名前なし";
 inline constexpr char kPageTeacherNoDrill[] = "まだ展開していません";
 inline constexpr char kPageTeacherRight[] = "正解";
@@ -159,11 +160,14 @@ inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありませ�
 inline constexpr char kPageTeacherSay[] = "クラス全員へのメッセージ";
 inline constexpr char kPageTeacherSaySend[] = "送る";
 inline constexpr char kPageTeacherSent[] = "人に送りました。";
-inline constexpr char kPageTeacherSayRefused[] = "送れませんでした。200字までの、表示できる文字で書いてください。";
+inline constexpr char kPageTeacherSayRefused[] =
+    "送れませんでした。200字までの、表示できる文字で書いてください。";
 inline constexpr char kPageTeacherWatchClose[] = "閉じる";
 inline constexpr char kPageTeacherWatching[] = "の画面（見るだけ）";
 inline constexpr char kPageTeacherWatchGone[] = "（終わりました）";
-inline constexpr char kPageTeacherForbidden[] = "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、「#」のあとの鍵までそのまま開いてください。";
+inline constexpr char kPageTeacherForbidden[] =
+    "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、"
+    "「#」のあとの鍵までそのまま開いてください。";
 inline constexpr char kPageTeacherConnecting[] = "接続中…";
 
 struct PageText {
