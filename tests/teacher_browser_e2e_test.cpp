@@ -238,6 +238,12 @@ TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreThe
                       "Array.from(r.cells, c => c.textContent))",
                       json::array({json::array({"（ｘ＋ａ）（ｘ＋ｂ）型", "レベル１", "1", "6"})})));
   save_screenshot(teacher, "teacher_two_pupils.png");
+  // A reload keeps the view (the key is kept in the tab, not in the address).
+  teacher.eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(open_teacher(teacher));
+  EXPECT_TRUE(becomes(teacher, "[location.hash, (" + std::string(kTiles) + ").map(t => t.name)]",
+                      json::array({"", json::array({"さくら"})})));
 }
 
 TEST_F(TeacherBrowser, AClickedTileShowsThePupilsScreenCellForCellLiveAndReadOnly) {

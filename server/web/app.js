@@ -448,6 +448,7 @@
   const ask = document.getElementById('ask');
   const nameField = document.getElementById('name-field');
   const nameButton = document.getElementById('name');
+  let givenName = null;  // what was given on this page, for a browser that keeps nothing
   function keptStorage() {
     try { return window.localStorage; } catch (e) { return null; }
   }
@@ -455,8 +456,11 @@
   // null when never asked.
   function storedName() {
     const s = keptStorage();
-    const name = s ? s.getItem(nameKey) : null;
-    return name === null ? null : cleanName(name);
+    let name = givenName;
+    try {
+      if (s) name = s.getItem(nameKey);
+    } catch (e) { /* storage refused: the name given here */ }
+    return name === null ? givenName : cleanName(name);
   }
   // Blanks trimmed, none of the characters the server refuses in a name
   // (controls, format, private use, unassigned), at most MAX_NAME characters.
@@ -494,8 +498,11 @@
   }
   // Keeps what the pupil gave ('' for none) and goes back to the drill.
   function setName(name) {
+    givenName = cleanName(name);
     const s = keptStorage();
-    if (s) s.setItem(nameKey, cleanName(name));
+    try {
+      if (s) s.setItem(nameKey, givenName);
+    } catch (e) { /* full or refused: kept for this page only */ }
     ask.hidden = true;
     setInert(false);
     showName();

@@ -32,13 +32,14 @@
   let key = '';
   {
     const fromAddress = location.hash.slice(1).toLowerCase();
-    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
     const s = tabStorage();
-    if (/^[0-9a-f]{32}$/.test(fromAddress)) {
-      key = fromAddress;
+    const kept = s ? s.getItem(KEY_STORE) || '' : '';
+    // An address with a fragment is taken at its word, a wrong one too.
+    const given = location.hash ? fromAddress : kept;
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+    if (/^[0-9a-f]{32}$/.test(given)) {
+      key = given;
       if (s) s.setItem(KEY_STORE, key);
-    } else if (s && /^[0-9a-f]{32}$/.test(s.getItem(KEY_STORE) || '')) {
-      key = s.getItem(KEY_STORE);
     }
   }
 
