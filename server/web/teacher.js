@@ -299,6 +299,7 @@
       case 'roster':
         setNow(message.now);
         $('class-name').textContent = TEXTS.teacherClass + (message['class'] || TEXTS.teacherDefaultClass);
+        document.title = TEXTS.teacherTitle + ' ' + $('class-name').textContent;
         for (const session of Array.from(tiles.keys())) dropTile(session);
         for (const t of message.tiles || []) setTile(t);
         showSummary(message.summary);
