@@ -12,9 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "runtime/clock_random.h"
 #include "runtime/input.h"
 #include "runtime/text.h"
+#include "server/record_csv.h"
+#include "server/record_store.h"
 #include "tests/support/chromium.h"
+#include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/page_play.h"
 #include "tests/support/pupil_page.h"
@@ -507,6 +511,64 @@ TEST_F(TeacherBrowser, ThirtyPupilsOnAProjectorAndALaptop) {
     }
     save_screenshot(teacher, size.file);
   }
+}
+
+// The record's CSV as the teacher's page saves it: a click, a file in the
+// browser's downloads, one row per 展開 given, in the class's own file.
+TEST_F(TeacherBrowser, TheRecordSavedFromThePageIsTheAnswersGiven) {
+  cmdtest::ScratchDir dir;
+  web::RecordStore store(dir.path() + "/records.db");
+  web::ServerConfig config = wstest::scripted_config(time_);
+  config.events = &store;
+  config.write_records = [&store](std::ostream& out, bool today, const std::string& class_code) {
+    rt::SystemClock clock;
+    web::write_csv(out, store, today ? web::CsvScope::kToday : web::CsvScope::kAll, class_code, clock);
+  };
+  wstest::TestServer recording(std::move(config));
+  wstest::PageClient sakura, other;
+  ASSERT_NO_FATAL_FAILURE(play_pupil(sakura, recording.port(), "R", "さくら", 1, 2));
+  ASSERT_NO_FATAL_FAILURE(play_pupil(other, recording.port(), "S", "ひろし", 0, 1));  // another class
+
+  cdp::Tab teacher(browser_, address(recording.port(), "/c/R/teacher#" + recording.teacher_key().hex()));
+  ASSERT_TRUE(open_teacher(teacher));
+  const std::string downloads = dir.path() + "/downloads";
+  std::filesystem::create_directories(downloads);
+  json allowed =
+      browser_.call("Browser.setDownloadBehavior", {{"behavior", "allow"}, {"downloadPath", downloads}});
+  ASSERT_FALSE(allowed.contains("error")) << allowed.dump();
+  teacher.eval("document.getElementById('records-all').click()");
+  const std::filesystem::path file = std::filesystem::path(downloads) / "solnika-R-all.csv";
+  std::string csv;
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+    if (std::filesystem::exists(file)) {
+      csv = cmdtest::read_file(file.string());
+      if (!csv.empty()) break;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(csv.empty()) << "nothing saved in " << downloads;
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u) << "a byte order mark first";
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    rows.push_back(csv.substr(at, end - at));
+  ASSERT_EQ(rows.size(), 4u) << csv;  // the header and the three answers of the class
+  int right = 0, wrong = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_NE(rows[i].find("さくら"), std::string::npos) << rows[i];
+    EXPECT_EQ(rows[i].find("ひろし"), std::string::npos) << rows[i];
+    right += rows[i].find(",正解,") != std::string::npos;
+    wrong += rows[i].find(",不正解,") != std::string::npos;
+  }
+  EXPECT_EQ(right, 1) << csv;
+  EXPECT_EQ(wrong, 2) << csv;
+}
+
+TEST_F(TeacherBrowser, WithoutARecordThePageSaysSo) {
+  cdp::Tab teacher(browser_, teacher_address(""));
+  ASSERT_TRUE(open_teacher(teacher));
+  teacher.eval("document.getElementById('records-today').click()");
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('records-result').textContent",
+                      texts::kPageTeacherRecordsNone));
 }
 
 }  // namespace

@@ -169,6 +169,12 @@ inline constexpr char kPageTeacherForbidden[] =
     "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、"
     "「#」のあとの鍵までそのまま開いてください。";
 inline constexpr char kPageTeacherConnecting[] = "接続中…";
+// The record (--records) as CSV files to save, and why there is none.
+inline constexpr char kPageTeacherRecordsToday[] = "今日の記録（CSV）";
+inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
+inline constexpr char kPageTeacherRecordsNone[] =
+    "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
+inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
 
 struct PageText {
   const char* key;
@@ -239,6 +245,10 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherWatchGone", kPageTeacherWatchGone},
     {"teacherForbidden", kPageTeacherForbidden},
     {"teacherConnecting", kPageTeacherConnecting},
+    {"teacherRecordsToday", kPageTeacherRecordsToday},
+    {"teacherRecordsAll", kPageTeacherRecordsAll},
+    {"teacherRecordsNone", kPageTeacherRecordsNone},
+    {"teacherRecordsFailed", kPageTeacherRecordsFailed},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},

@@ -294,6 +294,38 @@
     }
   });
 
+  // The record as a CSV file to save: fetched with the key in a header (never
+  // in an address, which proxies log), saved through a link to its bytes.
+  const recordsResult = $('records-result');
+  async function saveRecords(scope) {
+    recordsResult.textContent = '';
+    let res;
+    try {
+      res = await fetch(location.pathname.replace(/\/?$/, '/records.csv') + '?scope=' + scope, {
+        headers: { Authorization: 'Bearer ' + key },
+        cache: 'no-store',
+      });
+    } catch (e) {
+      recordsResult.textContent = TEXTS.teacherRecordsFailed;
+      return;
+    }
+    if (!res.ok) {
+      recordsResult.textContent = res.status === 404 ? TEXTS.teacherRecordsNone : TEXTS.teacherRecordsFailed;
+      return;
+    }
+    const blob = await res.blob();
+    const named = /filename="([A-Za-z0-9_.-]+)"/.exec(res.headers.get('Content-Disposition') || '');
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = named ? named[1] : 'solnika-' + scope + '.csv';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  $('records-today').addEventListener('click', () => saveRecords('today'));
+  $('records-all').addEventListener('click', () => saveRecords('all'));
+
   function receive(message) {
     switch (message.type) {
       case 'roster':
