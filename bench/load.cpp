@@ -9,11 +9,18 @@
 //   - whether any session ever got a message its own keys did not cause,
 //   - with --teachers T, T teachers' pages watching the class all along
 //     (the first also a pupil's live screen): the most tile updates one
-//     tile got in one second, and what their messages cost.
+//     tile got in one second, and what their messages cost,
+//   - with --expand-every N, the sessions in the (x＋a)(x＋b) drill instead of
+//     the menu: their first key Alt+A opens it, then every Nth key is 展開
+//     (Alt+C) on the empty answer, the others Tab; each 展開 is judged (the
+//     low tone, no message box, so the Tabs go on as before),
+//   - with --records, the server keeping every 展開 in a fresh SQLite file
+//     of a scratch folder: the rows kept beside the 展開 answered.
 // Bounded in count and time, loopback only; it stops by itself. The
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
+//                [--expand-every N] [--records]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -47,6 +54,7 @@
 #include "backends/headless.h"
 #include "forms/registry.h"
 #include "server/protocol.h"
+#include "server/record_sql.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -65,7 +73,27 @@ struct Settings {
   int idle = 10;
   int threads = 1;
   int teachers = 0;
+  int expand_every = 0;  // 0: Tabs on the menu
+  bool records = false;
 };
+
+// What a session types, key by key: on the menu only Tabs; in the drill
+// first Alt+A (出題 on the menu opens the drill), then every Nth key 展開.
+enum class Press { Tab, Open, Expand };
+Press press_at(int expand_every, int i) {
+  if (expand_every <= 0) return Press::Tab;
+  if (i == 0) return Press::Open;
+  return i % expand_every == 0 ? Press::Expand : Press::Tab;
+}
+web::KeyMessage message_of(Press p) {
+  if (p == Press::Open) return web::KeyMessage{web::KeyCode::Alt, 'a'};
+  if (p == Press::Expand) return web::KeyMessage{web::KeyCode::Alt, 'c'};
+  return web::KeyMessage{web::KeyCode::Tab};
+}
+// The same key as the server's session dispatches it.
+void dispatch(rt::Runtime& rt, Press p) {
+  for (const rt::InputEvent& e : web::to_events(web::ClientMessage{message_of(p)})) rt.dispatch(e);
+}
 
 struct ProcStats {
   double cpu_seconds = 0;  // user + system
@@ -109,8 +137,8 @@ ProcStats all_threads(pid_t pid) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(net::io_context& io, int port, std::vector<double>& latencies)
-      : ws_(io), timer_(io), port_(port), latencies_(latencies) {}
+  Session(net::io_context& io, int port, std::vector<double>& latencies, int expand_every)
+      : ws_(io), timer_(io), port_(port), latencies_(latencies), expand_every_(expand_every) {}
 
   // From loopback address `from` (any 127.x.y.z reaches the server).
   void open(const std::string& from, std::function<void(bool)> done) {
@@ -137,7 +165,7 @@ class Session : public std::enable_shared_from_this<Session> {
         });
   }
 
-  // Types `count` Tabs, one every `period`, starting after `phase`.
+  // Types `count` keys (press_at), one every `period`, starting after `phase`.
   void type(int count, Clock::duration period, Clock::duration phase) {
     left_ = count;
     period_ = period;
@@ -149,6 +177,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   int keys_sent() const { return sent_; }
   int answers() const { return answers_; }
+  int expansions_answered() const { return expansions_answered_; }
   int unexpected() const { return unexpected_; }
   bool failed() const { return failed_; }
   const web::WireGrid& grid() const { return grid_; }
@@ -175,25 +204,39 @@ class Session : public std::enable_shared_from_this<Session> {
       opened_ = nullptr;
       done(true);
     } else if (std::holds_alternative<web::RunsMessage>(m)) {
-      // Each Tab changes the cells once: a run with no key waiting came from elsewhere.
-      if (waiting_.empty()) {
+      // Each Tab (and Alt+A) changes the cells once: a run with no key
+      // waiting came from elsewhere. A 展開 may change them too, before its
+      // verdict is said.
+      if (waiting_.empty())
+        ++unexpected_;
+      else if (waiting_.front().press != Press::Expand)
+        answered();
+    } else if (std::holds_alternative<web::AnnounceMessage>(m)) {
+      // Each 展開 has its verdict said, even when it came out the same.
+      if (waiting_.empty() || waiting_.front().press != Press::Expand) {
         ++unexpected_;
       } else {
-        latencies_.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - waiting_.front()).count());
-        waiting_.erase(waiting_.begin());
-        ++answers_;
+        answered();
+        ++expansions_answered_;
       }
     }
     read();
+  }
+  void answered() {
+    latencies_.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - waiting_.front().sent).count());
+    waiting_.erase(waiting_.begin());
+    ++answers_;
   }
   void key() {
     if (left_-- <= 0 || failed_) return;
     next_ += period_;
     if (next_ == Clock::time_point{} + period_) next_ = Clock::now();
-    waiting_.push_back(Clock::now());
+    Press press = press_at(expand_every_, sent_);
+    waiting_.push_back({Clock::now(), press});
     ++sent_;
-    ws_.async_write(net::buffer(kTab), [self = shared_from_this()](error_code ec, std::size_t) {
+    const std::string& bytes = press == Press::Tab ? kTab : press == Press::Open ? kOpen : kExpand;
+    ws_.async_write(net::buffer(bytes), [self = shared_from_this()](error_code ec, std::size_t) {
       if (ec) self->failed_ = true;
     });
     timer_.expires_at(next_ + period_);
@@ -202,16 +245,23 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  inline static const std::string kTab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+  inline static const std::string kTab = web::encode_client(message_of(Press::Tab));
+  inline static const std::string kOpen = web::encode_client(message_of(Press::Open));
+  inline static const std::string kExpand = web::encode_client(message_of(Press::Expand));
+  struct Sent {
+    Clock::time_point sent;
+    Press press;
+  };
   websocket::stream<beast::tcp_stream> ws_;
   net::steady_timer timer_;
   int port_;
   std::vector<double>& latencies_;
+  int expand_every_;
   beast::flat_buffer buffer_;
   std::function<void(bool)> opened_;
   web::WireGrid grid_;
-  std::vector<Clock::time_point> waiting_;
-  int left_ = 0, sent_ = 0, answers_ = 0, unexpected_ = 0;
+  std::vector<Sent> waiting_;
+  int left_ = 0, sent_ = 0, answers_ = 0, expansions_answered_ = 0, unexpected_ = 0;
   bool failed_ = false;
   Clock::duration period_{};
   Clock::time_point next_{};
@@ -303,6 +353,18 @@ class Teacher : public std::enable_shared_from_this<Teacher> {
   std::map<std::pair<std::uint64_t, long long>, int> per_second_;
 };
 
+// The drill's problem row, as a key.
+constexpr int kProblemRow = 2;
+std::string problem_key(const std::vector<web::WireCell>& cells) {
+  std::string key;
+  for (int c = 0; c < rt::kCols; ++c) {
+    const web::WireCell& w = cells[kProblemRow * rt::kCols + c];
+    key += std::to_string(static_cast<std::uint32_t>(w.ch)) + ',' + std::to_string(w.fg) + ',' +
+           std::to_string(w.bg) + ',' + std::to_string(w.attr) + ';';
+  }
+  return key;
+}
+
 int free_port() {
   net::io_context io;
   tcp::acceptor a(io, {net::ip::make_address("127.0.0.1"), 0});
@@ -315,20 +377,65 @@ double percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-// The reference: the same Tabs dispatched and drawn in a headless run time here.
-double headless_cpu_per_key(int keys) {
-  rt::HeadlessRig rig;
-  forms::register_forms(rig.rt);
-  rig.rt.show("Kaisi");
+// The reference: the same keys dispatched and drawn in a headless run time
+// here, session after session of them.
+double headless_cpu_per_key(int keys, int per_session, int expand_every) {
+  auto rig = std::make_unique<rt::HeadlessRig>();
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
   // Each dispatch draws the screen and presents it to the rig's display.
-  for (int i = 0; i < keys; ++i) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
+  for (int i = 0; i < keys; ++i) {
+    if (i % per_session == 0) {
+      rig = std::make_unique<rt::HeadlessRig>();
+      forms::register_forms(rig->rt);
+      rig->rt.show("Kaisi");
+    }
+    dispatch(rig->rt, press_at(expand_every, i % per_session));
+  }
   getrusage(RUSAGE_THREAD, &after);
   auto secs = [](const rusage& u) {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };
   return (secs(after) - secs(before)) / keys;
+}
+
+// The screen a session's keys leave, for each problem the drill can open
+// with (its problem row as the key): the drill draws its first problem at
+// random, so each possible pair of draws is tried. On the menu, one screen.
+std::map<std::string, std::vector<web::WireCell>> screens_after(int keys, int expand_every) {
+  std::map<std::string, std::vector<web::WireCell>> screens;
+  auto run = [&](std::vector<double> draws) {
+    rt::HeadlessRig rig;
+    rig.random.script(std::move(draws));
+    forms::register_forms(rig.rt);
+    rig.rt.show("Kaisi");
+    for (int k = 0; k < keys; ++k) dispatch(rig.rt, press_at(expand_every, k));
+    std::vector<web::WireCell> cells;
+    for (int r = 0; r < rt::kRows; ++r)
+      for (int c = 0; c < rt::kCols; ++c) cells.push_back(web::wire_cell(rig.rt.screen().at(r, c)));
+    screens[expand_every > 0 ? problem_key(cells) : ""] = std::move(cells);
+  };
+  if (expand_every <= 0) {
+    run({});
+    return screens;
+  }
+  // Each constant is round(18 d - 8) of a draw d in [0, 1).
+  auto draw = [](int r) { return std::min((r + 8 + 0.25) / 18, 0.999); };
+  for (int r1 = -8; r1 <= 10; ++r1)
+    for (int r2 = -8; r2 <= 10; ++r2) run({draw(r1), draw(r2)});
+  return screens;
+}
+
+// The rows of the expansions table, read apart as --report reads it.
+long rows_kept(const std::string& file) {
+  sqlite3* db = nullptr;
+  long n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    web::sql::Statement count(db, "SELECT count(*) FROM expansions");
+    if (count.ok() && count.step() == SQLITE_ROW) n = count.integer(0);
+  }
+  sqlite3_close(db);
+  return n;
 }
 
 }  // namespace
@@ -338,12 +445,19 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(
         stderr,
-        "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n");
+        "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
+        "                   [--teachers T] [--expand-every N] [--records]\n");
     return 2;
   }
   s.binary = argv[1];
-  for (int i = 2; i + 1 < argc; i += 2) {
+  for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
+    if (a == "--records") {
+      s.records = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) break;
     int v = std::atoi(argv[i + 1]);
     if (a == "--sessions")
       s.sessions = std::clamp(v, 1, 10000);
@@ -357,6 +471,8 @@ int main(int argc, char** argv) {
       s.threads = std::clamp(v, 1, 64);
     else if (a == "--teachers")
       s.teachers = std::clamp(v, 0, 10);
+    else if (a == "--expand-every")
+      s.expand_every = std::clamp(v, 0, 1000);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -376,13 +492,28 @@ int main(int argc, char** argv) {
     if (fd < 0 || write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return 2;
     close(fd);
   }
+  // The record, in a folder of its own that goes again after the run.
+  std::string records_dir, records_file;
+  if (s.records) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "solnika-load-records-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 2;
+    records_dir = pattern;
+    records_file = records_dir + "/record.db";
+  }
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
-    execl(s.binary.c_str(), s.binary.c_str(), "--serve", address.c_str(), "--mute", "--max-sessions",
-          max_sessions.c_str(), "--max-events", max_events.c_str(), "--threads", threads.c_str(),
-          "--teacher-key-file", key_file.c_str(), (char*)nullptr);
+    std::vector<const char*> args = {
+        s.binary.c_str(),     "--serve",       address.c_str(),    "--mute",    "--max-sessions",
+        max_sessions.c_str(), "--max-events",  max_events.c_str(), "--threads", threads.c_str(),
+        "--teacher-key-file", key_file.c_str()};
+    if (s.records) {
+      args.push_back("--records");
+      args.push_back(records_file.c_str());
+    }
+    args.push_back(nullptr);
+    execv(s.binary.c_str(), const_cast<char* const*>(args.data()));
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -394,7 +525,7 @@ int main(int argc, char** argv) {
   std::vector<std::shared_ptr<Session>> sessions;
   int opened = 0, refused = 0;
   for (int i = 0; i < s.sessions; ++i) {
-    auto session = std::make_shared<Session>(io, port, latencies);
+    auto session = std::make_shared<Session>(io, port, latencies, s.expand_every);
     sessions.push_back(session);
     std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
     session->open(from, [&](bool ok) { ok ? ++opened : ++refused; });
@@ -430,28 +561,25 @@ int main(int argc, char** argv) {
   io.run_for(std::chrono::seconds(s.idle));
   ProcStats idle_end = all_threads(server);
 
-  long keys = 0, answers = 0, unexpected = 0, failed = 0, wrong_screen = 0;
-  // A session's screen after its own Tabs alone: the menu's focus moved that far.
+  long keys = 0, answers = 0, expansions = 0, expansions_sent = 0, unexpected = 0, failed = 0,
+       wrong_screen = 0;
+  // A session's screen after its own keys alone: the menu's focus moved that
+  // far; or in the drill, its problem and where its focus got to.
   for (auto& session : sessions) {
     keys += session->keys_sent();
+    for (int k = 0; k < session->keys_sent(); ++k)
+      expansions_sent += press_at(s.expand_every, k) == Press::Expand;
     answers += session->answers();
+    expansions += session->expansions_answered();
     unexpected += session->unexpected();
     failed += session->failed();
   }
-  rt::HeadlessRig rig;
-  forms::register_forms(rig.rt);
-  rig.rt.show("Kaisi");
-  for (int k = 0; k < s.rate * s.seconds; ++k) rig.rt.dispatch(rt::InputEvent::of(rt::Key::Tab));
-  const rt::ScreenBuffer& want = rig.rt.screen();
+  std::map<std::string, std::vector<web::WireCell>> wanted =
+      screens_after(s.rate * s.seconds, s.expand_every);
   for (auto& session : sessions) {
     if (session->keys_sent() != s.rate * s.seconds) continue;
-    for (int r = 0; r < rt::kRows; ++r)
-      for (int c = 0; c < rt::kCols; ++c)
-        if (!(session->grid().cells[r * rt::kCols + c] == web::wire_cell(want.at(r, c)))) {
-          ++wrong_screen;
-          r = rt::kRows;
-          break;
-        }
+    auto want = wanted.find(s.expand_every > 0 ? problem_key(session->grid().cells) : "");
+    if (want == wanted.end() || want->second != session->grid().cells) ++wrong_screen;
   }
   for (auto& session : sessions) session->close();
   int most_per_tile = 0;
@@ -468,17 +596,26 @@ int main(int argc, char** argv) {
   int status;
   waitpid(server, &status, 0);
   std::filesystem::remove(key_file);
+  long kept = 0;
+  if (s.records) {
+    kept = rows_kept(records_file);
+    std::filesystem::remove_all(records_dir);
+  }
 
   double server_cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, answers);
-  double reference = headless_cpu_per_key(20000);
+  double reference = headless_cpu_per_key(20000, s.rate * s.seconds, s.expand_every);
   std::printf("sessions opened %d of %d (refused %d), %d keys/s each for %d s, server threads %d\n", opened,
               s.sessions, refused, s.rate, s.seconds, s.threads);
   std::printf(
       "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
       "sessions whose screen is not their own keys' %ld\n",
       keys, answers, unexpected, failed, wrong_screen);
-  std::printf("key to changed cells: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(latencies, 0.5),
-              percentile(latencies, 0.99), percentile(latencies, 1.0));
+  if (s.expand_every)
+    std::printf("in the drill, every %dth key 展開: 展開 sent %ld, verdicts received %ld\n", s.expand_every,
+                expansions_sent, expansions);
+  if (s.records) std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", kept, expansions);
+  std::printf("key to changed cells (展開: to its verdict said): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0));
   std::printf("server memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n",
               empty.rss_kb, idle_open.rss_kb, opened,
               static_cast<double>(idle_open.rss_kb - empty.rss_kb) / std::max(1, opened));
@@ -495,7 +632,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(watched_open.rss_kb - idle_open.rss_kb) / std::max(1, opened));
   }
   return failed == 0 && unexpected == 0 && wrong_screen == 0 && opened == s.sessions &&
-                 teachers_open == s.teachers && teachers_failed == 0
+                 (!s.records || kept == expansions) && teachers_open == s.teachers && teachers_failed == 0
              ? 0
              : 1;
 }
