@@ -380,23 +380,23 @@ double percentile(std::vector<double> v, double p) {
 // The reference: the same keys dispatched and drawn in a headless run time
 // here, session after session of them.
 double headless_cpu_per_key(int keys, int per_session, int expand_every) {
-  auto rig = std::make_unique<rt::HeadlessRig>();
-  rusage before{}, after{};
-  getrusage(RUSAGE_THREAD, &before);
-  // Each dispatch draws the screen and presents it to the rig's display.
-  for (int i = 0; i < keys; ++i) {
-    if (i % per_session == 0) {
-      rig = std::make_unique<rt::HeadlessRig>();
-      forms::register_forms(rig->rt);
-      rig->rt.show("Kaisi");
-    }
-    dispatch(rig->rt, press_at(expand_every, i % per_session));
-  }
-  getrusage(RUSAGE_THREAD, &after);
-  auto secs = [](const rusage& u) {
+  auto secs = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };
-  return (secs(after) - secs(before)) / keys;
+  double spent = 0;
+  for (int done = 0; done < keys;) {
+    // A session's run time made outside the time taken, as the server's are.
+    rt::HeadlessRig rig;
+    forms::register_forms(rig.rt);
+    rig.rt.show("Kaisi");
+    double start = secs();
+    // Each dispatch draws the screen and presents it to the rig's display.
+    for (int i = 0; i < per_session && done < keys; ++i, ++done) dispatch(rig.rt, press_at(expand_every, i));
+    spent += secs() - start;
+  }
+  return spent / keys;
 }
 
 // The screen a session's keys leave, for each problem the drill can open
@@ -614,8 +614,9 @@ int main(int argc, char** argv) {
     std::printf("in the drill, every %dth key 展開: 展開 sent %ld, verdicts received %ld\n", s.expand_every,
                 expansions_sent, expansions);
   if (s.records) std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", kept, expansions);
-  std::printf("key to changed cells (展開: to its verdict said): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0));
+  std::printf("key to changed cells%s: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              s.expand_every ? " (展開: to its verdict said)" : "", percentile(latencies, 0.5),
+              percentile(latencies, 0.99), percentile(latencies, 1.0));
   std::printf("server memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n",
               empty.rss_kb, idle_open.rss_kb, opened,
               static_cast<double>(idle_open.rss_kb - empty.rss_kb) / std::max(1, opened));
