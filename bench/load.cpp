@@ -78,7 +78,8 @@ struct Settings {
 };
 
 // What a session types, key by key: on the menu only Tabs; in the drill
-// first Alt+A (出題 on the menu opens the drill), then every Nth key 展開.
+// first Alt+A (on the menu it opens the (x＋a)(x＋b) drill), then every Nth
+// key 展開.
 enum class Press { Tab, Open, Expand };
 Press press_at(int expand_every, int i) {
   if (expand_every <= 0) return Press::Tab;
