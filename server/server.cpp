@@ -415,7 +415,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     }
     // The drill this connection started meanwhile is dropped for the one asked for.
     if (kept_->key) s.kept.erase(key_index(*kept_->key));
-    WsSession* holder = found->owner;
+    // Held from here: once the lock is let go, the old connection may finish and be gone.
+    std::shared_ptr<WsSession> holder = found->owner ? found->owner->weak_from_this().lock() : nullptr;
     if (!holder) {
       s.take(found, this);
       lock.unlock();
@@ -425,7 +426,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     // Its old connection has not noticed it dropped (a sleeping tablet): it
     // lets it go on its own strand, then this one takes it up on its own.
     lock.unlock();
-    net::post(holder->executor(), [old = holder->shared_from_this(), self = shared_from_this(), found] {
+    net::post(holder->executor(), [old = holder, self = shared_from_this(), found] {
       old->hand_over(found);
       net::post(self->executor(), [self, found] { self->take_over(found); });
     });
