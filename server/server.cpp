@@ -109,6 +109,7 @@ struct KeptSession {
   std::unique_ptr<WebSession> core;
   std::optional<ResumeKey> key;  // set once registered under it
   WsSession* owner = nullptr;    // the connection it talks to; none while it waits
+  bool parked = false;           // holds a place of session_count of its own while it waits
   std::optional<net::steady_timer> expiry;
   std::shared_ptr<DrillLink> link;   // how the teacher's view reaches it
   std::vector<std::string> notices;  // messages to the class that wait for its page
@@ -167,6 +168,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // strand it was last used on), or is forgotten.
   void park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on);
   void forget(const std::shared_ptr<KeptSession>& k);
+  // A connection has the drill now; the place it held while it waited is freed.
+  void take(const std::shared_ptr<KeptSession>& k, WsSession* owner);
   void drop_waiting();
   // Runs `live` on the strand of the connection that has the drill, or,
   // while none has it, `waiting` under `mutex`; nothing once it is gone.
@@ -412,10 +415,10 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     }
     // The drill this connection started meanwhile is dropped for the one asked for.
     if (kept_->key) s.kept.erase(key_index(*kept_->key));
-    WsSession* holder = found->owner;
+    // Held from here: once the lock is let go, the old connection may finish and be gone.
+    std::shared_ptr<WsSession> holder = found->owner ? found->owner->weak_from_this().lock() : nullptr;
     if (!holder) {
-      found->owner = this;
-      --s.session_count;  // its place is this connection's now
+      s.take(found, this);
       lock.unlock();
       adopt(found);
       return true;
@@ -423,7 +426,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     // Its old connection has not noticed it dropped (a sleeping tablet): it
     // lets it go on its own strand, then this one takes it up on its own.
     lock.unlock();
-    net::post(holder->executor(), [old = holder->shared_from_this(), self = shared_from_this(), found] {
+    net::post(holder->executor(), [old = holder, self = shared_from_this(), found] {
       old->hand_over(found);
       net::post(self->executor(), [self, found] { self->take_over(found); });
     });
@@ -449,11 +452,13 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // and this one goes without a word.
   void hand_over(const std::shared_ptr<KeptSession>& found) {
     if (kept_ != found) return;
+    bool had = false;  // else this connection dropped it already, and it waits or is taken
     {
       std::lock_guard<std::mutex> lock(server_->mutex);
-      found->owner = nullptr;
+      had = found->owner == this;
+      if (had) found->owner = nullptr;
     }
-    found->core->detach();
+    if (had) found->core->detach();
     kept_.reset();
     abort();
   }
@@ -475,7 +480,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
         server_->park(found, executor());
         return;
       }
-      found->owner = this;
+      server_->take(found, this);
     }
     adopt(found);
     read();
@@ -1006,20 +1011,30 @@ void Server::Impl::closed(HttpConnection* c) {
 
 // Under `mutex`.
 void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on) {
-  ++session_count;  // its own place, apart from the connection's
+  if (!k->parked) ++session_count;  // its own place, apart from the connection's
+  k->parked = true;
   k->expiry.emplace(on);
   k->expiry->expires_after(config.limits.resume_timeout);
   k->expiry->async_wait([self = shared_from_this(), weak = std::weak_ptr<KeptSession>(k)](error_code ec) {
     std::shared_ptr<KeptSession> kept = weak.lock();
     if (ec || !kept) return;
     std::lock_guard<std::mutex> lock(self->mutex);
-    if (kept->owner || !kept->key) return;
+    if (kept->owner || !kept->parked || !kept->key) return;
     auto it = self->kept.find(key_index(*kept->key));
     if (it == self->kept.end() || it->second != kept) return;
     self->kept.erase(it);
+    kept->parked = false;
     --self->session_count;
     self->check_stopped_locked();
   });
+}
+
+// Under `mutex`.
+void Server::Impl::take(const std::shared_ptr<KeptSession>& k, WsSession* owner) {
+  k->owner = owner;
+  if (!k->parked) return;
+  k->parked = false;
+  --session_count;
 }
 
 // Under `mutex`.
@@ -1036,7 +1051,7 @@ void Server::Impl::drop_waiting() {
       ++it;
       continue;
     }
-    --session_count;
+    if (std::exchange(it->second->parked, false)) --session_count;
     it = kept.erase(it);
   }
   check_stopped_locked();

@@ -3,13 +3,16 @@
 // side by side without touching each other, and how sessions end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/web_assets.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen.h"
+#include "tests/support/gated_executor.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
@@ -341,10 +344,13 @@ struct Resumable {
   }
 };
 
-testing::AssertionResult resumed(PageClient& again, int port, const web::ResumeKey& key) {
+// `sent` runs once the key has gone out, before its answer is read.
+testing::AssertionResult resumed(PageClient& again, int port, const web::ResumeKey& key,
+                                 const std::function<void()>& sent = nullptr) {
   if (!again.open(port)) return testing::AssertionFailure() << again.ws().error();
   again.grid = web::WireGrid();  // what a fresh start sends first is not the drill
   if (!again.send(web::SessionMessage{key})) return testing::AssertionFailure() << "cannot send the key";
+  if (sent) sent();
   if (!again.read_until([&](const web::WireGrid&) { return again.resume_key.has_value() || again.end; }))
     return testing::AssertionFailure() << "no answer";
   if (again.end)
@@ -456,6 +462,33 @@ TEST(ServeResume, ADroppedDrillComesBackOnFourThreadsToo) {
     again.ws().close();
   }
   EXPECT_TRUE(server.wait_sessions(5)) << "each closed tab's drill waits for it";
+}
+
+// The old connection notices its drop only once the new one has asked for
+// the drill, and before it is told to let the drill go: the drill it left
+// waiting is the new connection's, and keeps no place of its own.
+TEST(ServeResume, ADropNoticedWhileTheDrillIsHandedOverLeavesNoPlaceBehind) {
+  wstest::GatedThread old_thread, new_thread;
+  web::ServerConfig config = wstest::scripted_config();
+  config.connection_executor = [&, first = true]() mutable {
+    return std::exchange(first, false) ? old_thread.executor() : new_thread.executor();
+  };
+  TestServer server(std::move(config));
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port()));
+  old_thread.hold();
+  tab.page.ws().drop();
+  ASSERT_TRUE(old_thread.wait_held(1)) << "the old connection's read ends";
+  PageClient again;
+  ASSERT_TRUE(resumed(again, server.port(), tab.key, [&] {
+    EXPECT_TRUE(old_thread.wait_held(2)) << "the old connection is asked to let the drill go";
+    old_thread.release();
+  }));
+  EXPECT_EQ(again.grid.row_text(e2e::kProblemRow), tab.problem);
+  EXPECT_EQ(server.sessions(), 1u);
+  ASSERT_TRUE(again.send(web::KeyMessage{web::KeyCode::Alt, 'x'}));
+  ASSERT_TRUE(again.wait_closed(2s));
+  EXPECT_TRUE(server.wait_sessions(0));
 }
 
 TEST(ServeResume, StoppingTheServerFreesTheDrillsThatWait) {
