@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "server/record_schema.h"
 #include "server/record_time.h"
@@ -26,15 +27,21 @@ constexpr const char* kAddExpansion =
 
 std::string errno_text() { return std::strerror(errno); }
 
+// How long a RESTART checkpoint waits for the writer's lock and then for
+// the readers; the writer waits for it meanwhile (see checkpoint()).
+constexpr int kRestartWaitMs = 50;
+
 }  // namespace
 
-RecordStore::RecordStore(const std::string& path, Settings settings) : path_(path) {
+RecordStore::RecordStore(const std::string& path, Settings settings) : path_(path), settings_(settings) {
   bool created = false, locked = false;
   auto refuse = [&](const std::string& why) {
     for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
       *s = sql::Statement();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    sqlite3_close(checkpoint_db_);
+    checkpoint_db_ = nullptr;
     // A file made here is removed again, but only while it is locked:
     // another server starting at the same moment may have taken it.
     if (created && locked)
@@ -75,8 +82,12 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     if (wal.step() != SQLITE_ROW || wal.text(0) != "wal")
       refuse("cannot keep " + path_ + " in WAL mode: " + sqlite3_errmsg(db_));
   }
-  if (sql::run(db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK)
+  // The writer never checkpoints: the checkpointer thread does, told of
+  // each commit by the hook (set after the pragma, which would drop it).
+  if (sql::run(db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
+      sql::run(db_, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK)
     refuse("cannot set up " + path_ + ": " + sqlite3_errmsg(db_));
+  sqlite3_wal_hook(db_, &RecordStore::committed, this);
   // A write at once: another program's write lock refuses the file now
   // rather than the first answer later.
   rc = sql::run(db_, "BEGIN IMMEDIATE");
@@ -95,13 +106,96 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   // Tables of the right names and version but not the right columns.
   if (!add_session_.ok() || !rename_session_.ok() || !end_session_.ok() || !add_expansion_.ok())
     refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
+  rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK)
+    refuse("cannot open " + path_ +
+           " twice: " + (checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(checkpoint_db_, kRestartWaitMs);
+  // A connection opens the WAL at its first read; until then a checkpoint
+  // on it does nothing.
+  {
+    sql::Statement read(checkpoint_db_, "SELECT count(*) FROM sqlite_schema");
+    if (read.step() != SQLITE_ROW)
+      refuse("cannot read " + path_ + " twice: " + sqlite3_errmsg(checkpoint_db_));
+  }
+  try {
+    thread_ = std::thread([this] { checkpointer(); });
+  } catch (const std::system_error& e) {
+    refuse(std::string("cannot start the record's checkpointer: ") + e.what());
+  }
 }
 
 RecordStore::~RecordStore() {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  sqlite3_close(checkpoint_db_);
+  // The writer's close is the file's last: SQLite checkpoints what is left
+  // and removes the WAL.
   for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
     *s = sql::Statement();
   sqlite3_close(db_);
   ::close(lock_fd_);
+}
+
+int RecordStore::committed(void* self, sqlite3*, const char*, int frames) {
+  auto* store = static_cast<RecordStore*>(self);
+  bool due;
+  {
+    std::lock_guard<std::mutex> lock(store->wake_mutex_);
+    if (frames < store->wal_frames_) store->seen_frames_ = 0;  // the WAL started again
+    store->wal_frames_ = frames;
+    // The first since the last checkpoint starts the checkpointer's timer.
+    due = !store->written_ || frames - store->seen_frames_ >= store->settings_.checkpoint_frames;
+    store->written_ = true;
+  }
+  if (due) store->wake_.notify_one();
+  return SQLITE_OK;
+}
+
+void RecordStore::checkpointer() {
+  std::unique_lock<std::mutex> lock(wake_mutex_);
+  auto due = [this] { return stopping_ || wal_frames_ - seen_frames_ >= settings_.checkpoint_frames; };
+  while (true) {
+    // No timer while nothing is written: an idle server does not wake.
+    wake_.wait(lock, [this] { return stopping_ || written_; });
+    if (!stopping_) wake_.wait_for(lock, settings_.checkpoint_every, due);
+    if (stopping_) break;
+    written_ = false;
+    lock.unlock();
+    checkpoint();
+    lock.lock();
+  }
+  lock.unlock();
+  checkpoint();  // what came before the stop, while the writer is still open
+}
+
+// PASSIVE copies back what the WAL holds without holding up the writer.
+// But the WAL starts again from its beginning only when a commit finds every
+// frame in it copied back; with an answer every millisecond or so, a
+// checkpoint that takes a sync's time is nearly always overtaken by new
+// frames, and the WAL grows for as long as the pupils answer (measured in
+// the load run: past 20 000 frames, 80 MB, within ten seconds). So once it
+// has restart_frames, one RESTART checkpoint follows the passive one: it
+// holds the writer back while it copies the few frames written meanwhile and
+// syncs, and the next commit starts the WAL again; its file keeps its size
+// (no truncation to grow back). That is one wait of the sessions' in some
+// five thousand answers, against one in five hundred with SQLite's automatic
+// checkpoint. Its busy timeout is short: a reader in the middle of a long
+// read (the CSV, --report) makes it give up after kRestartWaitMs, well
+// inside the writer's own busy timeout, and a later one tries again.
+void RecordStore::checkpoint() {
+  int log = 0, copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+  if (rc == SQLITE_OK && log >= settings_.restart_frames)
+    sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied);
+  // A failed checkpoint loses nothing: the frames stay in the WAL for the next.
+  std::lock_guard<std::mutex> lock(wake_mutex_);
+  // Not more than the last commit said: the WAL may have started again since.
+  seen_frames_ = log < wal_frames_ ? log : wal_frames_;
 }
 
 bool RecordStore::failed() const {

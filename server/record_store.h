@@ -4,6 +4,9 @@
 // statements prepared once; each row is committed before `judged` returns.
 // WAL with synchronous=NORMAL: no fsync per answer, and a killed process
 // loses nothing committed (a power cut may lose the last moments).
+// The WAL is copied back into the file (checkpointed) by a thread of the
+// store's own, on a second connection, so that no answer waits for the
+// disk's sync: the writer never checkpoints while the store is open.
 //
 // The file is made readable by its owner only, before SQLite opens it
 // (the -wal and -shm files take its mode), and locked (flock) against a
@@ -14,11 +17,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "server/pupil_events.h"
@@ -37,6 +42,13 @@ class RecordStore : public PupilEvents {
   struct Settings {
     // How long a write waits for another program's lock on the file.
     std::chrono::milliseconds busy_timeout{1000};
+    // The checkpointer runs when the WAL has this many frames not yet
+    // copied back, and at least this often while anything was written.
+    int checkpoint_frames = 1000;
+    std::chrono::milliseconds checkpoint_every{1000};
+    // Past this many frames in the WAL, it is made to start again from its
+    // beginning (see RecordStore::checkpoint).
+    int restart_frames = 10000;
   };
   // Opens FILE or creates it (mode 0600); throws RecordError when it is no
   // record of this program, is in use, or cannot be made.
@@ -62,6 +74,10 @@ class RecordStore : public PupilEvents {
   // The session's row, its class and name brought up to date.
   std::int64_t row_of(const Pupil& who);
   void check(int rc, const char* doing);
+  // SQLite's word after each commit of the writer: the WAL's frames.
+  static int committed(void* self, sqlite3*, const char*, int frames);
+  void checkpointer();
+  void checkpoint();
 
   std::string path_;
   int lock_fd_ = -1;
@@ -70,6 +86,17 @@ class RecordStore : public PupilEvents {
   sql::Statement add_session_, rename_session_, end_session_, add_expansion_;
   std::unordered_map<std::uint64_t, Session> sessions_;
   bool failed_ = false;
+
+  // The checkpointer's: its connection, and what wakes it (under wake_mutex_).
+  Settings settings_;
+  sqlite3* checkpoint_db_ = nullptr;
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  int wal_frames_ = 0;    // in the WAL at the last commit
+  int seen_frames_ = 0;   // of them, what the last checkpoint found
+  bool written_ = false;  // since the last checkpoint
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 }  // namespace web

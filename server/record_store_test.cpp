@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,123 @@ TEST(RecordStore, SessionsOnEightThreadsAtOnce) {
                   {"生徒5", "50", "50"},
                   {"生徒6", "50", "50"},
                   {"生徒7", "50", "50"}}));
+}
+
+// The WAL's frames not yet copied back into the database file: its last
+// committed frame less what checkpoints have copied, as the -shm file (the
+// WAL's index, shared by every connection) says. Its layout is SQLite's
+// file format: mxFrame at byte 16 of the header, nBackfill at byte 96, in
+// the machine's byte order.
+int frames_not_copied(const std::string& file) {
+  std::ifstream shm(file + "-shm", std::ios::binary);
+  char head[100] = {};
+  if (!shm.read(head, sizeof head)) return -1;
+  std::uint32_t last = 0, copied = 0;
+  std::memcpy(&last, head + 16, 4);
+  std::memcpy(&copied, head + 96, 4);
+  return static_cast<int>(last - copied);
+}
+
+void answer(web::RecordStore& store, const web::Pupil& p, int times) {
+  for (int q = 1; q <= times; ++q)
+    store.judged(p, judged(kNoon + q, "case1", 1, q, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+}
+
+// The writer never checkpoints; the store's own thread copies the WAL back
+// into the file, when enough frames have come and, for the last few, on its
+// timer. SQLite's automatic checkpoint (by the writer, every 1000 frames)
+// would leave up to 1000 frames behind, and the few answers all of theirs.
+TEST(RecordStore, TheCheckpointerCopiesTheWalIntoTheFile) {
+  struct Case {
+    const char* what;
+    int frames;
+    std::chrono::milliseconds every;
+    int answers;
+    int at_most_left;  // frames not copied once the checkpointer is done: under two wakes' worth
+  } cases[] = {
+      {"a few answers, on the timer", 1000, 50ms, 100, 0},
+      {"many answers, by the frames", 100, std::chrono::hours(1), 3000, 2 * 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cmdtest::ScratchDir dir;
+    const std::string file = dir.path() + "/record.db";
+    web::RecordStore::Settings settings;
+    settings.checkpoint_frames = c.frames;
+    settings.checkpoint_every = c.every;
+    web::RecordStore store(file, settings);
+    web::Pupil p{1, "", "山田"};
+    store.joined(p, kNoon);
+    answer(store, p, c.answers);
+    int left = -1;
+    for (int i = 0; i < 1000 && (left = frames_not_copied(file)) > c.at_most_left; ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left, c.at_most_left);
+    EXPECT_FALSE(store.failed());
+  }
+}
+
+// Answers that keep coming: a passive checkpoint is overtaken by new frames
+// each time, and without a restart the WAL would grow for as long as they
+// come. A reader holding its snapshot meanwhile makes the restart wait;
+// the writer must not fail for it.
+TEST(RecordStore, TheWalStartsAgainUnderAnswersWithoutAGap) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings settings;
+  settings.checkpoint_frames = 100;
+  settings.checkpoint_every = 10ms;
+  settings.restart_frames = 400;
+  web::RecordStore store(file, settings);
+  web::Pupil p{1, "", "山田"};
+  store.joined(p, kNoon);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM expansions", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  answer(store, p, 1000);
+  EXPECT_FALSE(store.failed());
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  // Then as pupils answer: a little time between answers, none between
+  // the checkpoints' syncs.
+  for (int q = 1; q <= 10000; ++q) {
+    store.judged(p, judged(kNoon + q, "case1", 1, q, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+    std::this_thread::sleep_for(50us);
+  }
+  EXPECT_FALSE(store.failed());
+  // A frame is a page of 4096 bytes and its header; each answer writes two
+  // or three. 11 000 answers without a restart: 90 MB or more.
+  EXPECT_LT(std::filesystem::file_size(file + "-wal"), 12u * 400 * 4120);
+  int left = -1;
+  for (int i = 0; i < 1000 && (left = frames_not_copied(file)) != 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(left, 0);
+}
+
+// Closed while its checkpointer is busy, the store leaves every row in the
+// file, no WAL behind, and a file that opens again.
+TEST(RecordStore, ClosesCleanlyWhileTheCheckpointerRuns) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings settings;
+  settings.checkpoint_frames = 10;
+  settings.checkpoint_every = 1ms;
+  for (int round = 1; round <= 10; ++round) {
+    {
+      web::RecordStore store(file, settings);
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+          web::Pupil p{static_cast<std::uint64_t>(t + 1), "", "生徒"};
+          answer(store, p, 100);
+        });
+      for (std::thread& t : threads) t.join();
+      EXPECT_FALSE(store.failed());
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_EQ(rows(file, "SELECT count(*) FROM expansions"), (Rows{{std::to_string(round * 400)}}));
+  }
 }
 
 // The local time zone for a test: Japan's, no summer time.
