@@ -336,7 +336,7 @@ TEST(RecordStore, TheCheckpointerCopiesTheWalIntoTheFile) {
 // each time, and without a restart the WAL would grow for as long as they
 // come. A reader holding its snapshot meanwhile makes the restart wait;
 // the writer must not fail for it.
-TEST(RecordStore, TheWalStartsAgainUnderAnswersWithoutAGap) {
+TEST(RecordStore, TheWalStartsAgainWhileAnswersKeepComing) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db";
   web::RecordStore::Settings settings;
