@@ -38,6 +38,22 @@ class Bystander {
   bool ok_ = false;
 };
 
+// A page that went over the event rate: ended with the policy close and
+// its end message; the server is left with the one other page, which it
+// still serves.
+void expect_ended_for_its_rate(PageClient& flood, TestServer& server, Bystander& other,
+                               const char* reason = nullptr) {
+  ASSERT_TRUE(flood.wait_closed(5s));
+  EXPECT_EQ(flood.ws().close_code(), web::close_code::kPolicy);
+  if (reason) {
+    EXPECT_EQ(flood.ws().close_reason(), reason);
+  }
+  ASSERT_TRUE(flood.end);
+  EXPECT_EQ(flood.end->reason, web::EndReason::Refused);
+  EXPECT_TRUE(server.wait_sessions(1));
+  EXPECT_TRUE(other.still_served());
+}
+
 void write_raw(WsClient& ws, const std::string& bytes) {
   boost::system::error_code ec;
   boost::asio::write(ws.socket(), boost::asio::buffer(bytes), ec);
@@ -283,12 +299,7 @@ TEST(ServeFaults, AFloodOfPingsIsEnded) {
   std::string pings;
   for (int i = 0; i < 500; ++i) pings += frame(9, "x");
   write_raw(flood.ws(), pings);
-  ASSERT_TRUE(flood.wait_closed(5s));
-  EXPECT_EQ(flood.ws().close_code(), web::close_code::kPolicy);
-  ASSERT_TRUE(flood.end);
-  EXPECT_EQ(flood.end->reason, web::EndReason::Refused);
-  EXPECT_TRUE(server.wait_sessions(1));
-  EXPECT_TRUE(other.still_served());
+  expect_ended_for_its_rate(flood, server, other);
   // A ping now and then is answered and harms nothing.
   PageClient calm;
   ASSERT_TRUE(calm.open(server.port()));
@@ -433,13 +444,7 @@ TEST(ServeFaults, AFloodOverTheRateLimitIsEnded) {
   std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
   for (int i = 0; i < 1000 && !flood.ws().closed(); ++i)
     if (!flood.ws().send(tab)) break;
-  ASSERT_TRUE(flood.wait_closed(5s));
-  EXPECT_EQ(flood.ws().close_code(), web::close_code::kPolicy);
-  EXPECT_EQ(flood.ws().close_reason(), "too many events");
-  ASSERT_TRUE(flood.end);
-  EXPECT_EQ(flood.end->reason, web::EndReason::Refused);
-  EXPECT_TRUE(server.wait_sessions(1));
-  EXPECT_TRUE(other.still_served());
+  expect_ended_for_its_rate(flood, server, other, "too many events");
   // At a pupil's pace, far more events than the burst go through.
   PageClient calm;
   ASSERT_TRUE(calm.open(server.port()));
