@@ -1,0 +1,35 @@
+// The drill running in the pupil's own tab: the same session as a classroom
+// server's, fed the page's messages as bytes, its answers queued for the
+// page to take. No sockets, no resume: a reload starts at the start menu.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/outbox.h"
+#include "server/web_session.h"
+
+namespace practice {
+
+class TabSession {
+ public:
+  TabSession(web::SessionDeps deps, bool mute);
+  // One message of the page, as it would go over the WebSocket.
+  void receive(std::string_view bytes);
+  // The next message for the page, oldest first; false when none waits.
+  bool take(std::string& message);
+  bool ended() const { return session_.ended() || refused_; }
+
+ private:
+  struct Queue : web::Outbox {
+    std::deque<std::string> waiting;
+    void send(std::string message) override { waiting.push_back(std::move(message)); }
+  };
+  Queue queue_;
+  web::WebSession session_;
+  bool refused_ = false;
+};
+
+}  // namespace practice

@@ -1,0 +1,96 @@
+// The practice page in a real browser: Chromium opens /practice/ of a
+// classroom server once, then the server goes away and the tab goes
+// offline; after a reload the page still starts from the service worker's
+// store, and the drill, running in the tab's own module, judges a wrong
+// and a right answer.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/support/chromium.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/drill_screen.h"
+#include "tests/support/page_keys.h"
+#include "tests/support/pupil_page.h"
+#include "tests/support/test_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cdp::json;
+using pupil_page::becomes;
+
+constexpr const char* kSaid = "document.getElementById('said').textContent";
+
+std::string row_text(cdp::Tab& tab, int row) {
+  json t = tab.eval("document.querySelectorAll('#screen > .row')[" + std::to_string(row) + "].textContent");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+testing::AssertionResult shows(cdp::Tab& tab, const std::string& text) {
+  return becomes(tab, "document.getElementById('screen').textContent.includes(" + json(text).dump() + ")",
+                 true);
+}
+
+void keys(cdp::Tab& tab, const std::string& terminal_keys) {
+  for (const rt::InputEvent& e : e2e::events_of(terminal_keys)) ASSERT_TRUE(pupil_page::press(tab, e));
+}
+
+TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
+  if (cdp::find_chromium().empty()) GTEST_SKIP() << "no chromium";
+  cdp::Chromium browser;
+  ASSERT_TRUE(browser.start()) << browser.error();
+  std::optional<wstest::TestServer> server(std::in_place);
+  cdp::Tab tab(browser, "http://127.0.0.1:" + std::to_string(server->port()) + "/practice/");
+  ASSERT_TRUE(tab.ok());
+  ASSERT_TRUE(pupil_page::skip_name_prompt(tab));
+  ASSERT_TRUE(shows(tab, "因数分解"));
+  // The worker has stored the page once it controls the tab.
+  ASSERT_TRUE(becomes(tab,
+                      "navigator.serviceWorker.ready.then(() => caches.open('solnika-practice')).then(s => "
+                      "s.keys()).then(k => k.length > 0 && !!navigator.serviceWorker.controller)",
+                      true, 10000ms));
+
+  // No server and no network: only what the tab keeps.
+  server.reset();
+  ASSERT_TRUE(tab.command("Network.enable"));
+  ASSERT_TRUE(
+      tab.command("Network.emulateNetworkConditions",
+                  {{"offline", true}, {"latency", 0}, {"downloadThroughput", -1}, {"uploadThroughput", -1}}));
+  tab.eval("location.reload()");
+  ASSERT_TRUE(
+      becomes(tab, "document.readyState === 'complete' && performance.getEntriesByType('navigation')[0].type",
+              "reload", 10000ms));
+  ASSERT_TRUE(pupil_page::skip_name_prompt(tab));
+  ASSERT_TRUE(shows(tab, "因数分解"));
+  tab.front();
+
+  keys(tab,
+       "\x1b"
+       "a");
+  ASSERT_TRUE(shows(tab, "第１問"));
+  // 展開 with every box empty: (x＋1)(x＋1) is not the problem.
+  keys(tab,
+       "\x1b"
+       "c");
+  ASSERT_TRUE(becomes(tab, std::string(kSaid) + ".startsWith('不正解です。')", true));
+
+  // 出題 until a problem whose right answer the tests know, then that answer.
+  std::optional<std::string> right;
+  for (int n = 0; n < 100 && !(right = e2e::right_answer_keys('a', row_text(tab, e2e::kProblemRow))); ++n) {
+    std::string before = row_text(tab, e2e::kProblemRow);
+    keys(tab,
+         "\x1b"
+         "a");
+    ASSERT_TRUE(becomes(tab,
+                        "document.querySelectorAll('#screen > .row')[" + std::to_string(e2e::kProblemRow) +
+                            "].textContent !== " + json(before).dump(),
+                        true));
+  }
+  ASSERT_TRUE(right) << row_text(tab, e2e::kProblemRow);
+  keys(tab, *right);
+  ASSERT_TRUE(becomes(tab, kSaid, "正解です。"));
+}
+
+}  // namespace
