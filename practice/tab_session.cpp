@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "server/protocol.h"
+#include "session/protocol.h"
 
 namespace practice {
 

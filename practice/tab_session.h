@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "server/outbox.h"
-#include "server/web_session.h"
+#include "session/outbox.h"
+#include "session/web_session.h"
 
 namespace practice {
 

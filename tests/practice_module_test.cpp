@@ -12,8 +12,8 @@
 
 #include "app/scenes.h"
 #include "runtime/placement.h"
-#include "server/protocol.h"
-#include "server/web_session.h"
+#include "session/protocol.h"
+#include "session/web_session.h"
 #include "tests/support/commands.h"
 
 namespace {
