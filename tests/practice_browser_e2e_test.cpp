@@ -10,6 +10,7 @@
 
 #include "tests/support/chromium.h"
 #include "tests/support/drill_answers.h"
+#include "tests/support/drill_keys.h"
 #include "tests/support/drill_screen.h"
 #include "tests/support/page_keys.h"
 #include "tests/support/pupil_page.h"
@@ -37,6 +38,9 @@ void keys(cdp::Tab& tab, const std::string& terminal_keys) {
   for (const rt::InputEvent& e : e2e::events_of(terminal_keys)) ASSERT_TRUE(pupil_page::press(tab, e));
 }
 
+// Alt and a letter, as the terminal sends it.
+void alt(cdp::Tab& tab, char letter) { keys(tab, std::string("\x1b") + letter); }
+
 TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
   if (cdp::find_chromium().empty()) GTEST_SKIP() << "no chromium";
   cdp::Chromium browser;
@@ -45,7 +49,7 @@ TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
   cdp::Tab tab(browser, "http://127.0.0.1:" + std::to_string(server->port()) + "/practice/");
   ASSERT_TRUE(tab.ok());
   ASSERT_TRUE(pupil_page::skip_name_prompt(tab));
-  ASSERT_TRUE(shows(tab, "因数分解"));
+  ASSERT_TRUE(shows(tab, "（ｘ＋ａ）（ｘ＋ｂ）型"));
   // The worker has stored the page once it controls the tab.
   ASSERT_TRUE(becomes(tab,
                       "navigator.serviceWorker.ready.then(() => caches.open('solnika-practice')).then(s => "
@@ -63,26 +67,21 @@ TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
       becomes(tab, "document.readyState === 'complete' && performance.getEntriesByType('navigation')[0].type",
               "reload", 10000ms));
   ASSERT_TRUE(pupil_page::skip_name_prompt(tab));
-  ASSERT_TRUE(shows(tab, "因数分解"));
+  ASSERT_TRUE(shows(tab, "（ｘ＋ａ）（ｘ＋ｂ）型"));
   tab.front();
 
-  keys(tab,
-       "\x1b"
-       "a");
+  alt(tab, 'a');
   ASSERT_TRUE(shows(tab, "第１問"));
-  // 展開 with every box empty: (x＋1)(x＋1) is not the problem.
-  keys(tab,
-       "\x1b"
-       "c");
+  // 出題, then 展開 with both constants 0: x², never the problem.
+  alt(tab, 'a');
+  keys(tab, e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand());
   ASSERT_TRUE(becomes(tab, std::string(kSaid) + ".startsWith('不正解です。')", true));
 
   // 出題 until a problem whose right answer the tests know, then that answer.
   std::optional<std::string> right;
   for (int n = 0; n < 100 && !(right = e2e::right_answer_keys('a', row_text(tab, e2e::kProblemRow))); ++n) {
     std::string before = row_text(tab, e2e::kProblemRow);
-    keys(tab,
-         "\x1b"
-         "a");
+    alt(tab, 'a');
     ASSERT_TRUE(becomes(tab,
                         "document.querySelectorAll('#screen > .row')[" + std::to_string(e2e::kProblemRow) +
                             "].textContent !== " + json(before).dump(),

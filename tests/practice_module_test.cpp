@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ std::vector<Case> cases() {
   for (const app::Scene& s : app::drill_scenes()) all.push_back({s.name, &s});
   return all;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PracticeModule : public testing::TestWithParam<Case> {};
 
