@@ -1,0 +1,63 @@
+// --export-practice: the real binary writes the practice page's files,
+// each the same bytes as --serve sends at /practice/, and with them every
+// file the page's service worker stores (a file it lacks would fail the
+// worker's install on the school's web server, and the page offline).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/support/commands.h"
+#include "tests/support/raw_http.h"
+#include "tests/support/test_server.h"
+
+namespace {
+
+std::string get(int port, const std::string& path) {
+  return wstest::exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+TEST(PracticeExport, WritesWhatTheServerServesAtPracticeAndAllTheWorkerStores) {
+  cmdtest::ScratchDir dir;
+  const std::string out = dir.path() + "/site/practice";
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--export-practice", out};
+  cmdtest::Result r = cmdtest::run(argv);
+  ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+  EXPECT_EQ(r.out, "");
+
+  std::vector<std::string> files = cmdtest::files_under(out);
+  wstest::TestServer server;
+  for (const std::string& f : files) {
+    std::string res = get(server.port(), "/practice/" + (f == "index.html" ? "" : f));
+    ASSERT_EQ(wstest::status(res), 200) << f;
+    EXPECT_EQ(wstest::body(res), cmdtest::read_file(out + "/" + f)) << f;
+  }
+  // The same under a class's address.
+  EXPECT_EQ(wstest::body(get(server.port(), "/c/3-1/practice/sw.js")), cmdtest::read_file(out + "/sw.js"));
+
+  const std::string worker = cmdtest::read_file(out + "/sw.js");
+  std::smatch list;
+  ASSERT_TRUE(std::regex_search(worker, list, std::regex(R"(const FILES = \[([^\]]*)\])")));
+  std::string names = list[1];
+  int stored = 0;
+  const std::regex quoted(R"('([^']*)')");
+  for (std::sregex_iterator i(names.begin(), names.end(), quoted), end; i != end; ++i) {
+    std::string name = (*i)[1];
+    ++stored;
+    EXPECT_TRUE(cmdtest::file_exists(out + "/" + (name == "./" ? "index.html" : name))) << name;
+  }
+  EXPECT_GE(stored, 10);
+  EXPECT_TRUE(cmdtest::file_exists(out + "/sw.js"));
+}
+
+TEST(PracticeExport, AFolderThatCannotBeMadeIsSaidAndFails) {
+  cmdtest::ScratchDir dir;
+  std::ofstream(dir.path() + "/file") << "x";
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--export-practice", dir.path() + "/file/practice"};
+  cmdtest::Result r = cmdtest::run(argv);
+  EXPECT_EQ(r.status, 2) << cmdtest::describe(argv, r);
+  EXPECT_NE(r.err.find("cannot make"), std::string::npos) << r.err;
+}
+
+}  // namespace
