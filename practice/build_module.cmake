@@ -10,7 +10,7 @@ set(practice_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 add_custom_target(practice_module
   COMMAND ${practice_env} ${SOLNIKA_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${PRACTICE_BUILD}
           -DCMAKE_BUILD_TYPE=MinSizeRel -DSOLNIKA_WERROR=${SOLNIKA_WERROR} -DBUILD_TESTING=OFF
-  COMMAND ${practice_env} ${CMAKE_COMMAND} --build ${PRACTICE_BUILD}
+  COMMAND ${practice_env} ${CMAKE_COMMAND} --build ${PRACTICE_BUILD} --parallel 4
   BYPRODUCTS ${PRACTICE_MODULE_FILES}
   COMMENT "Building the practice page's module (emscripten)"
   VERBATIM)
