@@ -23,8 +23,10 @@ constexpr std::string_view kPractice = "/practice/";
 // are the same there.
 const Asset* page_file(std::string_view file) {
   const Asset* a = find_asset(file);
-  if (!a && file.starts_with(kPractice)) a = find_asset(file.substr(kPractice.size() - 1));
-  return a;
+  if (a || !file.starts_with(kPractice)) return a;
+  a = find_asset(file.substr(kPractice.size() - 1));
+  // Only the pupils' page's files: /practice/practice/ is nothing.
+  return a && !std::string_view(a->path).starts_with(kPractice) ? a : nullptr;
 }
 }  // namespace
 

@@ -1,7 +1,8 @@
-// --export-practice: the real binary writes the practice page's files,
-// each the same bytes as --serve sends at /practice/, and with them every
-// file the page's service worker stores (a file it lacks would fail the
-// worker's install on the school's web server, and the page offline).
+// The practice page as --serve sends it, under /practice/ of every class,
+// with the policy its module needs; and --export-practice: the real binary
+// writes the same files, each the same bytes, and with them every file the
+// page's service worker stores (a file it lacks would fail the worker's
+// install on the school's web server, and the page offline).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +17,42 @@ namespace {
 
 std::string get(int port, const std::string& path) {
   return wstest::exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+TEST(PracticePage, IsServedUnderEveryClassWithThePolicyItsModuleNeeds) {
+  wstest::TestServer server;
+  struct Case {
+    std::string path;
+    int status;
+    std::string location;
+  };
+  const std::vector<Case> cases = {
+      {"/practice/", 200, ""},
+      {"/c/3-1/practice/", 200, ""},
+      {"/practice/practice.wasm", 200, ""},
+      {"/c/3-1/practice/app.js", 200, ""},
+      {"/practice", 308, "/practice/"},
+      {"/c/3-1/practice", 308, "/c/3-1/practice/"},
+      {"/practice/nothing", 404, ""},
+      {"/practice.wasm", 404, ""},
+      {"/c/3-1/practice/practice/", 404, ""},
+  };
+  for (const Case& c : cases) {
+    std::string res = get(server.port(), c.path);
+    EXPECT_EQ(wstest::status(res), c.status) << c.path;
+    EXPECT_EQ(wstest::header(res, "Location"), c.location) << c.path;
+  }
+  // The module is compiled by the browser, which a policy must allow; the
+  // classroom page, which has none, keeps the policy without it.
+  std::string practice = get(server.port(), "/practice/"), classroom = get(server.port(), "/");
+  EXPECT_NE(wstest::header(practice, "Content-Security-Policy").find("script-src 'self' 'wasm-unsafe-eval';"),
+            std::string::npos);
+  EXPECT_EQ(wstest::header(classroom, "Content-Security-Policy").find("wasm"), std::string::npos);
+  EXPECT_EQ(wstest::header(get(server.port(), "/practice/practice.wasm"), "Content-Type"),
+            "application/wasm");
+  EXPECT_NE(wstest::body(practice).find("<script src=\"practice_link.js\" defer></script>"),
+            std::string::npos);
+  EXPECT_EQ(wstest::body(classroom).find("practice"), std::string::npos);
 }
 
 TEST(PracticeExport, WritesWhatTheServerServesAtPracticeAndAllTheWorkerStores) {
