@@ -2,7 +2,9 @@
 // same few members of a WebSocket that app.js uses: readyState, send(),
 // close(), onopen, onmessage and onclose. The messages are the protocol's
 // (PROTOCOL.md), byte for byte; only the session and its resume key are
-// the server's and have no counterpart here.
+// the server's and have no counterpart here. Each 展開 the module judged
+// goes to onanswer (practice_answers.js keeps it in the browser), with an
+// id of its own: the same answer is the same id wherever it goes later.
 'use strict';
 (function (root) {
   const OPEN = 1;
@@ -11,7 +13,13 @@
   // options.factory: the module's factory (SolnikaModule in a tab);
   // options.module: what the factory is given (clockMs, locateFile, ...);
   // options.seed: the generator's start, a number, or null for its fixed
-  // state (tests); by default 32 random bits from the browser.
+  // state (tests); by default 32 random bits from the browser;
+  // options.onanswer: what takes each 展開 (by default SolnikaAnswers.keep).
+  // 128 random bits in hex; crypto.randomUUID needs HTTPS, this does not.
+  function answerId() {
+    return Array.from(root.crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
   function open(options) {
     options = options || {};
     const factory = options.factory || root.SolnikaModule;
@@ -25,6 +33,15 @@
         const at = m._practice_taken();
         const data = m.HEAPU8.slice(at, at + size).buffer;
         if (link.onmessage) link.onmessage({ data });
+      }
+      for (;;) {
+        const size = m._practice_take_answer();
+        if (size < 0) break;
+        const at = m._practice_taken();
+        const answer = JSON.parse(new TextDecoder().decode(m.HEAPU8.subarray(at, at + size)));
+        answer.id = answerId();
+        const take = options.onanswer || (root.SolnikaAnswers && root.SolnikaAnswers.keep);
+        if (take) take(answer);
       }
       if (m._practice_ended()) closed();
     }

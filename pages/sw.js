@@ -6,7 +6,7 @@
 const STORE = 'solnika-practice';
 const FILES = [
   './', 'app.js', 'app.css', 'screen.js', 'screen.css', 'solnika.svg', 'practice.js', 'practice.wasm',
-  'practice_link.js', 'offline.js', 'manifest.webmanifest',
+  'practice_link.js', 'practice_answers.js', 'offline.js', 'manifest.webmanifest',
 ];
 
 self.addEventListener('install', (e) => {

@@ -58,6 +58,12 @@ EMSCRIPTEN_KEEPALIVE int practice_take() {
 
 EMSCRIPTEN_KEEPALIVE const char* practice_taken() { return taken.data(); }
 
+// The same for the next 展開 judged, as JSON (practice/answer_json.h).
+EMSCRIPTEN_KEEPALIVE int practice_take_answer() {
+  if (!session || !session->take_answer(taken)) return -1;
+  return static_cast<int>(taken.size());
+}
+
 EMSCRIPTEN_KEEPALIVE int practice_ended() { return session && session->ended() ? 1 : 0; }
 
 }  // extern "C"

@@ -2,12 +2,18 @@
 
 #include <variant>
 
+#include "practice/answer_json.h"
 #include "session/protocol.h"
 
 namespace practice {
 
 TabSession::TabSession(web::SessionDeps deps, bool mute) : session_(queue_, std::move(deps), mute) {
+  session_.listen(&answers_, web::Pupil{});
   session_.start();
+}
+
+void TabSession::Answers::judged(const web::Pupil&, const web::Judged& what) {
+  waiting.push_back(answer_json(what));
 }
 
 void TabSession::receive(std::string_view bytes) {
@@ -25,11 +31,17 @@ void TabSession::receive(std::string_view bytes) {
   session_.receive(d.message);
 }
 
-bool TabSession::take(std::string& message) {
-  if (queue_.waiting.empty()) return false;
-  message = std::move(queue_.waiting.front());
-  queue_.waiting.pop_front();
+namespace {
+bool take_from(std::deque<std::string>& waiting, std::string& out) {
+  if (waiting.empty()) return false;
+  out = std::move(waiting.front());
+  waiting.pop_front();
   return true;
 }
+}  // namespace
+
+bool TabSession::take(std::string& message) { return take_from(queue_.waiting, message); }
+
+bool TabSession::take_answer(std::string& json) { return take_from(answers_.waiting, json); }
 
 }  // namespace practice

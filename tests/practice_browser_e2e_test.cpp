@@ -2,7 +2,7 @@
 // classroom server once, then the server goes away and the tab goes
 // offline; after a reload the page still starts from the service worker's
 // store, and the drill, running in the tab's own module, judges a wrong
-// and a right answer.
+// and a right answer, which the page keeps in the browser.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -90,6 +90,19 @@ TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
   ASSERT_TRUE(right) << row_text(tab, e2e::kProblemRow);
   keys(tab, *right);
   ASSERT_TRUE(becomes(tab, kSaid, "正解です。"));
+
+  // Both kept in the browser, each once with an id of its own, and still
+  // there after another reload.
+  const std::string kept =
+      "SolnikaAnswers.all().then(a => JSON.stringify(a.map(r => [r.drill, r.right, r.id.length]).sort()) + ' "
+      "' + "
+      "new Set(a.map(r => r.id)).size)";
+  const std::string both = R"([["case1",false,32],["case1",true,32]] 2)";
+  ASSERT_TRUE(becomes(tab, kept, both));
+  tab.eval("location.reload()");
+  ASSERT_TRUE(pupil_page::skip_name_prompt(tab));
+  ASSERT_TRUE(shows(tab, "（ｘ＋ａ）（ｘ＋ｂ）型"));
+  EXPECT_TRUE(becomes(tab, kept, both));
 }
 
 }  // namespace

@@ -1,23 +1,32 @@
 // The practice page's module (WebAssembly, run by node as the page runs it,
 // through practice_link.js) against the classroom server's session: the
 // start menu and every golden scene, played as a page plays them, give the
-// same messages in the same order, byte for byte.
+// same messages in the same order, byte for byte; and each 展開 the module
+// hands the page to keep is the one the server's session tells its record,
+// each with an id of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/scenes.h"
 #include "runtime/placement.h"
 #include "session/protocol.h"
+#include "session/pupil_events.h"
 #include "session/web_session.h"
 #include "tests/support/commands.h"
 
 namespace {
+
+using nlohmann::json;
 
 // 2026-01-01 00:00:00 UTC: the scenes' seconds are added to it.
 constexpr std::int64_t kMidnight = 1767225600000;
@@ -53,17 +62,20 @@ std::string hex(const std::string& bytes) {
 
 // One play through the server's session: the page's messages (the script
 // for node) and, step by step, what the session sent back.
-class NativePlay : public web::Outbox {
+class NativePlay : public web::Outbox, web::PupilEvents {
  public:
   explicit NativePlay(std::int64_t clock_ms)
       : clock_ms_(clock_ms),
         session_(*this,
                  web::SessionDeps{std::make_unique<rt::SeededRandom>(), std::make_unique<UtcClock>(clock_ms)},
                  false) {
+    session_.listen(this, web::Pupil{});
     session_.start();
     step();
   }
   void send(std::string message) override { current_.push_back(hex(message)); }
+  void judged(const web::Pupil&, const web::Judged& what) override { judged_.push_back(what); }
+  const std::vector<web::Judged>& judged() const { return judged_; }
 
   void page(const web::ClientMessage& m) {
     script_ += hex(web::encode_client(m)) + "\n";
@@ -97,6 +109,7 @@ class NativePlay : public web::Outbox {
   }
   std::int64_t clock_ms_;
   std::vector<std::string> current_;
+  std::vector<web::Judged> judged_;
   std::string script_, printed_;
   int steps_ = 0;
   web::WebSession session_;
@@ -164,9 +177,42 @@ TEST_P(PracticeModule, SendsTheServersSessionsMessagesByteForByte) {
   }
   cmdtest::ScratchDir dir;
   std::string module = played_in_module(dir, native.script());
+  std::string messages;
+  std::vector<json> answers;
+  std::istringstream lines(module);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("answer ", 0) == 0)
+      answers.push_back(json::parse(line.substr(7)));
+    else
+      messages += line + "\n";
+  }
   // Whole, so that a difference shows the step it is in.
-  EXPECT_EQ(module, native.printed());
+  EXPECT_EQ(messages, native.printed());
   EXPECT_NE(native.printed().find("\nclosed\n"), std::string::npos) << "the play ends with 終了";
+
+  ASSERT_EQ(answers.size(), native.judged().size());
+  EXPECT_EQ(answers.size(), c.scene ? 1u : 0u);
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const json& a = answers[i];
+    const web::Judged& j = native.judged()[i];
+    EXPECT_EQ(a["unix_ms"], j.unix_ms);
+    EXPECT_EQ(a["drill"], j.drill);
+    EXPECT_EQ(a["level"], j.level);
+    EXPECT_EQ(a["question"], j.question);
+    EXPECT_EQ(a["pa"], j.pa);
+    EXPECT_EQ(a["pb"], j.pb);
+    EXPECT_EQ(a["pc"], j.pc);
+    EXPECT_EQ(a["answer"], j.answer);
+    EXPECT_EQ(a["right"], j.verdict.right);
+    EXPECT_EQ(a["right"], c.scene->right);
+    EXPECT_EQ(a["wrong_form"], c.scene->message && std::string(c.scene->message) == "型が違います");
+    EXPECT_EQ(a["wrong"], json(std::vector<bool>(j.wrong.begin(), j.wrong.end())));
+    std::string id = a["id"];
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), answers.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(GoldenScenes, PracticeModule, testing::ValuesIn(cases()),

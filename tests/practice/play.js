@@ -4,7 +4,8 @@
 //   node --no-experimental-fetch play.js MODULE.js LINK.js SCRIPT
 // SCRIPT: the clock's milliseconds on the first line, then one message of
 // the page a line, in hex. Output: "step 0" (the opening), then "step N"
-// after the Nth message, each followed by the messages it brought.
+// after the Nth message, each followed by the messages it brought; then
+// "answer JSON" for each 展開 the module judged, in order.
 'use strict';
 const fs = require('fs');
 const [moduleFile, linkFile, scriptFile] = process.argv.slice(2);
@@ -20,7 +21,9 @@ function step(n) {
   printed.push('step ' + n, ...current);
   current = [];
 }
-const link = open({ factory, seed: null, module: { clockMs: () => clock } });
+const answers = [];
+const onanswer = (a) => answers.push('answer ' + JSON.stringify(a));
+const link = open({ factory, seed: null, onanswer, module: { clockMs: () => clock } });
 link.onmessage = (e) => current.push(hex(e.data));
 link.onclose = () => current.push('closed');
 // Each message after everything the last one brought has come.
@@ -33,5 +36,5 @@ link.onopen = async () => {
     await settle();
     step(i + 1);
   }
-  process.stdout.write(printed.join('\n') + '\n');
+  process.stdout.write(printed.concat(answers).join('\n') + '\n');
 };
