@@ -55,13 +55,18 @@ TEST(PracticeBrowser, PlaysOfflineAfterAReloadOnceOpened) {
                       "navigator.serviceWorker.ready.then(() => caches.open('solnika-practice')).then(s => "
                       "s.keys()).then(k => k.length > 0 && !!navigator.serviceWorker.controller)",
                       true, 10000ms));
+  // It can go on a tablet's home screen: the browser finds nothing missing.
+  json installable = tab.command("Page.getInstallabilityErrors");
+  ASSERT_TRUE(installable.contains("installabilityErrors")) << installable.dump();
+  EXPECT_EQ(installable["installabilityErrors"], json::array()) << installable.dump();
 
   // No server and no network: only what the tab keeps.
   server.reset();
-  ASSERT_TRUE(tab.command("Network.enable"));
-  ASSERT_TRUE(
+  ASSERT_FALSE(tab.command("Network.enable").contains("error"));
+  ASSERT_FALSE(
       tab.command("Network.emulateNetworkConditions",
-                  {{"offline", true}, {"latency", 0}, {"downloadThroughput", -1}, {"uploadThroughput", -1}}));
+                  {{"offline", true}, {"latency", 0}, {"downloadThroughput", -1}, {"uploadThroughput", -1}})
+          .contains("error"));
   tab.eval("location.reload()");
   ASSERT_TRUE(
       becomes(tab, "document.readyState === 'complete' && performance.getEntriesByType('navigation')[0].type",

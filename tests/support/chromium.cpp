@@ -168,8 +168,8 @@ json Tab::eval(const std::string& expression, milliseconds timeout) {
   return json();
 }
 
-bool Tab::command(const std::string& method, const json& params) {
-  return !browser_.call(method, params, session_).contains("error");
+json Tab::command(const std::string& method, const json& params) {
+  return browser_.call(method, params, session_);
 }
 
 void Tab::key(const std::string& key, const std::string& code, int key_code, int modifiers,
