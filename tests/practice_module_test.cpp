@@ -219,3 +219,50 @@ INSTANTIATE_TEST_SUITE_P(GoldenScenes, PracticeModule, testing::ValuesIn(cases()
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 }  // namespace
+
+namespace {
+
+std::string unhex(const std::string& h) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+    out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// What a server would close the socket for ends the tab's session: the end
+// message with its reason, then nothing more, whatever comes after; a
+// request for a resume key is not answered at all.
+TEST(PracticeModule, AMessageOutsideTheProtocolEndsTheSessionAndNothingFollows) {
+  struct Case {
+    std::string name, bad;
+  };
+  const std::vector<Case> cases = {
+      {"unknown key", std::string("\x01\x63\x00", 3)},
+      {"cell off the screen", std::string("\x03\x19\x00", 3)},
+      {"unknown type", std::string("\x7f", 1)},
+  };
+  for (const Case& c : cases) {
+    cmdtest::ScratchDir dir;
+    std::string script = std::to_string(kMidnight) + "\n" + hex(web::encode_client(web::SessionMessage{})) +
+                         "\n" + hex(c.bad) + "\n" +
+                         hex(web::encode_client(web::KeyMessage{web::KeyCode::Alt, 'a'})) + "\n";
+    std::istringstream out(played_in_module(dir, script));
+    std::vector<std::vector<std::string>> steps;
+    for (std::string line; std::getline(out, line);) {
+      if (line.rfind("step ", 0) == 0)
+        steps.emplace_back();
+      else if (!steps.empty())
+        steps.back().push_back(line);
+    }
+    ASSERT_EQ(steps.size(), 4u) << c.name;
+    EXPECT_EQ(steps[1], std::vector<std::string>{}) << c.name << ": the session message is not answered";
+    ASSERT_EQ(steps[2].size(), 2u) << c.name;
+    web::ServerMessage end = web::decode_server(unhex(steps[2][0]));
+    ASSERT_TRUE(std::holds_alternative<web::EndMessage>(end)) << c.name << ": " << steps[2][0].substr(0, 40);
+    EXPECT_EQ(std::get<web::EndMessage>(end).reason, web::EndReason::Refused) << c.name;
+    EXPECT_EQ(steps[2][1], "closed") << c.name;
+    EXPECT_EQ(steps[3], std::vector<std::string>{}) << c.name;
+  }
+}
+
+}  // namespace
