@@ -246,6 +246,7 @@
     send(message);
   }
 
+  // The session is this tab's: keys go out, the name and the sound's state with them.
   function sessionTaken() {
     resuming = false;
     retries = 0;
