@@ -11,7 +11,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,7 +208,7 @@ TEST_P(PracticeModule, SendsTheServersSessionsMessagesByteForByte) {
     EXPECT_EQ(a["wrong_form"], c.scene->message && std::string(c.scene->message) == "型が違います");
     EXPECT_EQ(a["wrong"], json(std::vector<bool>(j.wrong.begin(), j.wrong.end())));
     std::string id = a["id"];
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    EXPECT_TRUE(id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) << id;
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), answers.size());

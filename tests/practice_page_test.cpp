@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "tests/support/commands.h"
@@ -74,13 +73,15 @@ TEST(PracticeExport, WritesWhatTheServerServesAtPracticeAndAllTheWorkerStores) {
   EXPECT_EQ(wstest::body(get(server.port(), "/c/3-1/practice/sw.js")), cmdtest::read_file(out + "/sw.js"));
 
   const std::string worker = cmdtest::read_file(out + "/sw.js");
-  std::smatch list;
-  ASSERT_TRUE(std::regex_search(worker, list, std::regex(R"(const FILES = \[([^\]]*)\])")));
-  std::string names = list[1];
+  std::size_t from = worker.find("const FILES = [");
+  ASSERT_NE(from, std::string::npos) << worker;
+  const std::string names = worker.substr(from, worker.find(']', from) - from);
   int stored = 0;
-  const std::regex quoted(R"('([^']*)')");
-  for (std::sregex_iterator i(names.begin(), names.end(), quoted), end; i != end; ++i) {
-    std::string name = (*i)[1];
+  for (std::size_t q = names.find('\''); q != std::string::npos; q = names.find('\'', q + 1)) {
+    std::size_t end = names.find('\'', q + 1);
+    ASSERT_NE(end, std::string::npos) << names;
+    std::string name = names.substr(q + 1, end - q - 1);
+    q = end;
     ++stored;
     EXPECT_TRUE(cmdtest::file_exists(out + "/" + (name == "./" ? "index.html" : name))) << name;
   }
