@@ -547,6 +547,7 @@
   function setContrast(on) {
     document.body.classList.toggle('contrast', on);
     contrastButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    contrastButton.textContent = on ? TEXTS.contrastOn : TEXTS.contrast;
     const s = storage();
     if (s) s.setItem('solnika.contrast', on ? '1' : '0');
   }

@@ -6,6 +6,8 @@
 // test-artifacts/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -917,12 +919,9 @@ constexpr const char* kLowestContrast = R"((() => {
   return lowest;
 })())";
 
-TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne) {
-  TwinTab t(browser_, server_.port());
-  ASSERT_TRUE(t.same_screen(10000ms));
-  json before = t.tab().eval(kLowestContrast);
-  t.tab().eval("document.getElementById('contrast').click()");
-  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').getAttribute('aria-pressed')"), "true");
+// Every drill with a box being typed into and its check row shown: the
+// lowest contrast of any text of its screen is at least 4.5:1.
+void every_drill_reads_four_and_a_half_to_one(TwinTab& t) {
   for (char drill : {'a', 'b', 'c', 'd'}) {
     SCOPED_TRACE(std::string("drill ") + drill);
     t.press(rt::InputEvent::alt(static_cast<char32_t>(drill)));
@@ -935,13 +934,77 @@ TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne)
     EXPECT_GE(lowest[0].get<double>(), 4.5) << lowest.dump();
     t.press(rt::InputEvent::alt(U'm'));
   }
+}
+
+TEST_F(Browser, TheDefaultColoursGiveEveryTextOfTheDrillsFourAndAHalfToOne) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  every_drill_reads_four_and_a_half_to_one(t);
+}
+
+TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  json before = t.tab().eval(kLowestContrast);
+  const json off = t.tab().eval("document.getElementById('contrast').textContent");
+  t.tab().eval("document.getElementById('contrast').click()");
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').getAttribute('aria-pressed')"), "true");
+  // On or off is told in its words, not only by the button's colour.
+  const json on = t.tab().eval("document.getElementById('contrast').textContent");
+  EXPECT_EQ(off, texts::kPageContrast);
+  EXPECT_EQ(on, texts::kPageContrastOn);
+  every_drill_reads_four_and_a_half_to_one(t);
   // Kept for the tab through a reload; off again, the palette of the drills as it was.
   t.tab().eval("location.reload()");
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(t.same_screen(10000ms));
   EXPECT_EQ(t.tab().eval("document.body.classList.contains('contrast')"), true);
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').textContent"), on);
   t.tab().eval("document.getElementById('contrast').click()");
   EXPECT_EQ(t.tab().eval(kLowestContrast), before);
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').textContent"), off);
+}
+
+// Each colour index keeps its hue on the page, as text and as a ground,
+// whatever shade makes it readable: green stays green, light red stays red;
+// the greys stay grey. Hue in degrees, -1 for none.
+TEST_F(Browser, EachColourKeepsItsHueAsTextAndAsGround) {
+  struct Hue {
+    int index;
+    int degrees;
+  };
+  constexpr Hue kHues[] = {{0, -1}, {1, 240}, {2, 120},  {3, 180},  {4, 0},  {5, 300},  {6, 30},  {7, -1},
+                           {8, -1}, {9, 240}, {10, 120}, {11, 180}, {12, 0}, {13, 300}, {14, 60}, {15, -1}};
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  // [hue, saturation] of a cell's computed text colour and background.
+  json shown = t.tab().eval(
+      "(() => { const row = document.querySelector('#screen > .row'); const out = [];"
+      " const hs = (css) => { const [r, g, b] = css.match(/\\d+/g).slice(0, 3).map(v => v / 255);"
+      "   const hi = Math.max(r, g, b), lo = Math.min(r, g, b), d = hi - lo;"
+      "   if (d === 0) return [-1, 0];"
+      "   let h = hi === r ? ((g - b) / d) % 6 : hi === g ? (b - r) / d + 2 : (r - g) / d + 4;"
+      "   return [(h * 60 + 360) % 360, d / (1 - Math.abs(hi + lo - 1))]; };"
+      " for (let i = 0; i < 16; i++) { const s = document.createElement('span'); s.className = 'f' + i + ' "
+      "b' + i;"
+      "   row.appendChild(s); const c = getComputedStyle(s); out.push([hs(c.color), hs(c.backgroundColor)]);"
+      "   s.remove(); }"
+      " return out; })()");
+  ASSERT_TRUE(shown.is_array() && shown.size() == 16) << shown.dump();
+  for (const Hue& want : kHues) {
+    for (int ground = 0; ground < 2; ++ground) {
+      SCOPED_TRACE(std::string(rt::kTextColours[static_cast<std::size_t>(want.index)].name) +
+                   (ground ? " as ground" : " as text"));
+      const json& hs = shown[static_cast<std::size_t>(want.index)][static_cast<std::size_t>(ground)];
+      if (want.degrees < 0) {
+        EXPECT_LT(hs[1].get<double>(), 0.05) << hs.dump();
+        continue;
+      }
+      double off = std::abs(hs[0].get<double>() - want.degrees);
+      EXPECT_LE(std::min(off, 360 - off), 15.0) << hs.dump();
+      EXPECT_GT(hs[1].get<double>(), 0.3) << hs.dump();
+    }
+  }
 }
 
 }  // namespace
@@ -961,11 +1024,13 @@ TEST_F(Browser, ThePageShowsThePalettesColoursAndTheProgramsTexts) {
       " return out; })()");
   ASSERT_TRUE(colours.is_array() && colours.size() == 16) << colours.dump();
   for (int i = 0; i < 16; ++i) {
-    std::uint32_t rgb = rt::kTextColours[static_cast<std::size_t>(i)].rgb;
-    std::string want = "rgb(" + std::to_string(rgb >> 16) + ", " + std::to_string((rgb >> 8) & 255) + ", " +
-                       std::to_string(rgb & 255) + ")";
-    EXPECT_EQ(colours[i][0].get<std::string>(), want) << "text colour " << i;
-    EXPECT_EQ(colours[i][1].get<std::string>(), want) << "background " << i;
+    auto css = [](std::uint32_t rgb) {
+      return "rgb(" + std::to_string(rgb >> 16) + ", " + std::to_string((rgb >> 8) & 255) + ", " +
+             std::to_string(rgb & 255) + ")";
+    };
+    const rt::TextColour& want = rt::kTextColours[static_cast<std::size_t>(i)];
+    EXPECT_EQ(colours[i][0].get<std::string>(), css(want.rgb)) << "text colour " << i;
+    EXPECT_EQ(colours[i][1].get<std::string>(), css(want.ground)) << "background " << i;
   }
   json labels = t.tab().eval(
       "[document.title, document.getElementById('screen').getAttribute('aria-label'),"

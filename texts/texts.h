@@ -118,6 +118,8 @@ inline constexpr char kPageEnter[] = "決定";
 inline constexpr char kPageMute[] = "音を消す";
 inline constexpr char kPageUnmute[] = "音を出す";
 inline constexpr char kPageContrast[] = "くっきり";
+// The same switch while it is on: a mark says so, not only its colour.
+inline constexpr char kPageContrastOn[] = "✓ くっきり";
 inline constexpr char kPageFullScreen[] = "全画面";
 inline constexpr char kPageLeaveFullScreen[] = "全画面を終える";
 // The name or seat number a pupil may give for the teacher's page, asked
@@ -205,6 +207,7 @@ inline constexpr PageText kPageTexts[] = {
     {"mute", kPageMute},
     {"unmute", kPageUnmute},
     {"contrast", kPageContrast},
+    {"contrastOn", kPageContrastOn},
     {"fullScreen", kPageFullScreen},
     {"leaveFullScreen", kPageLeaveFullScreen},
     {"nameAsk", kPageNameAsk},
