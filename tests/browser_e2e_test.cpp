@@ -697,6 +697,48 @@ bool tap_element(cdp::Tab& tab, const std::string& selector) {
   return true;
 }
 
+// The server stops and comes back: while it is away the screen and the
+// keypad look inactive and a tap is refused in words, not dropped unseen;
+// once it is back the page starts a drill by itself.
+TEST_F(Browser, WhenTheServerComesBackThePageReconnectsByItself) {
+  wstest::CutProxy proxy(server_.port());
+  TwinTab t(browser_, proxy.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.tab().eval("document.getElementById('pad').hidden = false");
+  server_.stop();
+  EXPECT_TRUE(shows_notice(t.tab(), texts::kPageServerStopped, true));
+  json inactive = t.tab().eval(
+      "[document.getElementById('screen').dataset.state, "
+      "getComputedStyle(document.getElementById('screen')).opacity,"
+      " document.querySelector('#pad button').getAttribute('aria-disabled'),"
+      " getComputedStyle(document.querySelector('#pad button')).opacity]");
+  EXPECT_EQ(inactive, json({"reconnecting", "0.45", "true", "0.4"}));
+  ASSERT_TRUE(tap_element(t.tab(), "#pad button[data-text='5']"));
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  json refused;
+  while ((refused = t.tab().eval("document.getElementById('refused').hidden ? '' : "
+                                 "document.getElementById('refused').textContent")) !=
+             texts::kPageWaitForLink &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(refused, texts::kPageWaitForLink) << "a tap without a link is refused where the pupil sees it";
+
+  wstest::TestServer back;
+  proxy.retarget(back.port());
+  EXPECT_TRUE(back.wait_sessions(1, 30000ms)) << "the page never came back by itself";
+  EXPECT_TRUE(shows_notice(t.tab(), "", false, 10000ms));
+  deadline = std::chrono::steady_clock::now() + 10s;
+  json menu;
+  while ((menu = t.tab().eval("document.getElementById('screen').textContent.includes('混合問題')")) !=
+             true &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(menu, true) << "no start menu";
+  EXPECT_EQ(t.tab().eval("[document.getElementById('screen').dataset.state, "
+                         "document.querySelector('#pad button').getAttribute('aria-disabled')]"),
+            json({"open", "false"}));
+}
+
 testing::AssertionResult sound_is(cdp::Tab& tab, const std::string& want) {
   auto deadline = std::chrono::steady_clock::now() + 3s;
   json got;

@@ -108,6 +108,8 @@ inline constexpr char kPageUnreachable[] =
     "サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。";
 inline constexpr char kPageLost[] = "サーバーとの接続が切れました。";
 inline constexpr char kPageReconnecting[] = "再接続中…";
+// A tap or key while there is no link: refused, and said so.
+inline constexpr char kPageWaitForLink[] = "つながるまで待ってから、もう一度押してください。";
 inline constexpr char kPageStartAgain[] = "もう一度始める";
 // The keypad of a touch device and the switches under the screen.
 inline constexpr char kPagePad[] = "数字のキー";
@@ -198,6 +200,7 @@ inline constexpr PageText kPageTexts[] = {
     {"unreachable", kPageUnreachable},
     {"lost", kPageLost},
     {"reconnecting", kPageReconnecting},
+    {"waitForLink", kPageWaitForLink},
     {"startAgain", kPageStartAgain},
     {"pad", kPagePad},
     {"minus", kPageMinus},
