@@ -202,8 +202,11 @@
         hush();
         break;
       case 0x8a: {  // the control with the focus, in words
+        // Emptied first, as the same words are told again after a reload or
+        // a new connection, and are to be said again.
         const text = new TextDecoder().decode(new Uint8Array(data, 1));
-        where.textContent = text;
+        where.textContent = '';
+        setTimeout(() => { where.textContent = text; }, 30);
         break;
       }
       case 0x89:  // this tab's session and its resume key

@@ -899,6 +899,33 @@ constexpr const char* kCheckFrames = R"(async (png, cells, dpr) => {
   return faults.slice(0, 10).map(f => JSON.stringify(f));
 })";
 
+// After a reload, or a cut connection taken up again, the page says where
+// the focus is before the pupil moves it.
+TEST_F(Browser, AReloadedPageSaysWhereTheFocusIs) {
+  wstest::CutProxy proxy(server_.port());
+  TwinTab t(browser_, proxy.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.press(rt::InputEvent::alt(U'a'));
+  t.press(rt::InputEvent::of(rt::Key::Tab));
+  ASSERT_TRUE(t.same_screen());
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン"));
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン")) << "after the reload";
+  // Told again on a new connection, though the words are the same.
+  t.tab().eval(
+      "window.toldAgain = false; new MutationObserver(() => { if "
+      "(document.getElementById('where').textContent) window.toldAgain = true; })"
+      ".observe(document.getElementById('where'), {childList: true, characterData: true, subtree: true})");
+  proxy.cut();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (t.tab().eval("window.toldAgain") != true && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(t.tab().eval("window.toldAgain"), true) << "after a cut connection";
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン"));
+}
+
 TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
   TwinTab t(browser_, server_.port());
   ASSERT_TRUE(t.same_screen(10000ms));
