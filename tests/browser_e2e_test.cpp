@@ -548,6 +548,46 @@ TEST_F(Browser, ATabletTurnedKeepsTheScreenWholeInsideIt) {
   }
 }
 
+// A phone held upright asks to be turned, and held upright anyway its
+// keypad and the buttons under the screen stay big enough for a finger;
+// sideways the screen has the room and nothing asks. Screenshots of both
+// go to test-artifacts/.
+TEST_F(Browser, APhoneHeldUprightAsksToBeTurnedAndKeepsFingerSizedButtons) {
+  struct Held {
+    const char* name;
+    Device device;
+    bool asks;
+  };
+  const Held kHeld[] = {{"phone-upright", {"upright", 390, 844, 3, true}, true},
+                        {"phone-sideways", {"sideways", 844, 390, 3, true}, false}};
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.tab().touch_screen());
+  for (const Held& h : kHeld) {
+    SCOPED_TRACE(h.name);
+    ASSERT_TRUE(t.tab().emulate(h.device.width, h.device.height, h.device.scale, h.device.mobile));
+    t.tab().eval("location.reload()");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(t.same_screen(10000ms));
+    EXPECT_TRUE(placed(t.tab(), h.device.width, h.device.height));
+    json turn = t.tab().eval(
+        "(() => { const e = document.getElementById('turn'); const r = e.getBoundingClientRect();"
+        " return [getComputedStyle(e).display !== 'none', e.textContent, r.bottom <= "
+        "document.getElementById('screen').getBoundingClientRect().top]; })()");
+    // Shown above the screen, never over it.
+    EXPECT_EQ(turn, json({h.asks, texts::kPageTurnSideways, true})) << "the prompt to turn the phone";
+    // The smallest button a finger meets outside the screen, and which.
+    json smallest = t.tab().eval(
+        "(() => { let s = [9999, '']; document.querySelectorAll('#bar button').forEach(b => {"
+        " if (b.offsetParent === null) return; const r = b.getBoundingClientRect();"
+        " const m = Math.min(r.width, r.height); if (m < s[0]) s = [m, b.textContent]; }); return s; })()");
+    ASSERT_TRUE(smallest.is_array()) << smallest.dump();
+    if (h.asks) {
+      EXPECT_GE(smallest[0].get<double>(), 44.0) << smallest.dump();
+    }
+    t.save_screenshot(std::string(h.name) + ".png");
+  }
+}
+
 // The page's notice: its text and whether it offers to start again.
 std::pair<std::string, bool> notice(cdp::Tab& tab) {
   json n = tab.eval(

@@ -119,6 +119,9 @@ inline constexpr char kPageNext[] = "次へ";
 inline constexpr char kPageEnter[] = "決定";
 inline constexpr char kPageMute[] = "音を消す";
 inline constexpr char kPageUnmute[] = "音を出す";
+// Over the screen of a phone held upright, where the screen is small.
+inline constexpr char kPageTurnSideways[] =
+    "スマートフォンを横向きにすると、画面が大きくなって見やすくなります。";
 inline constexpr char kPageContrast[] = "くっきり";
 // The same switch while it is on: a mark says so, not only its colour.
 inline constexpr char kPageContrastOn[] = "✓ くっきり";
@@ -209,6 +212,7 @@ inline constexpr PageText kPageTexts[] = {
     {"enter", kPageEnter},
     {"mute", kPageMute},
     {"unmute", kPageUnmute},
+    {"turnSideways", kPageTurnSideways},
     {"contrast", kPageContrast},
     {"contrastOn", kPageContrastOn},
     {"fullScreen", kPageFullScreen},
