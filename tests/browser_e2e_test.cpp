@@ -656,8 +656,7 @@ TEST_F(Browser, ACutConnectionOrAReloadGetsTheSameDrillBack) {
   wstest::TestServer restarted;
   proxy.retarget(restarted.port());
   proxy.cut();
-  EXPECT_TRUE(shows_notice(t.tab(),
-                           "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。",
+  EXPECT_TRUE(shows_notice(t.tab(), "時間がたったか、サーバーが起動し直したため、前の続きからはできません。",
                            true, 10000ms));
   EXPECT_TRUE(no_english(t.tab()));
   t.tab().eval("document.getElementById('again').click()");
@@ -690,7 +689,7 @@ TEST_F(Browser, EveryEndIsToldInJapaneseWithAWayToStartAgain) {
     limits.idle_timeout = std::chrono::seconds(1);
     wstest::TestServer idle(wstest::scripted_config(limits));
     cdp::Tab tab(browser_, "http://127.0.0.1:" + std::to_string(idle.port()) + "/");
-    EXPECT_TRUE(shows_notice(tab, "しばらく何もしなかったので、終わりました。", true));
+    EXPECT_TRUE(shows_notice(tab, "しばらく操作がなかったため、終了しました。", true));
     EXPECT_TRUE(no_english(tab));
   }
   // The server full: the page could not get a session at all.

@@ -100,10 +100,9 @@ inline constexpr char kPageNeedsScript[] = "このページには JavaScript が
 // never got one; each with kPageStartAgain's button.
 inline constexpr char kPageEnded[] = "終了しました。";
 inline constexpr char kPageServerStopped[] = "サーバーが止まりました。";
-inline constexpr char kPageIdle[] = "しばらく何もしなかったので、終わりました。";
-inline constexpr char kPageRefused[] = "このページから届いたものに問題があったので、終わりました。";
-inline constexpr char kPageGone[] =
-    "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。";
+inline constexpr char kPageIdle[] = "しばらく操作がなかったため、終了しました。";
+inline constexpr char kPageRefused[] = "通信でエラーが起きたため、終了しました。";
+inline constexpr char kPageGone[] = "時間がたったか、サーバーが起動し直したため、前の続きからはできません。";
 inline constexpr char kPageUnreachable[] =
     "サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。";
 inline constexpr char kPageLost[] = "サーバーとの接続が切れました。";
@@ -150,10 +149,10 @@ inline constexpr char kPageTeacherNoName[] = "名前なし";
 inline constexpr char kPageTeacherNoDrill[] = "まだ展開していません";
 inline constexpr char kPageTeacherRight[] = "正解";
 inline constexpr char kPageTeacherWrong[] = "不正解";
-inline constexpr char kPageTeacherLast[] = "最後の展開：";
-inline constexpr char kPageTeacherLastKey[] = "最後のキー：";
+inline constexpr char kPageTeacherLast[] = "最後の答え合わせ：";
+inline constexpr char kPageTeacherLastKey[] = "最後の操作：";
 inline constexpr char kPageTeacherNever[] = "なし";
-inline constexpr char kPageTeacherNow[] = "今";
+inline constexpr char kPageTeacherNow[] = "たった今";
 inline constexpr char kPageTeacherSecondsAgo[] = "秒前";
 inline constexpr char kPageTeacherMinutesAgo[] = "分前";
 inline constexpr char kPageTeacherHoursAgo[] = "時間前";
@@ -164,7 +163,7 @@ inline constexpr char kPageTeacherSortName[] = "名前順";
 inline constexpr char kPageTeacherSortNeed[] = "助けが必要な順";
 inline constexpr char kPageTeacherSummary[] = "クラスのまとめ（サーバーの起動から）";
 inline constexpr char kPageTeacherSummaryDrill[] = "問題の型";
-inline constexpr char kPageTeacherSummaryAnswers[] = "展開の数";
+inline constexpr char kPageTeacherSummaryAnswers[] = "答え合わせの回数";
 inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありません。";
 inline constexpr char kPageTeacherSay[] = "クラス全員へのメッセージ";
 inline constexpr char kPageTeacherSaySend[] = "送る";
