@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/web_assets.h"
+#include "pages/web_assets.h"
 #include "session/plain_text.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
