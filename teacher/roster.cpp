@@ -203,6 +203,9 @@ void Roster::tick() {
     std::map<std::pair<std::string, int>, Count> summary;
     std::vector<TileView> views;
     ClassSummary summary_now;
+    // Each view's message, written once for all the class's teachers.
+    std::vector<std::string> messages;
+    std::string summary_message;
   };
   std::vector<Watched> watched;
   std::int64_t now = 0;
@@ -215,7 +218,7 @@ void Roster::tick() {
       bool any_ready = false;
       for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}};
+      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}, {}, {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -234,8 +237,9 @@ void Roster::tick() {
   struct Changes {
     std::shared_ptr<TeacherFeed> feed;
     std::vector<std::uint64_t> gone;
-    std::vector<const TileView*> tiles;  // into `watched`, which outlives them
-    const ClassSummary* summary = nullptr;
+    Watched* of = nullptr;
+    std::vector<std::size_t> tiles;  // indices into of->views
+    bool summary = false;
   };
   std::vector<Changes> out;
   {
@@ -246,18 +250,19 @@ void Roster::tick() {
       Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
-        Changes changes{t.feed, std::move(t.gone), {}, nullptr};
+        Changes changes{t.feed, std::move(t.gone), &w, {}, false};
         t.gone.clear();
-        for (const TileView& view : w.views) {
+        for (std::size_t i = 0; i < w.views.size(); ++i) {
+          const TileView& view = w.views[i];
           if (!c.tiles.count(view.session)) continue;  // gone meanwhile
           TileView& sent = t.sent[view.session];
           if (sent == view) continue;
           sent = view;
-          changes.tiles.push_back(&view);
+          changes.tiles.push_back(i);
         }
         if (w.summary_now != t.summary_sent) {
           t.summary_sent = w.summary_now;
-          changes.summary = &w.summary_now;
+          changes.summary = true;
         }
         if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary)
           out.push_back(std::move(changes));
@@ -267,11 +272,19 @@ void Roster::tick() {
       if (!c.teachers.empty()) start_ticking();
   }
   for (Changes& changes : out) {
+    Watched& w = *changes.of;
     std::vector<std::string> texts;
     texts.reserve(changes.gone.size() + changes.tiles.size() + 1);
     for (std::uint64_t session : changes.gone) texts.push_back(gone_message(session));
-    for (const TileView* view : changes.tiles) texts.push_back(tile_message(*view, now));
-    if (changes.summary) texts.push_back(summary_message(*changes.summary, now));
+    if (!changes.tiles.empty()) w.messages.resize(w.views.size());
+    for (std::size_t i : changes.tiles) {
+      if (w.messages[i].empty()) w.messages[i] = tile_message(w.views[i], now);
+      texts.push_back(w.messages[i]);
+    }
+    if (changes.summary) {
+      if (w.summary_message.empty()) w.summary_message = summary_message(w.summary_now, now);
+      texts.push_back(w.summary_message);
+    }
     changes.feed->deliver(std::move(texts));
   }
 }
