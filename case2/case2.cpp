@@ -9,7 +9,7 @@ const drill::Shape Case2::kShape{.name = "case2", .answer = drill::Answer::Squar
 
 // A level change gives the check row its plain colours again.
 Case2::Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(true);
+  bind_level_buttons(LevelChange::ResetsCheckColours);
 }
 
 // a = INT(18r) - 8: the floor, so each of -8..9 but 0 is equally likely.

@@ -47,7 +47,7 @@ std::int16_t& DrillState::sign_of(std::string_view button) {
 std::int16_t& DrillState::question_count() { return level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3; }
 
 void DrillForm::check_screen(const Shape& shape, const rt::FormSpec& screen) {
-  for (const rt::ControlSpec& want : drill_screen(shape).controls) {
+  for (const rt::ControlSpec& want : build_drill_screen(shape).controls) {
     bool found = false;
     for (const rt::ControlSpec& c : screen.controls) found = found || c.name == want.name;
     if (!found)
@@ -185,9 +185,10 @@ void DrillForm::count_question() {
   if (counter < kMaxQuestion) ++counter;
 }
 
-void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
-  auto reset_colours = [this, level_change_resets_colours](bool all) {
-    if (!level_change_resets_colours) return;
+void DrillForm::bind_level_buttons(LevelChange colours) {
+  if (top_level() == 1) return;
+  auto reset_colours = [this, colours](bool all) {
+    if (colours == LevelChange::KeepsCheckColours) return;
     state_.marks[1].reset();
     state_.marks[2].reset();
     if (all) state_.marks[0].reset();
@@ -233,7 +234,8 @@ DrillForm::AnswerRow DrillForm::read_answer_row() const {
   // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
   auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
   auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
-  return {read_factor(ui(Id::kake2)), factor(Id::d0), constant(Id::d1, state_.sign1), factor(Id::d2),
+  const long long common = has(Id::kake2) ? read_factor(ui(Id::kake2)) : 1;
+  return {common, factor(Id::d0), constant(Id::d1, state_.sign1), factor(Id::d2),
           constant(Id::d3, state_.sign2)};
 }
 
@@ -274,6 +276,7 @@ void DrillForm::look_levels(Look& look, bool x_term_shown) const {
     if (shape_.answer == Answer::TwoFactors) look.offer(Id::d2, level >= 2);
   }
   if (top == 3) look.show(Id::aone, state_.x2_label_shown).enable(Id::aone, state_.x2_label_shown);
+  if (top == 1) return;  // one level: no level buttons, no factor-out row
   // The top level's boxes and buttons: enabled as the screen starts them
   // until the top level is left, then only while shown.
   const bool at_top = level == top, stops = at_top || !state_.top_level_left;

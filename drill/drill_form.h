@@ -1,4 +1,4 @@
-// What the four drill forms do alike. A drill keeps its state as a value
+// What the drill forms do alike. A drill keeps its state as a value
 // (DrillState); its steps (Load, 出題, 展開, the level and sign buttons)
 // change the state, and after each step the form's rules give the look of
 // every control from the state. Each form derives from this and keeps its
@@ -61,7 +61,7 @@ class DrillForm : public rt::FormModule {
   // The screen of the drill form class `Form`, built once from its kShape.
   template <typename Form>
   static const rt::FormSpec& screen_of() {
-    static const rt::FormSpec screen = drill_screen(Form::kShape);
+    static const rt::FormSpec screen = build_drill_screen(Form::kShape);
     return screen;
   }
   // Registers the drill form class `Form` with its screen, or with `screen`
@@ -120,10 +120,11 @@ class DrillForm : public rt::FormModule {
   void clear_for_new_problem();
   void count_question();  // advances the current level's counter, up to its limit
 
+  // What a change of level does to the colours of the check row.
+  enum class LevelChange { KeepsCheckColours, ResetsCheckColours };
   // The level buttons: up between levels 1 and 2, up2 to the top level and
-  // back to level 1; each step ends with 出題. A drill whose level changes
-  // give its check row its plain colours again says so.
-  void bind_level_buttons(bool level_change_resets_colours);
+  // back to level 1; each step ends with 出題. A drill of one level has none.
+  void bind_level_buttons(LevelChange colours);
 
   // 展開. The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3)
   // read, the constants under sign1 and sign2; a form without a second

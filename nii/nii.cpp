@@ -14,7 +14,7 @@ const drill::Shape Nii::kShape{.name = "nii", .answer = drill::Answer::Either, .
 // A level change gives the check row its plain colours again.
 Nii::Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
   on_click(drill::Id::NIJYOU, [this] { nijyou(); });
-  bind_level_buttons(true);
+  bind_level_buttons(LevelChange::ResetsCheckColours);
 }
 
 // The first problem of a visit is always an ordinary product with an x term:
