@@ -56,12 +56,7 @@ void Case2::syutudai() {
   state_.pc = static_cast<std::int16_t>(k * a * a);
 }
 
-void Case2::kenzan() {
-  long long k = read_factor(ui(drill::Id::kake2));
-  long long p = read_factor(ui(drill::Id::d0), true);
-  long long q = read_constant(ui(drill::Id::d1), state_.sign1);
-  // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
-  announce(check(drill::expand(k, p, q, p, q)));
-}
+// k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
+void Case2::kenzan() { announce(check(read_answer_row().expand())); }
 
 }  // namespace case2

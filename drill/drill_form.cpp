@@ -231,12 +231,15 @@ void DrillForm::bind_level_buttons(LevelChange colours) {
 }
 
 DrillForm::AnswerRow DrillForm::read_answer_row() const {
-  // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
   auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
   auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
   const long long common = has(Id::kake2) ? read_factor(ui(Id::kake2)) : 1;
-  return {common, factor(Id::d0), constant(Id::d1, state_.sign1), factor(Id::d2),
-          constant(Id::d3, state_.sign2)};
+  const long long p0 = factor(Id::d0), p1 = constant(Id::d1, state_.sign1);
+  // A squared bracket is its own second factor; the hidden second bracket is not read.
+  const bool squared =
+      shape_.answer == Answer::Square || (shape_.answer == Answer::Either && state_.ansform == -1);
+  if (squared) return {common, p0, p1, p0, p1};
+  return {common, p0, p1, factor(Id::d2), constant(Id::d3, state_.sign2)};
 }
 
 long long DrillForm::read_factor(const rt::Control& box, bool dash_is_minus_one) {

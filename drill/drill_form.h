@@ -127,8 +127,9 @@ class DrillForm : public rt::FormModule {
   void bind_level_buttons(LevelChange colours);
 
   // 展開. The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3)
-  // read, the constants under sign1 and sign2; a form without a second
-  // bracket reads it as 1·x + 0.
+  // read, the constants under sign1 and sign2; a squared bracket (the form's
+  // answer, or the mixed drill's ２乗型) is read as both factors; a box the
+  // screen lacks reads as a hidden one does.
   struct AnswerRow {
     long long m, p0, p1, p2, p3;
     Expansion expand() const { return drill::expand(m, p0, p1, p2, p3); }
