@@ -68,7 +68,7 @@ DrillForm::DrillForm(rt::Runtime& r, rt::Form& f, const Shape& shape, StateWatch
   on_load([this] {
     rt().prepare_sound();  // 展開 sounds; the player gets ready meanwhile
     load();
-    settle();
+    show_state();
   });
   on_click(Id::syutudai, [this] { syutudai(); });
   on_click(Id::kenzan, [this] { kenzan(); });
@@ -94,24 +94,24 @@ void DrillForm::on_click(Id button, std::function<void()> step) {
   ui(button);  // a binding to a control the screen lacks fails here
   FormModule::on_click(name_of(button), [this, step = std::move(step)] {
     step();
-    settle();
+    show_state();
   });
 }
 
-Look DrillForm::look() const {
-  Look l;
+StateLook DrillForm::look() const {
+  StateLook l;
   rules(l);
   return l;
 }
 
-void DrillForm::apply(const Look& look) {
+void DrillForm::apply(const StateLook& look) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const Settings& want = look.of(static_cast<Id>(i));
     if (want.sets_any()) want.apply_to(ui(static_cast<Id>(i)));
   }
 }
 
-void DrillForm::settle() {
+void DrillForm::show_state() {
   look_.reset();
   rules(look_);
   apply(look_);
@@ -253,12 +253,12 @@ long long DrillForm::read_constant(const rt::Control& box, std::int16_t sign) {
   return round_half_even(numval(box.text) * sign);
 }
 
-void DrillForm::look_counters(Look& look) const {
+void DrillForm::look_counters(StateLook& look) const {
   look.caption(Id::dan, texts::kLevel + numtext(state_.level));
   look.caption(Id::mon, question_text(state_.question_count()));
 }
 
-void DrillForm::look_problem_row(Look& look, std::string aone) const {
+void DrillForm::look_problem_row(StateLook& look, std::string aone) const {
   look.caption(Id::aone, std::move(aone));
   if (has(Id::b1)) {
     const long long b = std::abs(state_.pb);
@@ -267,12 +267,12 @@ void DrillForm::look_problem_row(Look& look, std::string aone) const {
   look.caption(Id::c1, numtext(std::abs(state_.pc))).caption(Id::seki, sign_caption(state_.pc));
 }
 
-void DrillForm::look_signs(Look& look) const {
+void DrillForm::look_signs(StateLook& look) const {
   for (Id button : kSignButtons)
     if (has(button)) look.caption(button, sign_caption(state_.sign_of(name_of(button))));
 }
 
-void DrillForm::look_levels(Look& look, bool x_term_shown) const {
+void DrillForm::look_levels(StateLook& look, bool x_term_shown) const {
   const int level = state_.level, top = top_level();
   if (shape_.x_boxes_from_level2) {
     look.offer(Id::d0, level >= 2);

@@ -269,7 +269,7 @@ std::string check(Rig& rig, Visit& visit, bool verdict_now) {
   }
   // Every control as the drill's rules make its state look, and never a
   // shown button or box that cannot be used.
-  const drill::Look look = drill->look();
+  const drill::StateLook look = drill->look();
   for (std::size_t i = 0; i < drill::kControlCount; ++i) {
     const drill::Settings& want = look.of(static_cast<drill::Id>(i));
     const std::string name = drill::kControlNames[i];

@@ -12,7 +12,7 @@ enable_testing()
 
 # The pseudo-terminal harness and the helpers the tests share.
 add_library(solnika_test_support STATIC
-  tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
+  tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen_reader.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
   tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
@@ -32,7 +32,7 @@ add_executable(solnika_unit_tests
   case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
-  tests/catalogue_test.cpp tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/catalogue_test.cpp tests/drill_screen_reader_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 

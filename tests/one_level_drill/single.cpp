@@ -32,7 +32,7 @@ void Single::syutudai() {
 
 void Single::kenzan() { announce(check(read_answer_row().expand())); }
 
-void Single::rules(drill::Look& look) const {
+void Single::rules(drill::StateLook& look) const {
   look_counters(look);
   look_problem_row(look, "");
   look_signs(look);

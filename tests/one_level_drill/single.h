@@ -20,7 +20,7 @@ class Single : public drill::DrillForm {
   void load() override;
   void syutudai() override;
   void kenzan() override;
-  void rules(drill::Look& look) const override;
+  void rules(drill::StateLook& look) const override;
 };
 
 // Its name in the record, the CSV and --report.
