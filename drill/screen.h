@@ -18,7 +18,7 @@ enum class Answer {
 };
 
 struct Shape {
-  const char* name;  // the form: "case1"
+  const char* name;  // the form's name, as the catalogue and the record know it
   // 3; 2 with one level button, up2; or 1, with no level button and no
   // factor-out row (the top level's), as the first level of the others.
   int levels = 3;
