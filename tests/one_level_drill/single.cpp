@@ -5,9 +5,9 @@ namespace single {
 // One squared bracket; one level, so no level button and no factor-out row.
 const drill::Shape Single::kShape{.name = "single", .levels = 1, .answer = drill::Answer::Square};
 
-Single::Single(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(LevelChange::KeepsCheckColours);
-}
+// One level: no level buttons to bind.
+Single::Single(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher)
+    : DrillForm(r, f, kShape, watcher) {}
 
 void Single::draw_problem() {
   const std::int16_t a = draw_until(9, 1, [](int) { return false; });
