@@ -17,8 +17,7 @@ namespace drill {
   X(aone, "aone")                                                                                              \
   X(Label1_0, "Label1(0)")                                                                                     \
   X(wa, "wa")                                                                                                  \
-  X(b1, "b1")                                                                                                  \
-  X(Label5_0, "Label5(0)") X(kkkk, "kkkk") X(seki, "seki")                                                     \
+  X(b1, "b1") X(Label5_0, "Label5(0)") X(kkkk, "kkkk") X(seki, "seki")                                         \
       X(c1, "c1") /* the factor-out row: ＝ kake （ a2 x² kigou1 a3 x kigou2 a4 ） */                      \
       X(equ, "equ") X(kake, "kake") X(kako1, "kako1") X(a2, "a2") X(x3, "x3") X(kigou1, "kigou1")              \
           X(a3, "a3") X(x, "x") X(kigou2, "kigou2") X(a4, "a4")                                                \
