@@ -1,5 +1,7 @@
 #include "case2/case2.h"
 
+#include "case2/misconceptions.h"
+
 #include "drill/number_text.h"
 
 namespace case2 {
@@ -36,6 +38,7 @@ void Case2::load() {
   state_.pa = 1;
   state_.pb = static_cast<std::int16_t>(2 * a);
   state_.pc = static_cast<std::int16_t>(a * a);
+  state_.factors = {1, 1, a, a};
 }
 
 void Case2::syutudai() {
@@ -54,6 +57,7 @@ void Case2::syutudai() {
   state_.pa = static_cast<std::int16_t>(k * m * m);
   state_.pb = static_cast<std::int16_t>(k * (a * m + m * a));
   state_.pc = static_cast<std::int16_t>(k * a * a);
+  state_.factors = {k, m, a, a};
 }
 
 void Case2::kenzan() {
@@ -61,7 +65,10 @@ void Case2::kenzan() {
   long long p = read_factor(ui(drill::Id::d0), true);
   long long q = read_constant(ui(drill::Id::d1), state_.sign1);
   // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
-  announce(check(drill::expand(k, p, q, p, q)));
+  const AnswerRow answer{k, p, q, p, q, true};
+  drill::Verdict v = check(answer.expand());
+  name_mistake(mistakes(), answer);
+  announce(v);
 }
 
 }  // namespace case2

@@ -172,6 +172,7 @@ void DrillForm::seed_from_clock() {
 void DrillForm::clear_for_new_problem() {
   state_.expansion.reset();
   state_.verdict.reset();
+  state_.mistake = {};
   state_.check_title = false;
   for (Id id : kBoxes)
     if (has(id)) ui(id).text.clear();
@@ -227,6 +228,11 @@ void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
     }
     syutudai();
   });
+}
+
+void DrillForm::name_mistake(PatternTable table, const AnswerRow& answer) {
+  const bool right = state_.verdict && state_.verdict->right;
+  state_.mistake = right ? std::string_view() : classify(table, state_.factors, answer);
 }
 
 DrillForm::AnswerRow DrillForm::read_answer_row() const {
