@@ -10,11 +10,10 @@ namespace web::records {
 
 std::string copy_path(const std::string& path, int version);
 
-// Copies the record `db` holds (what its WAL holds too) into copy_path;
-// `db` must not be in a transaction.
-// A copy already there is kept as it is: it was made by an earlier start
-// whose migration did not finish, so it holds the same version. "" when
-// the copy is there, otherwise why not.
+// Copies the record `db` holds (what its WAL holds too) into copy_path,
+// or, when a file of that name is there, into the first free one of
+// copy_path-2, copy_path-3, ...: each migration keeps a copy of its own.
+// `db` must not be in a transaction. "" when the copy is made, otherwise why not.
 std::string keep_copy(sqlite3* db, const std::string& path, int version);
 
 }  // namespace web::records

@@ -437,6 +437,34 @@ void fill(const std::string& file) {
   store.left(a, kFirstOfTheSecond + 5000);
 }
 
+// A record of version 1 is migrated when the store opens it, after a copy
+// is made; a file already bearing the copy's name is never written over.
+TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  exec(file, cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
+  std::ofstream(file + ".v1") << "the teacher's own notes";
+  const Rows before = rows(file, "SELECT * FROM expansions ORDER BY id");
+  {
+    web::RecordStore store(file);
+    web::Pupil p{1, "1-A", "山田"};
+    store.joined(p, kNoon);
+    store.judged(p, judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
+  }
+  EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
+  EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
+  EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+  Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    Rows::value_type old = before[i];
+    old.push_back("NULL");  // the mistake, which version 1 did not keep
+    EXPECT_EQ(after[i], old);
+  }
+  EXPECT_EQ(after.back().back(), "signs-reversed");
+}
+
 using RecordCsv = InJapan;
 
 TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
