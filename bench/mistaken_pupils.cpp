@@ -84,7 +84,8 @@ std::pair<int, std::optional<int>> constants_for(Way& way, int r1, int r2, std::
     case Way::kSignsReversed:
       return {-r1, -r2};
     case Way::kOneSign:
-      return random() % 2 ? std::pair<int, std::optional<int>>{-r1, r2} : std::pair<int, std::optional<int>>{r1, -r2};
+      return random() % 2 ? std::pair<int, std::optional<int>>{-r1, r2}
+                          : std::pair<int, std::optional<int>>{r1, -r2};
     case Way::kSlip:
       return {r1, r2 + (r2 >= 0 ? 1 : -1)};
     case Way::kBlank:
@@ -261,7 +262,8 @@ Kept read_record(const std::string& file) {
   Kept k;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    web::sql::Statement s(db, "SELECT correct, coalesce(mistake, ''), count(*) FROM expansions GROUP BY 1, 2");
+    web::sql::Statement s(db,
+                          "SELECT correct, coalesce(mistake, ''), count(*) FROM expansions GROUP BY 1, 2");
     k.rows = 0;
     while (s.ok() && s.step() == SQLITE_ROW) {
       k.rows += s.integer(2);
@@ -283,7 +285,8 @@ int run_mistaken_pupils(const MistakesRun& run) {
   const std::string file = dir + "/record.db";
   const int port = free_port();
   const std::string address = "127.0.0.1:" + std::to_string(port);
-  const std::string max_sessions = std::to_string(run.sessions + 10), max_events = std::to_string(run.rate * 4);
+  const std::string max_sessions = std::to_string(run.sessions + 10),
+                    max_events = std::to_string(run.rate * 4);
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -326,8 +329,8 @@ int run_mistaken_pupils(const MistakesRun& run) {
     expansions += p->expansions_sent();
     failed += p->failed();
   }
-  std::printf("mistaken pupils: %d of %d opened, %d keys/s each for %d s; 展開 sent %ld, rows kept %ld\n", opened,
-              run.sessions, run.rate, run.seconds, expansions, kept.rows);
+  std::printf("mistaken pupils: %d of %d opened, %d keys/s each for %d s; 展開 sent %ld, rows kept %ld\n",
+              opened, run.sessions, run.rate, run.seconds, expansions, kept.rows);
   std::printf("answers begun, by the way the pupil answered:\n");
   for (const WayOf& w : kWays) std::printf("  %-45s %ld\n", w.what, made[w.way]);
   long wrong = 0, other = 0;
@@ -335,8 +338,10 @@ int run_mistaken_pupils(const MistakesRun& run) {
     wrong += n;
     if (id == "other") other += n;
   }
-  std::printf("record: %ld right, %ld wrong; the wrong ones by the pattern the server named:\n", kept.right, wrong);
-  for (const auto& [id, n] : kept.mistakes) std::printf("  %-24s %-20s %ld\n", id.c_str(), web::mistake_name(id).c_str(), n);
+  std::printf("record: %ld right, %ld wrong; the wrong ones by the pattern the server named:\n", kept.right,
+              wrong);
+  for (const auto& [id, n] : kept.mistakes)
+    std::printf("  %-24s %-20s %ld\n", id.c_str(), web::mistake_name(id).c_str(), n);
   std::printf("named: %ld of %ld wrong answers (%.1f %%), その他 %ld\n", wrong - other, wrong,
               wrong ? 100.0 * static_cast<double>(wrong - other) / static_cast<double>(wrong) : 0.0, other);
   return failed == 0 && opened == run.sessions && kept.rows == expansions ? 0 : 1;

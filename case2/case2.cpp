@@ -1,7 +1,6 @@
 #include "case2/case2.h"
 
 #include "case2/misconceptions.h"
-
 #include "drill/number_text.h"
 
 namespace case2 {

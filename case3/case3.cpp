@@ -1,7 +1,6 @@
 #include "case3/case3.h"
 
 #include "case3/misconceptions.h"
-
 #include "drill/number_text.h"
 
 namespace case3 {

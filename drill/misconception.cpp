@@ -61,7 +61,8 @@ bool one_sign(const Factors& p, const ReadAnswer&, const Expansion& e) {
 // x term wrong and not only in its sign.
 bool other_pair(const Factors& p, const ReadAnswer&, const Expansion& e) {
   const Terms t = terms(p);
-  return e.a == t.g * t.k * t.k && e.c == t.g * t.q && !(e.b == t.g * t.k * t.s) && !(e.b == -t.g * t.k * t.s);
+  return e.a == t.g * t.k * t.k && e.c == t.g * t.q && !(e.b == t.g * t.k * t.s) &&
+         !(e.b == -t.g * t.k * t.s);
 }
 
 // Two numbers that add up to the constant and multiply to the x coefficient.
@@ -88,7 +89,8 @@ bool x_for_half(const Factors& p, const ReadAnswer& a, const Expansion&) {
 bool equal_signs(const Factors& p, const ReadAnswer&, const Expansion& e) {
   const Terms t = terms(p);
   return difference(t) && t.r1 != 0 &&
-         (is(e, t.g, t.k * t.k, 2 * t.k * t.r1, t.r1 * t.r1) || is(e, t.g, t.k * t.k, -2 * t.k * t.r1, t.r1 * t.r1));
+         (is(e, t.g, t.k * t.k, 2 * t.k * t.r1, t.r1 * t.r1) ||
+          is(e, t.g, t.k * t.k, -2 * t.k * t.r1, t.r1 * t.r1));
 }
 
 // Right but for the common factor.

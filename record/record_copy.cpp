@@ -26,7 +26,8 @@ std::string keep_copy(sqlite3* db, const std::string& path, int version) {
     fd = ::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && errno != EEXIST) return "cannot create " + copy + ": " + std::strerror(errno);
   }
-  if (fd < 0) return "cannot copy " + path + ": " + copy_path(path, version) + " and its next names are taken";
+  if (fd < 0)
+    return "cannot copy " + path + ": " + copy_path(path, version) + " and its next names are taken";
   ::close(fd);
   // VACUUM INTO writes every row through SQLite, the WAL's included, into
   // the empty file; the path is bound, never part of the SQL.

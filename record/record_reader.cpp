@@ -35,11 +35,12 @@ RecordReader::~RecordReader() { sqlite3_close(db_); }
 
 void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
-// Version 1 kept no mistake: its rows read NULL there. The text is made of
-// constants only; the values are bound.
+  // Version 1 kept no mistake: its rows read NULL there. The text is made of
+  // constants only; the values are bound.
   const std::string text =
-      std::string("SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
-                  " wrong_x2, wrong_x, wrong_constant, ") +
+      std::string(
+          "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+          " wrong_x2, wrong_x, wrong_constant, ") +
       (version_ >= 2 ? "mistake" : "NULL") +
       " FROM expansions"
       " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"

@@ -27,7 +27,6 @@ struct PupilTally {
   std::map<std::string, int> mistakes;                    // wrong answers by pattern id
 };
 
-
 // What the record holds is shown as text: a control character in it (the
 // file may come from anywhere) never reaches the terminal as one.
 std::string shown(const std::string& text) {
@@ -46,7 +45,8 @@ std::string pad_left(const std::string& text, int width) {
 // "間違いの型  符号が片方違う 3、その他 1": the most frequent first.
 std::string mistakes_line(const std::map<std::string, int>& mistakes) {
   std::vector<std::pair<std::string, int>> by_count(mistakes.begin(), mistakes.end());
-  std::stable_sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(by_count.begin(), by_count.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   std::string line = std::string("    ") + texts::kReportMistakes + "  ";
   for (std::size_t i = 0; i < by_count.size(); ++i) {
     if (i) line += texts::kListSeparator;

@@ -73,9 +73,9 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
     store.judged(a, judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
     a.name = "山田";  // given after the start
     store.judged(a, judged(kNoon + 2000, "case2", 2, 3, 4, 12, 9, "(2x＋3)²", kWrongX, "signs-reversed"));
-    store.judged(b, judged(kNoon + 3000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm,
-                            "wrong-form"));
-    store.judged(b, judged(kNoon + 4000, "case3", 2, 1, 4, 0, -9, "(１２３４５x＋3)(2x－3)", kOverflow, "other"));
+    store.judged(b, judged(kNoon + 3000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
+    store.judged(
+        b, judged(kNoon + 4000, "case3", 2, 1, 4, 0, -9, "(１２３４５x＋3)(2x－3)", kOverflow, "other"));
     store.left(a, kNoon + 9000);
     EXPECT_FALSE(store.failed());
     // Every row is in the file while the store is open (another program
@@ -431,9 +431,12 @@ void fill(const std::string& file) {
   for (web::Pupil* p : {&a, &b, &c, &d, &e}) store.joined(*p, kLastOfNewYearsDay - 60000);
   store.judged(a, judged(kLastOfNewYearsDay, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
   store.judged(b, judged(kFirstOfTheSecond, "case2", 2, 3, 4, -12, 9, "(2x－3)²", kRight));
-  store.judged(c, judged(kFirstOfTheSecond + 1000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
-  store.judged(d, judged(kFirstOfTheSecond + 2000, "case3", 2, 1, -1, 0, 9, "－(x＋3)(x－3)", kOverflow, "other"));
-  store.judged(e, judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX, "one-sign"));
+  store.judged(
+      c, judged(kFirstOfTheSecond + 1000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
+  store.judged(
+      d, judged(kFirstOfTheSecond + 2000, "case3", 2, 1, -1, 0, 9, "－(x＋3)(x－3)", kOverflow, "other"));
+  store.judged(
+      e, judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX, "one-sign"));
   store.left(a, kFirstOfTheSecond + 5000);
 }
 
@@ -473,7 +476,8 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   fill(file);
   web::RecordReader reader(file);
   const std::string bom = "\xEF\xBB\xBF";
-  const std::string header = "時刻,クラス,名前,ドリル,レベル,問題番号,問題,答え,判定,違った係数,間違いの型\r\n";
+  const std::string header =
+      "時刻,クラス,名前,ドリル,レベル,問題番号,問題,答え,判定,違った係数,間違いの型\r\n";
   const std::string row_a =
       "2026-01-01 23:59:59,1-A,\"'=HYPERLINK(\"\"http://x\"\")\",(x＋a)(x＋b)型,1,1,x²＋5x＋6,"
       "(x＋2)(x＋3),正解,,\r\n";
@@ -485,7 +489,8 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
       "2026-01-02 00:00:02,2-B,\"'@me\r\n-1\",(x＋a)(x－a)型,2,1,－x²＋9,－(x＋3)(x－3),不正解,"
       "x²の係数、xの係数,その他\r\n";
   const std::string row_e =
-      "2026-01-02 00:00:03,,'\tタブ,(x＋a)(x＋b)型,3,7,2x²－2x－12,2(x＋2)(x－3),不正解,xの係数,符号が片方違う\r\n";
+      "2026-01-02 "
+      "00:00:03,,'\tタブ,(x＋a)(x＋b)型,3,7,2x²－2x－12,2(x＋2)(x－3),不正解,xの係数,符号が片方違う\r\n";
   rt::FixedClock clock;
   struct Case {
     web::CsvScope scope;
@@ -566,7 +571,8 @@ TEST_F(RecordReport, SumsUpEachPupil) {
     store.judged(a, judged(kNoon + 3000, "case1", 1, 2, 1, 5, 6, "(x＋1)(x＋3)", kWrongX, "other"));
     // Each pupil's mistakes, the most frequent first.
     for (int i : {1, 2})
-      store.judged(a, judged(kNoon + 3000 + i, "case1", 1, 2, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
+      store.judged(
+          a, judged(kNoon + 3000 + i, "case1", 1, 2, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
     store.judged(b, judged(kNoon + 4000, "nii", 2, 1, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
     store.left(a, kNoon + 5000);
     store.joined(a2, kNoon + 3600000);

@@ -394,10 +394,12 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
 TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db", copy = file + ".v1";
-  sqltest::exec(file, cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
+  sqltest::exec(file,
+                cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
   const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
   const std::string kVersion1Expansions =
-      "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+      "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
+      "wrong_form,"
       " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id";
   const Rows sessions = sqltest::rows(file, kSessions), expansions = sqltest::rows(file, kVersion1Expansions);
   ASSERT_EQ(sessions.size(), 2u);
@@ -441,11 +443,11 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
                            "    間違いの型  符号が両方逆 1\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   // Before, read as version 1 was: each pupil's counts.
-  for (const char* line : {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "})
+  for (const char* line :
+       {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "})
     EXPECT_NE(report_before.find(line), std::string::npos) << line << report_before;
   // An older file is read as it is, without a server: the copy reports as the file did.
-  EXPECT_EQ(cmdtest::run({SOLNIKA_BINARY, "--report", copy}).out,
-            replaced_path(report_before, file, copy));
+  EXPECT_EQ(cmdtest::run({SOLNIKA_BINARY, "--report", copy}).out, replaced_path(report_before, file, copy));
 
   // Opened again, the file is of this version: the copy stays as it was.
   const std::string copy_bytes = cmdtest::read_file(copy);

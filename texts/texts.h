@@ -48,8 +48,8 @@ inline constexpr DrillName kDrillNames[] = {
     {"case3", "(x＋a)(x－a)型"},
     {"nii", "混合問題"},
 };
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前",     "ドリル",     "レベル",    "問題番号",
-                                             "問題", "答え",   "判定",     "違った係数", "間違いの型"};
+inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
+                                             "問題", "答え",   "判定", "違った係数", "間違いの型"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -80,15 +80,18 @@ struct MistakeText {
   const char* explanation;
 };
 inline constexpr MistakeText kMistakes[] = {
-    {"signs-reversed", "符号が両方逆", "２つの定数の符号を両方とも逆にしています（xの係数の符号が逆になります）。"},
-    {"one-sign", "符号が片方違う", "２つの定数のうち片方の符号だけが違います（定数項の符号が逆になります）。"},
+    {"signs-reversed", "符号が両方逆",
+     "２つの定数の符号を両方とも逆にしています（xの係数の符号が逆になります）。"},
+    {"one-sign", "符号が片方違う",
+     "２つの定数のうち片方の符号だけが違います（定数項の符号が逆になります）。"},
     {"other-pair", "別の数の組", "かけると定数項になりますが、たしてもxの係数にならない組を選んでいます。"},
     {"sum-product-swapped", "和と積が逆",
      "たして定数項、かけてxの係数になる組を選んでいます。和と積を取り違えています。"},
     {"constant-for-root", "平方根でなく定数項",
      "かっこの中に、定数項の平方根ではなく定数項そのものを書いています。"},
     {"x-for-half", "半分でなくxの係数", "かっこの中に、xの係数の半分ではなくxの係数そのものを書いています。"},
-    {"equal-signs", "符号が同じ", "２つのかっこの符号を同じにしています。(x＋a)(x－a)では＋と－が１つずつです。"},
+    {"equal-signs", "符号が同じ",
+     "２つのかっこの符号を同じにしています。(x＋a)(x－a)では＋と－が１つずつです。"},
     {"no-common-factor", "共通因数がない", "共通因数をくくり出さずに、かっこの中だけを答えています。"},
     {"no-leading-coefficient", "xの係数がない", "かっこの中のxの係数を書き落としています。"},
     {"wrong-form", kWrongForm,
