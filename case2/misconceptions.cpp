@@ -6,6 +6,7 @@ namespace {
 
 using namespace drill;
 
+// An empty constant first: an unfinished answer says nothing of the signs.
 constexpr Pattern kTable[] = {
     {mistake::kBlank, fits::blank},
     {mistake::kSignsReversed, fits::signs_reversed},

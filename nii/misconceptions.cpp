@@ -6,6 +6,10 @@ namespace {
 
 using namespace drill;
 
+// The answer's form first: a square answered rightly as two brackets, or
+// another problem answered as a square, is that whatever else it shows.
+// Equal signs come before one sign wrong: for a difference of squares they
+// are the same answer, and the former says it as a teacher would.
 constexpr Pattern kTable[] = {
     {mistake::kWrongForm, fits::wrong_form},
     {mistake::kBlank, fits::blank},
