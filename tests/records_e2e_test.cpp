@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -387,76 +388,101 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   EXPECT_EQ(wstest::status(get("/teacher/records.csv", "Bearer " + key)), 404);
 }
 
-// A record written by the previous version (its tables and rows from
-// tests/fixtures/record_version1.sql) is brought up to this one in place
-// when a server opens it: a copy of it as it was is kept first, every row
-// it held stays as it was, and the answers after it name their mistakes.
+// A record written by the previous version is brought up to this one in
+// place when a server opens it: a copy of it as it was is kept first, every
+// row it held stays as it was, and the answers after it name their mistakes.
+// The files: one the previous version's binary wrote (pupils of the load
+// run answering, then SIGTERM), and one of its tables and rows as SQL, with
+// names and answers of every kind.
 TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
-  cmdtest::ScratchDir dir;
-  const std::string file = dir.path() + "/record.db", copy = file + ".v1";
-  sqltest::exec(file,
-                cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
-  const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
-  const std::string kVersion1Expansions =
-      "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
-      "wrong_form,"
-      " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id";
-  const Rows sessions = sqltest::rows(file, kSessions), expansions = sqltest::rows(file, kVersion1Expansions);
-  ASSERT_EQ(sessions.size(), 2u);
-  ASSERT_EQ(expansions.size(), 3u);
-  const std::string report_before = cmdtest::run({SOLNIKA_BINARY, "--report", file}).out;
+  const std::string fixtures = std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/";
+  struct Made {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> report_lines;  // in --report before, each pupil's counts
+    std::vector<std::string> report_after;  // and after
+  };
+  const std::vector<Made> made = {
+      {"written by the previous version",
+       [&](const std::string& file) { std::filesystem::copy_file(fixtures + "record_version1.db", file); },
+       {},
+       {"    間違いの型  符号が両方逆 1\n"}},
+      {"its tables and rows as SQL",
+       [&](const std::string& file) {
+         sqltest::exec(file, cmdtest::read_file(fixtures + "record_version1.sql"));
+       },
+       {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "},
+       {"    (x＋a)(x＋b)型 レベル1  正解 1／2\n", "    混合問題 レベル1  正解 0／1\n",
+        "    間違いの型  符号が両方逆 1\n"}},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.what);
+    cmdtest::ScratchDir dir;
+    const std::string file = dir.path() + "/record.db", copy = file + ".v1";
+    m.make(file);
+    const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
+    const std::string kVersion1Expansions =
+        "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
+        "wrong_form,"
+        " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id";
+    const Rows sessions = sqltest::rows(file, kSessions),
+               expansions = sqltest::rows(file, kVersion1Expansions);
+    ASSERT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"1"}}));
+    ASSERT_GE(sessions.size(), 2u);
+    ASSERT_GE(expansions.size(), 3u);
+    const std::string report_before = cmdtest::run({SOLNIKA_BINARY, "--report", file}).out;
+    for (const std::string& line : m.report_lines)
+      EXPECT_NE(report_before.find(line), std::string::npos) << line << report_before;
 
-  PtyTerminal term;
-  int port = 0;
-  ASSERT_TRUE(start_server(term, file, port));
-  Pupil pupil;
-  ASSERT_TRUE(pupil.start(port));
-  e2e::Quadratic p;
-  std::string said;
-  ASSERT_TRUE(pupil.answer(Pupil::Way::kSignsReversed, p, said));
-  term.send_signal(SIGTERM);
-  pupil.wait_closed();
-  ASSERT_TRUE(term.wait_exit(5000ms));
+    PtyTerminal term;
+    int port = 0;
+    ASSERT_TRUE(start_server(term, file, port));
+    Pupil pupil;
+    ASSERT_TRUE(pupil.start(port));
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(Pupil::Way::kSignsReversed, p, said));
+    term.send_signal(SIGTERM);
+    pupil.wait_closed();
+    ASSERT_TRUE(term.wait_exit(5000ms));
 
-  // The copy: the file as version 1 left it, the owner's only.
-  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"1"}}));
-  EXPECT_EQ(sqltest::rows(copy, kSessions), sessions);
-  EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
-  EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  // The file: version 2, the old rows as they were, with no mistake kept;
-  // the new answer after them, with its own.
-  EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
-  Rows now = sqltest::rows(file, kSessions);
-  ASSERT_EQ(now.size(), 3u);
-  EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);
-  now = sqltest::rows(file, kVersion1Expansions);
-  ASSERT_EQ(now.size(), 4u);
-  EXPECT_EQ(Rows(now.begin(), now.begin() + 3), expansions);
-  EXPECT_EQ(sqltest::rows(file, "SELECT mistake FROM expansions ORDER BY id"),
-            (Rows{{"NULL"}, {"NULL"}, {"NULL"}, {"signs-reversed"}}));
+    // The copy: the file as version 1 left it, the owner's only.
+    EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"1"}}));
+    EXPECT_EQ(sqltest::rows(copy, kSessions), sessions);
+    EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The file: version 2, the old rows as they were, with no mistake kept;
+    // the new answer after them, with its own.
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+    Rows now = sqltest::rows(file, kSessions);
+    ASSERT_EQ(now.size(), sessions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
+    now = sqltest::rows(file, kVersion1Expansions);
+    ASSERT_EQ(now.size(), expansions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(expansions.size())), expansions);
+    Rows mistakes(expansions.size(), {"NULL"});
+    mistakes.push_back({"signs-reversed"});
+    EXPECT_EQ(sqltest::rows(file, "SELECT mistake FROM expansions ORDER BY id"), mistakes);
 
-  // --report counts the old answers as before and names the new one's mistake.
-  cmdtest::Result r = cmdtest::run({SOLNIKA_BINARY, "--report", file});
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"    (x＋a)(x＋b)型 レベル1  正解 1／2\n", "    混合問題 レベル1  正解 0／1\n",
-                           "    間違いの型  符号が両方逆 1\n"})
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
-  // Before, read as version 1 was: each pupil's counts.
-  for (const char* line :
-       {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "})
-    EXPECT_NE(report_before.find(line), std::string::npos) << line << report_before;
-  // An older file is read as it is, without a server: the copy reports as the file did.
-  EXPECT_EQ(cmdtest::run({SOLNIKA_BINARY, "--report", copy}).out, replaced_path(report_before, file, copy));
+    // --report counts the old answers as before and names the new one's mistake.
+    cmdtest::Result r = cmdtest::run({SOLNIKA_BINARY, "--report", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : m.report_after)
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // An older file is read as it is, without a server: the copy reports as the file did.
+    EXPECT_EQ(cmdtest::run({SOLNIKA_BINARY, "--report", copy}).out, replaced_path(report_before, file, copy));
 
-  // Opened again, the file is of this version: the copy stays as it was.
-  const std::string copy_bytes = cmdtest::read_file(copy);
-  PtyTerminal again;
-  ASSERT_TRUE(start_server(again, file, port));
-  again.send_signal(SIGTERM);
-  ASSERT_TRUE(again.wait_exit(5000ms));
-  EXPECT_EQ(cmdtest::read_file(copy), copy_bytes);
-  EXPECT_EQ(sqltest::rows(file, "SELECT count(*) FROM expansions"), (Rows{{"4"}}));
+    // Opened again, the file is of this version: the copy stays as it was.
+    const std::string copy_bytes = cmdtest::read_file(copy);
+    PtyTerminal again;
+    ASSERT_TRUE(start_server(again, file, port));
+    again.send_signal(SIGTERM);
+    ASSERT_TRUE(again.wait_exit(5000ms));
+    EXPECT_EQ(cmdtest::read_file(copy), copy_bytes);
+    EXPECT_EQ(sqltest::rows(file, "SELECT count(*) FROM expansions"),
+              (Rows{{std::to_string(expansions.size() + 1)}}));
+  }
 }
 
 }  // namespace
