@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/mistake_tables.h"
+#include "forms/catalogue.h"
 #include "tests/fixtures/case1_fixture.h"
 #include "tests/fixtures/case2_fixture.h"
 #include "tests/fixtures/case3_fixture.h"
@@ -532,7 +532,8 @@ TEST(Mistakes, ANewProblemForgetsTheLastOne) {
 }
 
 // Every pattern a table names has its name and explanation for the
-// teacher, and every named pattern is some drill's (その他 is everyone's).
+// teacher, and every named pattern is some drill's (その他 is everyone's):
+// the catalogue points at each drill's table.
 TEST(Mistakes, EveryPatternOfTheTablesHasItsTexts) {
   std::set<std::string_view> named, used = {m::kOther};
   for (const texts::MistakeText& t : texts::kMistakes) {
@@ -540,10 +541,10 @@ TEST(Mistakes, EveryPatternOfTheTablesHasItsTexts) {
     EXPECT_STRNE(t.name, "") << t.id;
     EXPECT_STRNE(t.explanation, "") << t.id;
   }
-  for (const char* form : {kCase1, kCase2, kCase3, kNii}) {
-    ASSERT_FALSE(forms::mistakes_of(form).empty()) << form;
-    for (const drill::Pattern& p : forms::mistakes_of(form)) {
-      EXPECT_TRUE(named.count(p.id)) << form << " " << p.id;
+  for (const forms::DrillEntry& d : forms::program_drills()) {
+    ASSERT_FALSE(forms::mistakes_of(d.form()).empty()) << d.form();
+    for (const drill::Pattern& p : forms::mistakes_of(d.form())) {
+      EXPECT_TRUE(named.count(p.id)) << d.form() << " " << p.id;
       used.insert(p.id);
     }
   }
