@@ -207,7 +207,7 @@ TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreThe
   json tile = teacher.eval(tile_named("さくら"));
   EXPECT_EQ(tile["drill"], "（ｘ＋ａ）（ｘ＋ｂ）型 レベル１");
   EXPECT_NE(tile["question"].get<std::string>().find("問"), std::string::npos) << tile.dump();
-  EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の展開：不正解", 0), 0u) << tile.dump();
+  EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の答え合わせ：不正解", 0), 0u) << tile.dump();
   EXPECT_FALSE(tile["help"].get<bool>());
   // Three wrong in a row: marked as needing help, in words as well as by its border.
   sakura.expand_wrong();
