@@ -11,6 +11,11 @@ namespace web {
 // never link-local ones (a browser cannot name them in a URL without a zone).
 std::vector<boost::asio::ip::address> interface_addresses(bool v6, bool with_loopback);
 
+// "http://HOST:PORT/", an IPv6 address in brackets.
+inline std::string page_url(const std::string& host, unsigned short port, bool v6) {
+  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
 // The machine's host name, "" when it has none.
 std::string machine_name();
 

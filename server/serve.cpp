@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/clock_random.h"
+#include "server/admin_language.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
 #include "server/record_csv.h"
@@ -29,9 +30,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-std::string url(const std::string& host, unsigned short port, bool v6) {
-  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-}
+std::string url(const std::string& host, unsigned short port, bool v6) { return page_url(host, port, v6); }
 
 }  // namespace
 
@@ -122,6 +121,9 @@ int serve(const ServeOptions& options, bool mute) {
   std::printf("solnika: serving the drill; open %s in a browser\n", url(here, port, v6).c_str());
   if (everywhere) {
     std::vector<net::ip::address> pupils = interface_addresses(v6, false);
+    // Without an address of its own it refuses every page opened by one:
+    // said where the administrator looks, with the remedy.
+    if (pupils.empty()) std::fputs(said(texts::kNoAddressOfItsOwn), stderr);
     if (pupils.empty())
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else
@@ -143,8 +145,7 @@ int serve(const ServeOptions& options, bool mute) {
   if (isatty(STDOUT_FILENO))
     std::printf("solnika: teacher: %s#%s\n", teacher.c_str(), server->teacher_key().hex().c_str());
   else if (!options.teacher_key_file.empty())
-    std::printf("solnika: teacher: %s and then # and the key, the key is in %s\n", teacher.c_str(),
-                options.teacher_key_file.c_str());
+    std::printf(said(texts::kTeacherUrlCommand), teacher.c_str(), options.teacher_key_file.c_str());
   else
     std::printf(
         "solnika: teacher: %s (the key is shown only on a terminal; --teacher-key-file FILE keeps one)\n",
