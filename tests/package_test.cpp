@@ -17,11 +17,14 @@
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -300,6 +303,10 @@ class ScratchRoot {
       }
     }
     fs::create_directories(path() + "/run/systemd/system");
+    // Where the scripts send what they do not show.
+    fs::create_directories(path() + "/dev");
+    EXPECT_EQ(mknod((path() + "/dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    brought_.insert("/dev/null");
     for (const char* stub : {"/bin/systemctl", "/usr/bin/deb-systemd-invoke", "/usr/bin/deb-systemd-helper"}) {
       stubs_.insert(stub);
       fs::create_directories(fs::path(path() + stub).parent_path());
@@ -317,7 +324,16 @@ class ScratchRoot {
     argv.insert(argv.end(), args.begin(), args.end());
     cmdtest::Result r = run(argv);
     EXPECT_EQ(r.status, 0) << describe(argv, r);
-    EXPECT_EQ(r.err, "") << describe(argv, r);
+    // dpkg keeps a folder of the package that still holds what this root
+    // brought (the shell, the stubs) and says so: that alone is expected.
+    std::string said;
+    for (const std::string& line : lines_of(r.err)) {
+      std::smatch m;
+      if (!std::regex_search(line, m, std::regex("directory '(.*)' not empty so not removed$")) ||
+          !holds_what_it_brought(m[1]))
+        said += line + "\n";
+    }
+    EXPECT_EQ(said, "") << describe(argv, r);
     return r;
   }
   // The calls the stubs saw since the last look.
@@ -326,6 +342,13 @@ class ScratchRoot {
     std::vector<std::string> recent(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
     seen_ = all.size();
     return recent;
+  }
+  // Whether folder `dir` holds something this root brought.
+  bool holds_what_it_brought(const std::string& dir) const {
+    for (const std::set<std::string>* files : {&stubs_, &brought_})
+      for (const std::string& f : *files)
+        if (f.starts_with(dir + "/")) return true;
+    return false;
   }
   // Files under `top` other than the ones this root brought.
   std::vector<std::string> left_in(const std::string& top) const {
@@ -377,7 +400,8 @@ TEST_F(Package, InstallsUpgradesAndPurgesTellingSystemd) {
   EXPECT_TRUE(cmdtest::file_exists(r + "/" + kUnit));
   cmdtest::Result version = run({r + "/usr/bin/solnika", "--version"});
   EXPECT_EQ(version.out, std::string("solnika ") + SOLNIKA_VERSION + "\n");
-  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper update-state solnika-serve.service",
+  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
+                                                    "deb-systemd-helper update-state solnika-serve.service",
                                                     "systemctl --system daemon-reload"}));
 
   // What the service keeps, as systemd keeps it for a dynamic user, and
@@ -392,7 +416,8 @@ TEST_F(Package, InstallsUpgradesAndPurgesTellingSystemd) {
   root.dpkg({"--force-confold", "--install", with_version(deb_, std::string(SOLNIKA_VERSION) + ".1", newer.path())});
   st = run({"dpkg-query", "--admindir=" + root.admin(), "--show", "--showformat=${Version}", "solnika"});
   EXPECT_EQ(st.out, std::string(SOLNIKA_VERSION) + ".1");
-  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper update-state solnika-serve.service",
+  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
+                                                    "deb-systemd-helper update-state solnika-serve.service",
                                                     "systemctl --system daemon-reload",
                                                     "deb-systemd-invoke try-restart solnika-serve.service",
                                                     "deb-systemd-invoke try-restart solnika-serve@*.service"}));
@@ -479,7 +504,9 @@ TEST_F(Package, SettingsShowEveryOptionOfServe) {
   }
   // The terminal's own marks and palette: the page has switches for them;
   // --report is a command of its own.
-  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast", "--report"})
+  // --teacher-url and its --class and --settings are a command of their own too.
+  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast", "--report",
+                                    "--teacher-url", "--class", "--settings"})
     options.erase(not_for_serve);
   ASSERT_GE(options.size(), 6u) << help.out;
   const std::string settings = cmdtest::read_file(in_package(kSettings));

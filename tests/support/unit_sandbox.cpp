@@ -2,8 +2,8 @@
 // without systemd as PID 1:
 //   solnika_unit_sandbox --families "AF_INET AF_INET6 ..." --umask 0077
 //                        --uid UID --address 192.0.2.10/24 -- COMMAND ARGS...
-// In a network namespace of its own (the loopback and one dummy interface
-// holding ADDRESS), with the umask, as UID without groups or new
+// In a network namespace of its own (the loopback and a pair of virtual
+// Ethernet interfaces, one of them holding ADDRESS), with the umask, as UID without groups or new
 // privileges, and with a seccomp filter that refuses socket() and
 // socketpair() for every address family not listed (EAFNOSUPPORT, as
 // RestrictAddressFamilies= does).
@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
     fail("usage: --families F --umask M --uid UID --address A/N -- COMMAND...");
   if (unshare(CLONE_NEWNET) != 0) fail("unshare: " + std::string(std::strerror(errno)));
   run({"ip", "link", "set", "lo", "up"});
-  run({"ip", "link", "add", "sandbox0", "type", "dummy"});
+  run({"ip", "link", "add", "sandbox0", "type", "veth", "peer", "name", "sandbox1"});
   run({"ip", "address", "add", address, "dev", "sandbox0"});
   run({"ip", "link", "set", "sandbox0", "up"});
+  run({"ip", "link", "set", "sandbox1", "up"});
   umask(mask);
   if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
     fail("cannot become " + std::to_string(uid) + ": " + std::strerror(errno));
