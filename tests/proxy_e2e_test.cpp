@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -129,7 +130,7 @@ struct TwoBehindNginx {
     port = free_port();
     std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika.conf");
     // Clear of the service's own 127.0.0.1:8080.
-    EXPECT_EQ(site.find("8080"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(site, std::regex("listen [^;]*8080"))) << site;
     ASSERT_NE(site.find("listen 80;"), std::string::npos);
     site = replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(port) + ";");
     site = replace_all(site, "listen [::]:80;", "");
@@ -306,7 +307,9 @@ TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
                         cdp::json(text).dump() + ")) { clearInterval(t); done(location.protocol); } }, 50); })",
                     10000ms);
   };
-  EXPECT_EQ(screen_shows("(x"), "https:");
+  EXPECT_EQ(screen_shows("（ｘ＋ａ）"), "https:") << tab.eval("document.body.innerText").dump();
+  // On without a name, then the first drill.
+  tab.eval("document.getElementById('name-skip').click(), true");
   tab.front();
   tab.key("a", "KeyA", 65, 1);
   EXPECT_EQ(screen_shows("第１問"), "https:") << "no drill through wss";
