@@ -37,7 +37,8 @@ const char kUsage[] =
     "             solnika-serve, with the key from its key file (for whoever\n"
     "             may read that file); --class CODE for the class /c/CODE/,\n"
     "             --settings FILE for other settings than the service's\n"
-    "             (" SOLNIKA_SETTINGS ")\n"
+    "             (" SOLNIKA_SETTINGS
+    ")\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -143,7 +144,8 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--teacher-key-file" && arg != "--class" && arg != "--settings" && !limit) {
+        arg != "--report" && arg != "--teacher-key-file" && arg != "--class" && arg != "--settings" &&
+        !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;

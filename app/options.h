@@ -17,10 +17,10 @@ struct Options {
   bool marks = false;     // wrong coefficients underlined on a colour terminal too
   bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
-  std::string report;  // kReport: the record file to summarise
+  std::string report;      // kReport: the record file to summarise
   std::string class_code;  // kTeacherUrl: --class, "" the default class
   std::string settings;    // kTeacherUrl: --settings, "" the service's own
-  std::string error;   // kError: what was wrong, for the message
+  std::string error;       // kError: what was wrong, for the message
 };
 
 // Any argument other than those of kUsage is an error; of the rest --help

@@ -13,7 +13,8 @@ std::vector<std::string> teacher_urls(const ServeOptions& where, const std::vect
   if (listen.is_unspecified()) {
     for (const ip::address& a : machine)
       if (!a.is_loopback()) at.push_back(a);
-    at.push_back(listen.is_v6() ? ip::address(ip::address_v6::loopback()) : ip::address(ip::address_v4::loopback()));
+    at.push_back(listen.is_v6() ? ip::address(ip::address_v6::loopback())
+                                : ip::address(ip::address_v4::loopback()));
   } else {
     at.push_back(listen);
   }

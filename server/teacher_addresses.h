@@ -15,7 +15,8 @@ namespace web {
 // server started with `where`: on every network (0.0.0.0, [::]) at each
 // of `machine` (the addresses of the machine's interfaces) and at the
 // loopback, else at its one address; each "http://.../teacher#KEY".
-std::vector<std::string> teacher_urls(const ServeOptions& where, const std::vector<boost::asio::ip::address>& machine,
+std::vector<std::string> teacher_urls(const ServeOptions& where,
+                                      const std::vector<boost::asio::ip::address>& machine,
                                       const std::string& class_code, const TeacherKey& key);
 
 }  // namespace web

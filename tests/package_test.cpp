@@ -9,9 +9,9 @@
 // behind; its service units verify, their command runs with the settings
 // file, and under the unit's own restrictions serves the page at the
 // machine's address; --teacher-url shows the teacher's addresses to root.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -253,7 +253,8 @@ TEST_F(Package, BinaryIsHardenedStrippedAndLinksTheSharedRuntime) {
   EXPECT_TRUE(std::regex_search(symbols.out, std::regex(R"(__\w+_chk@)"))) << "no fortified function";
   // No part of libstdc++ inside: its symbols are only ever taken from the
   // shared library (undefined here), never defined by the program.
-  EXPECT_FALSE(std::regex_search(symbols.out, std::regex(R"(\b(FUNC|OBJECT)\s+\w+\s+\w+\s+[0-9]+\s+_ZNSt6locale)")))
+  EXPECT_FALSE(
+      std::regex_search(symbols.out, std::regex(R"(\b(FUNC|OBJECT)\s+\w+\s+\w+\s+[0-9]+\s+_ZNSt6locale)")))
       << symbols.out;
 
   cmdtest::Result version = run({binary, "--version"});
@@ -299,15 +300,18 @@ class ScratchRoot {
       cmdtest::Result libs = run({"ldd", fs::canonical(program).string()});
       for (const std::string& line : lines_of(libs.out)) {
         std::smatch m;
-        if (std::regex_search(line, m, std::regex(R"((?:=> )?(/\S+) \(0x)"))) copy_in(fs::canonical(m[1].str()), m[1]);
+        if (std::regex_search(line, m, std::regex(R"((?:=> )?(/\S+) \(0x)")))
+          copy_in(fs::canonical(m[1].str()), m[1]);
       }
     }
     fs::create_directories(path() + "/run/systemd/system");
     // Where the scripts send what they do not show.
     fs::create_directories(path() + "/dev");
-    EXPECT_EQ(mknod((path() + "/dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    EXPECT_EQ(mknod((path() + "/dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0)
+        << std::strerror(errno);
     brought_.insert("/dev/null");
-    for (const char* stub : {"/bin/systemctl", "/usr/bin/deb-systemd-invoke", "/usr/bin/deb-systemd-helper"}) {
+    for (const char* stub :
+         {"/bin/systemctl", "/usr/bin/deb-systemd-invoke", "/usr/bin/deb-systemd-helper"}) {
       stubs_.insert(stub);
       fs::create_directories(fs::path(path() + stub).parent_path());
       // deb-systemd-helper knows of no unit enabled before.
@@ -393,16 +397,17 @@ TEST_F(Package, InstallsUpgradesAndPurgesTellingSystemd) {
   ScratchRoot root(package_names(field("Depends")));
   const std::string& r = root.path();
   root.dpkg({"--install", deb_});
-  cmdtest::Result st =
-      run({"dpkg-query", "--admindir=" + root.admin(), "--show", "--showformat=${Status} ${Version}", "solnika"});
+  cmdtest::Result st = run(
+      {"dpkg-query", "--admindir=" + root.admin(), "--show", "--showformat=${Status} ${Version}", "solnika"});
   EXPECT_EQ(st.out, std::string("install ok installed ") + SOLNIKA_VERSION);
   EXPECT_TRUE(cmdtest::file_exists(r + "/" + kSettings));
   EXPECT_TRUE(cmdtest::file_exists(r + "/" + kUnit));
   cmdtest::Result version = run({r + "/usr/bin/solnika", "--version"});
   EXPECT_EQ(version.out, std::string("solnika ") + SOLNIKA_VERSION + "\n");
-  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
-                                                    "deb-systemd-helper update-state solnika-serve.service",
-                                                    "systemctl --system daemon-reload"}));
+  EXPECT_EQ(root.calls(),
+            (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
+                                      "deb-systemd-helper update-state solnika-serve.service",
+                                      "systemctl --system daemon-reload"}));
 
   // What the service keeps, as systemd keeps it for a dynamic user, and
   // the administrator's own settings.
@@ -413,16 +418,19 @@ TEST_F(Package, InstallsUpgradesAndPurgesTellingSystemd) {
   std::ofstream(r + "/" + kSettings, std::ios::app) << "SOLNIKA_LISTEN=0.0.0.0:8080\n";
 
   cmdtest::ScratchDir newer;
-  root.dpkg({"--force-confold", "--install", with_version(deb_, std::string(SOLNIKA_VERSION) + ".1", newer.path())});
+  root.dpkg({"--force-confold", "--install",
+             with_version(deb_, std::string(SOLNIKA_VERSION) + ".1", newer.path())});
   st = run({"dpkg-query", "--admindir=" + root.admin(), "--show", "--showformat=${Version}", "solnika"});
   EXPECT_EQ(st.out, std::string(SOLNIKA_VERSION) + ".1");
-  EXPECT_EQ(root.calls(), (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
-                                                    "deb-systemd-helper update-state solnika-serve.service",
-                                                    "systemctl --system daemon-reload",
-                                                    "deb-systemd-invoke try-restart solnika-serve.service",
-                                                    "deb-systemd-invoke try-restart solnika-serve@*.service"}));
+  EXPECT_EQ(root.calls(),
+            (std::vector<std::string>{"deb-systemd-helper debian-installed solnika-serve.service",
+                                      "deb-systemd-helper update-state solnika-serve.service",
+                                      "systemctl --system daemon-reload",
+                                      "deb-systemd-invoke try-restart solnika-serve.service",
+                                      "deb-systemd-invoke try-restart solnika-serve@*.service"}));
   EXPECT_EQ(cmdtest::read_file(r + "/var/lib/solnika/records.db"), "pupils");
-  EXPECT_NE(cmdtest::read_file(r + "/" + kSettings).find("\nSOLNIKA_LISTEN=0.0.0.0:8080\n"), std::string::npos);
+  EXPECT_NE(cmdtest::read_file(r + "/" + kSettings).find("\nSOLNIKA_LISTEN=0.0.0.0:8080\n"),
+            std::string::npos);
 
   root.dpkg({"--remove", "solnika"});
   EXPECT_EQ(root.calls(),
@@ -458,7 +466,8 @@ TEST_F(Package, ServiceUnitsVerify) {
   }
   for (const char* name : {"solnika-serve.service", "solnika-serve@8081.service"}) {
     SCOPED_TRACE(name);
-    std::vector<std::string> verify = {"systemd-analyze", "verify", "--man=no", "--root=" + root.path(), name};
+    std::vector<std::string> verify = {"systemd-analyze", "verify", "--man=no", "--root=" + root.path(),
+                                       name};
     cmdtest::Result r = run(verify);
     EXPECT_EQ(r.status, 0) << describe(verify, r);
     EXPECT_EQ(r.out + r.err, "") << describe(verify, r);
@@ -477,16 +486,16 @@ TEST_F(Package, ServiceUnitsVerify) {
   // network's and local sockets.
   for (const std::string& file : {kUnit, kTemplate}) {
     const std::string unit = cmdtest::read_file(root.path() + "/" + file);
-    for (const char* key : {"DynamicUser=yes", "User=solnika", "ProtectSystem=strict", "NoNewPrivileges=yes",
-                            "PrivateTmp=yes", "StateDirectory=solnika",
-                            "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX AF_NETLINK",
-                            "Environment=SOLNIKA_TEACHER_KEY_FILE=/var/lib/solnika/teacher.key",
-                            "WantedBy=multi-user.target"})
+    for (const char* key :
+         {"DynamicUser=yes", "User=solnika", "ProtectSystem=strict", "NoNewPrivileges=yes", "PrivateTmp=yes",
+          "StateDirectory=solnika", "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX AF_NETLINK",
+          "Environment=SOLNIKA_TEACHER_KEY_FILE=/var/lib/solnika/teacher.key", "WantedBy=multi-user.target"})
       EXPECT_NE(unit.find("\n" + std::string(key) + "\n"), std::string::npos) << key << "\n" << unit;
   }
   // Each instance of the template on the loopback port its name gives, with settings of its own.
   const std::string instance = cmdtest::read_file(root.path() + "/" + kTemplate);
-  for (const char* key : {"EnvironmentFile=-/etc/default/solnika-%i", "Environment=SOLNIKA_LISTEN=127.0.0.1:%i"})
+  for (const char* key :
+       {"EnvironmentFile=-/etc/default/solnika-%i", "Environment=SOLNIKA_LISTEN=127.0.0.1:%i"})
     EXPECT_NE(instance.find("\n" + std::string(key) + "\n"), std::string::npos) << key << "\n" << instance;
   EXPECT_NE(cmdtest::read_file(root.path() + "/" + kUnit).find("\nEnvironmentFile=-/etc/default/solnika\n"),
             std::string::npos);
@@ -708,8 +717,9 @@ TEST_F(Package, ServiceServesTheMachinesAddressUnderItsUnitsRestrictions) {
   const std::string binary = in_package("usr/bin/solnika");
   command[0] = binary;
   auto sandboxed = [&](const std::string& allowed) {
-    std::vector<std::string> argv = {SOLNIKA_UNIT_SANDBOX, "--families", allowed, "--umask", mask,
-                                     "--uid", std::to_string(service_user), "--address", "192.0.2.10/24", "--"};
+    std::vector<std::string> argv = {
+        SOLNIKA_UNIT_SANDBOX,         "--families", allowed,         "--umask", mask, "--uid",
+        std::to_string(service_user), "--address",  "192.0.2.10/24", "--"};
     argv.insert(argv.end(), command.begin(), command.end());
     return argv;
   };
@@ -732,7 +742,8 @@ TEST_F(Package, ServiceServesTheMachinesAddressUnderItsUnitsRestrictions) {
   const std::string in_its_network = "--net=/proc/" + std::to_string(term.pid()) + "/ns/net";
   for (const std::string& code : {std::string(), std::string("1-2")}) {
     SCOPED_TRACE(code);
-    std::vector<std::string> argv = {"nsenter", in_its_network, binary, "--teacher-url", "--settings", settings_file};
+    std::vector<std::string> argv = {"nsenter",       in_its_network, binary,
+                                     "--teacher-url", "--settings",   settings_file};
     if (!code.empty()) argv.insert(argv.end(), {"--class", code});
     cmdtest::Result r = run(argv);
     EXPECT_EQ(r.status, 0) << describe(argv, r);
@@ -746,7 +757,7 @@ TEST_F(Package, ServiceServesTheMachinesAddressUnderItsUnitsRestrictions) {
     EXPECT_EQ(status_of(teacher_page), 200) << teacher_page.substr(0, 400);
   }
   std::vector<std::string> other = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                    binary,    "--teacher-url", "--settings",     settings_file};
+                                    binary,    "--teacher-url", "--settings",    settings_file};
   cmdtest::Result refused = run(other);
   EXPECT_EQ(refused.status, 1) << describe(other, refused);
   EXPECT_EQ((refused.out + refused.err).find(key), std::string::npos) << describe(other, refused);

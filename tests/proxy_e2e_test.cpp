@@ -10,8 +10,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -278,8 +278,9 @@ TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
   const int backend = wstest::printed_port(service.screen_text());
   const int tls = free_port(), plain = free_port();
   std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika-tls.conf");
-  for (const char* shipped : {"listen 443 ssl;", "listen 80;", "127.0.0.1:8080",
-                              "/etc/ssl/certs/drill.school.example.pem", "/etc/ssl/private/drill.school.example.key"})
+  for (const char* shipped :
+       {"listen 443 ssl;", "listen 80;", "127.0.0.1:8080", "/etc/ssl/certs/drill.school.example.pem",
+        "/etc/ssl/private/drill.school.example.key"})
     ASSERT_NE(site.find(shipped), std::string::npos) << shipped;
   site = replace_all(site, "listen 443 ssl;", "listen 127.0.0.1:" + std::to_string(tls) + " ssl;");
   site = replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(plain) + ";");
@@ -291,8 +292,9 @@ TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
   Nginx nginx;
   ASSERT_TRUE(nginx.start(site, plain)) << nginx.error();
 
-  std::string moved = wstest::exchange(plain, "GET /c/A/ HTTP/1.1\r\nHost: drill.school.example\r\n"
-                                              "Connection: close\r\n\r\n");
+  std::string moved = wstest::exchange(plain,
+                                       "GET /c/A/ HTTP/1.1\r\nHost: drill.school.example\r\n"
+                                       "Connection: close\r\n\r\n");
   EXPECT_EQ(wstest::status(moved), 301) << moved;
   EXPECT_EQ(wstest::header(moved, "Location"), "https://drill.school.example/c/A/") << moved;
 
@@ -302,10 +304,11 @@ TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
   ASSERT_TRUE(tab.ok());
   // The screen once the page has it: the start menu, then a drill.
   auto screen_shows = [&](const std::string& text) {
-    return tab.eval("new Promise(done => { const t = setInterval(() => { const s = "
-                    "document.getElementById('screen'); if (s && s.textContent.includes(" +
-                        cdp::json(text).dump() + ")) { clearInterval(t); done(location.protocol); } }, 50); })",
-                    10000ms);
+    return tab.eval(
+        "new Promise(done => { const t = setInterval(() => { const s = "
+        "document.getElementById('screen'); if (s && s.textContent.includes(" +
+            cdp::json(text).dump() + ")) { clearInterval(t); done(location.protocol); } }, 50); })",
+        10000ms);
   };
   EXPECT_EQ(screen_shows("（ｘ＋ａ）"), "https:") << tab.eval("document.body.innerText").dump();
   // On without a name, then the first drill.

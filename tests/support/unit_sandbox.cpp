@@ -8,6 +8,7 @@
 // socketpair() for every address family not listed (EAFNOSUPPORT, as
 // RestrictAddressFamilies= does).
 #include <errno.h>
+#include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <grp.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -38,8 +38,8 @@ namespace {
 
 // The families systemd names, by their number here.
 const std::map<std::string, int> kFamilies = {
-    {"AF_UNIX", AF_UNIX},       {"AF_LOCAL", AF_LOCAL},   {"AF_INET", AF_INET},
-    {"AF_INET6", AF_INET6},     {"AF_NETLINK", AF_NETLINK}, {"AF_PACKET", AF_PACKET},
+    {"AF_UNIX", AF_UNIX},   {"AF_LOCAL", AF_LOCAL},     {"AF_INET", AF_INET},
+    {"AF_INET6", AF_INET6}, {"AF_NETLINK", AF_NETLINK}, {"AF_PACKET", AF_PACKET},
 };
 
 void run(const std::vector<std::string>& argv) {
@@ -63,7 +63,8 @@ void refuse_other_families(const std::vector<int>& allowed) {
   f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
   f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
   f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 1, 0));
-  f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, static_cast<unsigned char>(allowed.size() + 2)));
+  f.push_back(
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, static_cast<unsigned char>(allowed.size() + 2)));
   f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])));
   for (std::size_t i = 0; i < allowed.size(); ++i)
     f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(allowed[i]),
