@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "server/serve_options.h"
-#include "server/teacher_key.h"
+#include "teacher/teacher_key.h"
 
 namespace web {
 
