@@ -302,15 +302,17 @@ TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
   ASSERT_TRUE(browser.start(1280, 800, {"--ignore-certificate-errors-spki-list=" + pin})) << browser.error();
   cdp::Tab tab(browser, "https://127.0.0.1:" + std::to_string(tls) + "/c/A/");
   ASSERT_TRUE(tab.ok());
-  // The screen once the page has it: the start menu, then a drill.
+  // The screen once the page has it: the start menu, then a drill. Asked
+  // again until then, since the tab's first document may not be the page's.
   auto screen_shows = [&](const std::string& text) {
-    return tab.eval(
-        "new Promise(done => { const t = setInterval(() => { const s = "
-        "document.getElementById('screen'); if (s && s.textContent.includes(" +
-            cdp::json(text).dump() + ")) { clearInterval(t); done(location.protocol); } }, 50); })",
-        10000ms);
+    const std::string ask = "(document.getElementById('screen') || {textContent: ''}).textContent.includes(" +
+                            cdp::json(text).dump() + ") ? location.protocol : ''";
+    cdp::json got;
+    for (int i = 0; i < 200 && (got = tab.eval(ask)) != "https:"; ++i) std::this_thread::sleep_for(50ms);
+    return got;
   };
-  EXPECT_EQ(screen_shows("（ｘ＋ａ）"), "https:") << tab.eval("document.body.innerText").dump();
+  EXPECT_EQ(screen_shows("（ｘ＋ａ）"), "https:")
+      << tab.eval("location.href + ' ' + document.body.innerText").dump();
   // On without a name, then the first drill.
   tab.eval("document.getElementById('name-skip').click(), true");
   tab.front();
