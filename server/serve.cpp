@@ -111,6 +111,10 @@ int serve(const ServeOptions& options, bool mute) {
     std::fprintf(stderr, "solnika: cannot listen on %s: %s\n", where.c_str(), e.code().message().c_str());
     return 1;
   }
+  // Caught from here on, before the line that says they stop it: one sent
+  // as soon as that line is read waits for the handler below instead of
+  // ending the process outright.
+  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   tcp::endpoint bound = server->endpoint();
   unsigned short port = bound.port();
   bool v6 = bound.address().is_v6();
@@ -153,7 +157,6 @@ int serve(const ServeOptions& options, bool mute) {
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 
-  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;
