@@ -130,7 +130,9 @@ struct TwoBehindNginx {
     port = free_port();
     std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika.conf");
     // Clear of the service's own 127.0.0.1:8080.
-    EXPECT_FALSE(std::regex_search(site, std::regex("listen [^;]*8080"))) << site;
+    for (std::size_t at = site.find("listen "); at != std::string::npos; at = site.find("listen ", at + 1))
+      EXPECT_EQ(site.substr(at, site.find(';', at) - at).find("8080"), std::string::npos)
+          << site.substr(at, 40);
     ASSERT_NE(site.find("listen 80;"), std::string::npos);
     site = replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(port) + ";");
     site = replace_all(site, "listen [::]:80;", "");
