@@ -18,6 +18,7 @@
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
+#include "server/practice_export.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
       return web::report(options.report);
     case app::Options::Action::kTeacherUrl:
       return app::print_teacher_urls(options.settings, options.class_code);
+    case app::Options::Action::kExportPractice:
+      return web::export_practice(options.practice_dir);
     case app::Options::Action::kRun:
       break;
   }

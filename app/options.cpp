@@ -15,6 +15,7 @@ const char kUsage[] =
     "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
     "       solnika --report FILE\n"
     "       solnika --teacher-url [--class CODE] [--settings FILE]\n"
+    "       solnika --export-practice DIR\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
     "\n"
@@ -39,6 +40,10 @@ const char kUsage[] =
     "             --settings FILE for other settings than the service's\n"
     "             (" SOLNIKA_SETTINGS
     ")\n"
+    "  --export-practice DIR\n"
+    "             write the practice page (the drill running in the browser\n"
+    "             itself, offline too; --serve has it at /practice/) into DIR,\n"
+    "             for any web server to serve, and exit\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -107,7 +112,8 @@ bool parse_address(std::string_view text, ServeOptions& out) {
 
 Options parse_options(int argc, const char* const* argv) {
   Options o;
-  bool help = false, version = false, serve = false, limits = false, records = false, report = false;
+  bool help = false, version = false, serve = false, limits = false, records = false, report = false,
+       practice = false;
   bool teacher_url = false, teacher_url_options = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
@@ -144,8 +150,8 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--teacher-key-file" && arg != "--class" && arg != "--settings" &&
-        !limit) {
+        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && arg != "--class" &&
+        arg != "--settings" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -200,6 +206,16 @@ Options parse_options(int argc, const char* const* argv) {
         fail("--settings takes a file name");
       else
         (arg == "--class" ? o.class_code : o.settings) = std::string(value);
+    } else if (arg == "--export-practice") {
+      practice = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail("--export-practice takes a folder");
+      else
+        o.practice_dir = std::string(value);
     } else if (arg == "--allow-host") {
       limits = true;
       if (!has_value && i + 1 < argc) {
@@ -239,9 +255,10 @@ Options parse_options(int argc, const char* const* argv) {
   if (limits && !serve) fail("the limits go only with --serve");  // and --allow-host
   if (records && !serve) fail("--records goes only with --serve");
   if (report && (serve || o.mute || o.marks || o.contrast)) fail("--report goes alone");
-  if (teacher_url && (serve || report || o.mute || o.marks || o.contrast))
+  if (teacher_url && (serve || report || practice || o.mute || o.marks || o.contrast))
     fail("--teacher-url goes alone, or with --class and --settings");
   if (teacher_url_options && !teacher_url) fail("--class and --settings go only with --teacher-url");
+  if (practice && (serve || report || o.mute || o.marks || o.contrast)) fail("--export-practice goes alone");
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)
@@ -254,6 +271,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kReport;
   else if (teacher_url)
     o.action = Options::Action::kTeacherUrl;
+  else if (practice)
+    o.action = Options::Action::kExportPractice;
   return o;
 }
 
