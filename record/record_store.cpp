@@ -270,6 +270,11 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   check(rc, "a 展開");
 }
 
+void RecordStore::renamed(const Pupil& who, std::int64_t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  row_of(who);
+}
+
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::int64_t row = row_of(who);

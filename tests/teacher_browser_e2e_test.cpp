@@ -320,6 +320,29 @@ TEST_F(TeacherBrowser, AWrongKeyGetsItsMessageAndNothingElse) {
   }
 }
 
+// Over plain HTTP by a name of the school's network, the page warns that
+// the key and the names cross it in the clear; by the loopback (the
+// teacher at the server itself) it does not. It works either way.
+TEST(TeacherPageOverHttp, WarnsWhenOpenedFromAnotherMachine) {
+  cdp::Chromium browser;
+  ASSERT_TRUE(browser.start(1366, 768, {"--host-resolver-rules=MAP drill.school.example 127.0.0.1"}))
+      << browser.error();
+  web::ServerConfig config = wstest::scripted_config();
+  config.allow_hosts = {"drill.school.example"};
+  wstest::TestServer server(config);
+  const std::string page = "/teacher#" + server.teacher_key().hex();
+  const std::string port = std::to_string(server.port());
+  const std::string warned =
+      "document.readyState === 'complete' && !document.getElementById('view').hidden && "
+      "(document.getElementById('plain-http').hidden ? '' : document.getElementById('plain-http').innerText)";
+  for (const auto& [host, said] : std::vector<std::pair<std::string, std::string>>{
+           {"drill.school.example", texts::kPageTeacherPlainHttp}, {"127.0.0.1", ""}, {"localhost", ""}}) {
+    SCOPED_TRACE(host);
+    cdp::Tab teacher(browser, "http://" + host + ":" + port + page);
+    EXPECT_TRUE(becomes(teacher, warned, said, 10000ms));
+  }
+}
+
 TEST_F(TeacherBrowser, TheNamePromptTypedSkippedKeptOverAReloadAndShownAsText) {
   cdp::Tab teacher(browser_, teacher_address("A"));
   ASSERT_TRUE(open_teacher(teacher));

@@ -204,6 +204,11 @@ inline constexpr char kPageTeacherForbidden[] =
     "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、"
     "「#」のあとの鍵までそのまま開いてください。";
 inline constexpr char kPageTeacherConnecting[] = "接続中…";
+// Opened over plain HTTP from another machine than the server's.
+inline constexpr char kPageTeacherPlainHttp[] =
+    "この画面は暗号化されていない http で開かれています。先生の鍵と生徒の名前が、学校のネットワークを"
+    "そのまま流れます。https で開けるようにしてください（/usr/share/doc/solnika/examples/nginx/"
+    "solnika-tls.conf）。";
 // The record (--records) as CSV files to save, and why there is none.
 inline constexpr char kPageTeacherRecordsToday[] = "今日の記録（CSV）";
 inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
@@ -284,6 +289,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherWatchGone", kPageTeacherWatchGone},
     {"teacherForbidden", kPageTeacherForbidden},
     {"teacherConnecting", kPageTeacherConnecting},
+    {"teacherPlainHttp", kPageTeacherPlainHttp},
     {"teacherRecordsToday", kPageTeacherRecordsToday},
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
