@@ -342,17 +342,35 @@ std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_
   return out;
 }
 
+// A key's runs are some hundred cells: room for them at once, not grown a
+// cell at a time.
+constexpr std::size_t kRunsRoom = 2048;
+
+RunsEncoder::RunsEncoder() {
+  out_.reserve(kRunsRoom);
+  put8(out_, static_cast<unsigned>(ServerType::Runs));
+  put16(out_, 0);  // the count, once known
+}
+
+void RunsEncoder::add(int row, int col, const rt::Cell* cells, int count) {
+  put8(out_, static_cast<unsigned>(row));
+  put8(out_, static_cast<unsigned>(col));
+  put8(out_, static_cast<unsigned>(count));
+  for (int i = 0; i < count; ++i) put_cell(out_, wire_cell(cells[i]));
+  ++count_;
+}
+
+std::string RunsEncoder::take() {
+  out_[1] = static_cast<char>(count_ & 0xFF);
+  out_[2] = static_cast<char>(count_ >> 8);
+  return std::move(out_);
+}
+
 std::string encode_runs(const std::vector<rt::CellRun>& runs) {
-  std::string out;
-  put8(out, static_cast<unsigned>(ServerType::Runs));
-  put16(out, static_cast<unsigned>(runs.size()));
-  for (const rt::CellRun& run : runs) {
-    put8(out, run.row);
-    put8(out, run.col);
-    put8(out, static_cast<unsigned>(run.cells.size()));
-    for (const rt::Cell& c : run.cells) put_cell(out, wire_cell(c));
-  }
-  return out;
+  RunsEncoder out;
+  for (const rt::CellRun& run : runs)
+    out.add(run.row, run.col, run.cells.data(), static_cast<int>(run.cells.size()));
+  return out.take();
 }
 
 std::string encode_cursor(int row, int col) {
