@@ -61,9 +61,9 @@
 
 #include "backends/headless.h"
 #include "forms/registry.h"
-#include "server/protocol.h"
-#include "server/record_sql.h"
-#include "server/web_session.h"
+#include "record/record_sql.h"
+#include "session/protocol.h"
+#include "session/web_session.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
