@@ -28,6 +28,7 @@
 #include "server/origin.h"
 #include "server/rate_limit.h"
 #include "server/records_response.h"
+#include "server/records_worker.h"
 #include "server/resume_key.h"
 #include "session/plain_text.h"
 #include "session/protocol.h"
@@ -150,6 +151,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::list<HttpConnection*> connections;
   std::map<net::ip::address, std::size_t> per_address;
   std::function<void()> on_stopped;
+  // Where the teacher's downloads are built (under `mutex`); the server's
+  // own, none once it is gone or when it keeps no record.
+  RecordsWorker* records_worker = nullptr;
   // Drills that can be resumed, by their key's index (under `mutex`); those
   // waiting for their page hold a place of session_count each.
   std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> kept;
@@ -867,10 +871,30 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     std::size_t question = target.find('?');
     ClassPath where = split_class_path(target.substr(0, question));
     if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/records.csv")
-      return respond(records_response(
-          req, question == std::string_view::npos ? std::string_view() : target.substr(question + 1),
-          where.code, server_->key, server_->config.write_records));
+      return download_records(
+          std::move(req),
+          std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
+          where.code);
     respond(answer(req));
+  }
+
+  // The record is built on the records' thread, and answered here once built.
+  void download_records(Request req, std::string query, std::string class_code) {
+    // The connection's hold goes back with the answer: it is never let go
+    // last on the records' thread.
+    auto build = [self = shared_from_this(), req, query, class_code, key = server_->key,
+                  write = server_->config.write_records]() mutable {
+      Response res = records_response(req, query, class_code, key, write);
+      net::any_io_executor on = self->executor();
+      net::post(on,
+                [self = std::move(self), res = std::move(res)]() mutable { self->respond(std::move(res)); });
+    };
+    {
+      std::lock_guard<std::mutex> lock(server_->mutex);
+      if (server_->records_worker) return server_->records_worker->post(std::move(build));
+    }
+    // No record kept, or the server gone: nothing that takes long.
+    respond(records_response(req, query, class_code, server_->key, server_->config.write_records));
   }
 
   // A request that does not parse is answered when a status says why;
@@ -1114,6 +1138,10 @@ void Server::Impl::abort_all() {
 
 Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config)
     : impl_(std::make_shared<Impl>(io, std::move(config))) {
+  if (impl_->config.write_records) {
+    records_worker_ = std::make_unique<RecordsWorker>();
+    impl_->records_worker = records_worker_.get();
+  }
   tcp::acceptor& a = impl_->acceptor;
   a.open(at.protocol());
   a.set_option(net::socket_base::reuse_address(true));
@@ -1126,6 +1154,11 @@ Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config
 Server::~Server() {
   error_code ignored;
   impl_->acceptor.close(ignored);
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->records_worker = nullptr;
+  }
+  records_worker_.reset();
 }
 
 tcp::endpoint Server::endpoint() const { return impl_->acceptor.local_endpoint(); }
