@@ -128,11 +128,19 @@ const rt::Key kKeys[] = {rt::Key::None,      rt::Key::Tab,    rt::Key::BackTab, 
                          rt::Key::Up,        rt::Key::Down,   rt::Key::Home,    rt::Key::End,
                          rt::Key::Escape,    rt::Key::Redraw, rt::Key::Alt};
 
+// A cell on the wire: its character (32 bits, low byte first), then its colours and attributes.
+constexpr std::size_t kWireCellBytes = 7;
+char* put_cell(char* p, const WireCell& c) {
+  for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<char>(c.ch >> shift);
+  *p++ = static_cast<char>(c.fg);
+  *p++ = static_cast<char>(c.bg);
+  *p++ = static_cast<char>(c.attr);
+  return p;
+}
 void put_cell(std::string& out, const WireCell& c) {
-  put32(out, c.ch);
-  put8(out, c.fg);
-  put8(out, c.bg);
-  put8(out, c.attr);
+  std::size_t at = out.size();
+  out.resize(at + kWireCellBytes);
+  put_cell(out.data() + at, c);
 }
 
 bool get_cell(Reader& r, WireCell& c) {
@@ -353,10 +361,15 @@ RunsEncoder::RunsEncoder() {
 }
 
 void RunsEncoder::add(int row, int col, const rt::Cell* cells, int count) {
-  put8(out_, static_cast<unsigned>(row));
-  put8(out_, static_cast<unsigned>(col));
-  put8(out_, static_cast<unsigned>(count));
-  for (int i = 0; i < count; ++i) put_cell(out_, wire_cell(cells[i]));
+  // Written in place, all of a run's room taken at once: a key's runs are
+  // hundreds of cells, each seven bytes.
+  std::size_t at = out_.size();
+  out_.resize(at + 3 + kWireCellBytes * static_cast<std::size_t>(count));
+  char* p = out_.data() + at;
+  *p++ = static_cast<char>(row);
+  *p++ = static_cast<char>(col);
+  *p++ = static_cast<char>(count);
+  for (int i = 0; i < count; ++i) p = put_cell(p, wire_cell(cells[i]));
   ++count_;
 }
 
