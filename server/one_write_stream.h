@@ -41,6 +41,7 @@ class OneWriteStream {
   // a server sends it (unmasked).
   void append(bool text, std::string_view payload) {
     std::size_t before = pending_.size();
+    pending_.reserve(before + kMostHead + payload.size());
     pending_.push_back(static_cast<char>(text ? 0x81 : 0x82));
     std::uint64_t n = payload.size();
     if (n < 126) {
@@ -112,6 +113,8 @@ class OneWriteStream {
                              [this, keep = std::move(keep)](error_code ec, std::size_t) {
                                writing_ = false;
                                own_sending_ = 0;
+                               // An open session that nobody types into holds no buffer.
+                               std::string().swap(sending_);
                                std::vector<std::unique_ptr<Waiting>> done = std::move(sending_done_);
                                sending_done_.clear();
                                std::shared_ptr<void> kept;
@@ -134,8 +137,9 @@ class OneWriteStream {
   Next next_;
   std::function<void(error_code)> written_;
   std::shared_ptr<void> keep_;
-  // What waits for the next write, and what the write on its way holds;
-  // the buffers keep their room from one write to the next.
+  // The longest head of a frame: its first byte, the 64-bit length's.
+  static constexpr std::size_t kMostHead = 10;
+  // What waits for the next write, and what the write on its way holds.
   std::string pending_, sending_;
   std::size_t own_pending_ = 0, own_sending_ = 0;
   std::vector<std::unique_ptr<Waiting>> pending_done_, sending_done_;
