@@ -20,13 +20,18 @@
 //     (bench/floor_server.cpp) first, told the sizes of the program's answers
 //     to the same keys, and each figure of the program as a ratio to the
 //     floor's; with --markdown FILE too, the pair as a section of FILE,
+//   - with --records and --fill-rows N, the record holding N answers
+//     before the lesson begins; with --download too, a teacher downloads
+//     the whole record (all of it as CSV) a third into the typing: how long
+//     it took and its bytes,
 //   - where perf can count the server's system calls, its writes, reads and
 //     waits per key.
 // Bounded in count and time, loopback only; it stops by itself. The
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
-//                [--expand-every N] [--records] [--floor FLOOR [--markdown FILE]]
+//                [--expand-every N] [--records [--fill-rows N] [--download]]
+//                [--floor FLOOR [--markdown FILE]]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -62,6 +67,7 @@
 #include "backends/headless.h"
 #include "forms/registry.h"
 #include "record/record_sql.h"
+#include "record/record_store.h"
 #include "session/protocol.h"
 #include "session/web_session.h"
 
@@ -84,8 +90,10 @@ struct Settings {
   int teachers = 0;
   int expand_every = 0;  // 0: Tabs on the menu
   bool records = false;
-  std::string floor;     // the floor program, run first under the same load
-  std::string markdown;  // the file whose section the pair is written to
+  std::string floor;      // the floor program, run first under the same load
+  std::string markdown;   // the file whose section the pair is written to
+  int fill_rows = 0;      // answers in the record before the lesson
+  bool download = false;  // a teacher downloads the record during it
 };
 
 // What is served: the program, or the floor answering with its sizes.
@@ -473,6 +481,45 @@ std::map<std::string, std::vector<web::WireCell>> screens_after(int keys, int ex
   return screens;
 }
 
+// A term's record: `rows` answers of pupils of the default class, kept as the
+// server keeps them, before it starts.
+void fill_record(const std::string& file, int rows) {
+  web::RecordStore store(file);
+  for (int i = 0; i < rows; ++i) {
+    web::Pupil who{static_cast<std::uint64_t>(1 + i / 50), "", "生徒" + std::to_string(i / 50)};
+    web::Judged j;
+    j.unix_ms = 1767225600000 + static_cast<std::int64_t>(i) * 1000;
+    j.drill = "case1";
+    j.question = 1 + i % 50;
+    j.pa = 1;
+    j.pb = 1 + i % 7;
+    j.pc = 2 + i % 5;
+    j.answer = "(x＋1)(x＋2)";
+    j.wrong = {false, i % 3 == 0, i % 2 == 0};
+    store.judged(who, j);
+  }
+}
+
+// A GET with the teacher's key over a plain socket, read to its end.
+std::string http_get(int port, const std::string& path, const std::string& key) {
+  net::io_context io;
+  tcp::socket socket(io);
+  error_code ec;
+  socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+  if (ec) return "";
+  std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nAuthorization: Bearer " + key + "\r\nConnection: close\r\n\r\n";
+  net::write(socket, net::buffer(request), ec);
+  std::string reply;
+  char buf[65536];
+  for (;;) {
+    std::size_t n = socket.read_some(net::buffer(buf), ec);
+    reply.append(buf, n);
+    if (ec) break;
+  }
+  return reply;
+}
+
 // The rows of the expansions table, read apart as --report reads it.
 long rows_kept(const std::string& file) {
   sqlite3* db = nullptr;
@@ -544,6 +591,8 @@ struct Figures {
   ProcStats empty, idle_open, watched_open;
   long idle_wakeups = 0;
   std::map<std::string, long> calls;  // empty: not counted
+  double download_seconds = 0;
+  long download_bytes = 0, download_status = 0;
   int teachers_open = 0, teachers_refused = 0, most_per_tile = 0;
   long tiles = 0, frames = 0, teachers_failed = 0;
 
@@ -611,6 +660,7 @@ Figures run(const Settings& s, Subject subject) {
     records_dir = pattern;
     records_file = records_dir + "/record.db";
   }
+  if (records && s.fill_rows > 0) fill_record(records_file, s.fill_rows);
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -667,7 +717,18 @@ Figures run(const Settings& s, Subject subject) {
   for (auto& session : sessions)
     session->type(s.rate * s.seconds, period, std::chrono::microseconds(random() % period.count()));
   ProcStats typing_start = all_threads(server);
+  std::thread teacher;
+  if (records && s.download)
+    teacher = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(s.seconds) / 3);
+      auto began = Clock::now();
+      std::string reply = http_get(port, "/teacher/records.csv?scope=all", key);
+      f.download_seconds = std::chrono::duration<double>(Clock::now() - began).count();
+      f.download_bytes = static_cast<long>(reply.size());
+      f.download_status = reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atol(reply.c_str() + 9) : 0;
+    });
   io.run_for(std::chrono::seconds(s.seconds) + period + std::chrono::seconds(2));
+  if (teacher.joinable()) teacher.join();
   ProcStats typing_end = all_threads(server);
   f.calls = calls.stop();
 
@@ -730,7 +791,9 @@ bool good(const Settings& s, const Figures& f, Subject subject) {
   int teachers = subject == Subject::Solnika ? s.teachers : 0;
   bool records = s.records && subject == Subject::Solnika;
   return f.failed == 0 && f.unexpected == 0 && f.wrong_screen == 0 && f.opened == s.sessions &&
-         (!records || f.kept == f.expansions) && f.teachers_open == teachers && f.teachers_failed == 0;
+         (!records || f.kept - s.fill_rows == f.expansions) &&
+         (!records || !s.download || f.download_status == 200) && f.teachers_open == teachers &&
+         f.teachers_failed == 0;
 }
 
 void print(const Settings& s, const Figures& f, Subject subject, double reference) {
@@ -745,7 +808,11 @@ void print(const Settings& s, const Figures& f, Subject subject, double referenc
     std::printf("in the drill, every %dth key 展開: 展開 sent %ld, verdicts received %ld\n", s.expand_every,
                 f.expansions_sent, f.expansions);
   if (s.records && subject == Subject::Solnika)
-    std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", f.kept, f.expansions);
+    std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", f.kept - s.fill_rows, f.expansions);
+  if (s.records && s.download && subject == Subject::Solnika)
+    std::printf(
+        "the teacher's download of the record (%d rows before the lesson): status %ld, %ld bytes in %.2f s\n",
+        s.fill_rows, f.download_status, f.download_bytes, f.download_seconds);
   std::printf("key to changed cells%s: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
               s.expand_every ? " (展開: to its verdict said)" : "", f.p50, f.p99, f.max);
   std::printf("%s memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n", who,
@@ -868,8 +935,8 @@ int main(int argc, char** argv) {
   s.binary = argv[1];
   for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--records") {
-      s.records = true;
+    if (a == "--records" || a == "--download") {
+      (a == "--records" ? s.records : s.download) = true;
       --i;
       continue;
     }
@@ -897,6 +964,8 @@ int main(int argc, char** argv) {
       s.teachers = std::clamp(v, 0, 10);
     else if (a == "--expand-every")
       s.expand_every = std::clamp(v, 0, 1000);
+    else if (a == "--fill-rows")
+      s.fill_rows = std::clamp(v, 0, 1000000);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
