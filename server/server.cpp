@@ -24,7 +24,6 @@
 #include "server/class_path.h"
 #include "server/handed_over_stream.h"
 #include "server/http_pages.h"
-#include "server/one_write_stream.h"
 #include "server/origin.h"
 #include "server/rate_limit.h"
 #include "server/records_response.h"
@@ -268,7 +267,6 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     ws_.read_message_max(0);
     ws_.binary(true);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) { on_control(kind); });
-    ws_.next_layer().on_written([this](error_code ec) { on_write(ec); });
     ws_.async_accept(req, [self = shared_from_this()](error_code ec) { self->on_accept(ec); });
   }
 
@@ -288,7 +286,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     // A teacher's page is told only by the close code.
     if (reason != EndReason::ProgramEnded && !teacher_) queue(encode_end(reason, why));
     close_after_ = websocket::close_reason(static_cast<websocket::close_code>(code), why);
-    write_next();
+    if (!writing_) write_next();
   }
 
   net::any_io_executor executor() { return ws_.get_executor(); }
@@ -304,8 +302,6 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
  private:
   void on_accept(error_code ec) {
     if (ec) return finish_unregistered();
-    // The first screen and its focus go out together.
-    Gathering together(*this);
     {
       std::lock_guard<std::mutex> lock(server_->mutex);
       server_->sessions.insert(this);
@@ -358,8 +354,6 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void on_read(error_code ec) {
     if (ec) return finish();
     if (closing_) return;
-    // What the message makes goes out together, in one write.
-    Gathering together(*this);
     if (buffer_.size() > limits_.max_message)
       return end(EndReason::Refused, close_code::kTooBig, "message too large");
     if (!ws_.is_message_done()) return read();
@@ -497,22 +491,12 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     read();
   }
 
-  // While a message from the page is answered, what it makes waits, and
-  // goes in one write at the end.
-  struct Gathering {
-    explicit Gathering(WsSession& s) : s(s) { s.gathering_ = true; }
-    ~Gathering() {
-      s.gathering_ = false;
-      s.write_next();
-    }
-    WsSession& s;
-  };
-
   void queue(std::string message) {
     // A whole screen makes every screen, run and cursor still waiting
-    // stale: at most one whole screen waits behind the write on its way.
+    // stale: at most one whole screen waits behind the one being written.
     if (static_cast<unsigned char>(message[0]) == static_cast<unsigned char>(ServerType::Screen)) {
-      auto stale = std::remove_if(queue_.begin(), queue_.end(), [&](const std::string& m) {
+      auto waiting = queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0);
+      auto stale = std::remove_if(waiting, queue_.end(), [&](const std::string& m) {
         if (!draws_screen(m)) return false;
         queued_ -= m.size();
         return true;
@@ -523,49 +507,41 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     queue_.push_back(std::move(message));
     // A page that does not read: dropped before it holds more than the bound.
     if (queued_ > limits_.send_queue * (teacher_ ? kTeacherQueueFactor : 1)) return abort();
-    if (!gathering_) write_next();
+    if (!writing_) write_next();
   }
 
-  // Whether a write of the session's messages is on its way.
-  bool writing() const { return ws_.next_layer().own_unwritten() > 0; }
-
-  // Everything that waits goes in one write, once the one on its way is done.
   void write_next() {
-    if (finished_ || gathering_ || writing()) return;
-    if (!queue_.empty() && ws_.is_open()) {
-      write_started_ = SteadyClock::now();
-      watch_until(write_started_ + limits_.write_stall);
-      for (const std::string& m : queue_) {
-        // A teacher's JSON goes as text; every server message's type byte is 0x81 or more.
-        ws_.next_layer().append(is_json(m), m);
-        in_flight_ += m.size();
-        in_flight_json_ += out_ && is_json(m);
+    if (finished_) return;
+    if (queue_.empty()) {
+      if (!close_after_) {
+        // Nothing left to write: an idle session keeps no timer but its idle timeout.
+        if (watching_ && !closing_) {
+          watching_ = false;
+          watchdog_.cancel();
+        }
+        return;
       }
-      queue_.clear();
-      ws_.next_layer().flush(shared_from_this());
+      writing_ = true;
+      close_started_ = true;
+      ws_.async_close(*close_after_, [self = shared_from_this()](error_code) { self->finish(); });
+      close_after_.reset();
       return;
     }
-    if (!close_after_) {
-      // Nothing left to write: an idle session keeps no timer but its idle timeout.
-      if (watching_ && !closing_) {
-        watching_ = false;
-        watchdog_.cancel();
-      }
-      return;
-    }
-    close_started_ = true;
-    ws_.async_close(*close_after_, [self = shared_from_this()](error_code) { self->finish(); });
-    close_after_.reset();
+    writing_ = true;
+    write_started_ = SteadyClock::now();
+    watch_until(write_started_ + limits_.write_stall);
+    // A teacher's JSON goes as text; every server message's type byte is 0x81 or more.
+    ws_.binary(!is_json(queue_.front()));
+    ws_.async_write(net::buffer(queue_.front()),
+                    [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
   }
 
-  // After every write beneath, the WebSocket's own frames' too.
   void on_write(error_code ec) {
+    writing_ = false;
     if (ec) return abort();
-    if (writing()) return;  // the session's messages are still on their way
-    queued_ -= in_flight_;
-    if (out_) out_->unwritten -= in_flight_json_;
-    in_flight_ = 0;
-    in_flight_json_ = 0;
+    queued_ -= queue_.front().size();
+    if (out_ && is_json(queue_.front())) --out_->unwritten;
+    queue_.pop_front();
     write_next();
   }
 
@@ -586,10 +562,10 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     watching_ = false;
     if (finished_) return;
     SteadyClock::time_point now = SteadyClock::now();
-    bool stalled = writing() && !close_started_ && now - write_started_ >= limits_.write_stall;
+    bool stalled = writing_ && !close_started_ && now - write_started_ >= limits_.write_stall;
     if (stalled || (closing_ && now >= end_by_)) return abort();
     if (closing_) watch_until(end_by_);
-    if (writing() && !close_started_) watch_until(write_started_ + limits_.write_stall);
+    if (writing_ && !close_started_) watch_until(write_started_ + limits_.write_stall);
   }
 
   void arm_idle() {
@@ -750,19 +726,17 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   std::shared_ptr<TeacherTap> tap_;
   std::uint64_t watch_number_ = 0;
   const Limits& limits_;
-  websocket::stream<OneWriteStream<HandedOverStream>> ws_;
+  websocket::stream<HandedOverStream> ws_;
   beast::flat_buffer buffer_;
   net::steady_timer idle_, watchdog_;
   RateLimit rate_;   // over it, events are dropped (control frames end it)
   RateLimit flood_;  // over it, the session ends
   std::shared_ptr<KeptSession> kept_;
   std::deque<std::string> queue_;
-  std::size_t queued_ = 0;  // the bytes of the queue's messages and of those on their way
-  std::size_t in_flight_ = 0;
-  int in_flight_json_ = 0;
+  std::size_t queued_ = 0;
   std::optional<websocket::close_reason> close_after_;
   SteadyClock::time_point last_activity_, write_started_, end_by_, watch_expiry_;
-  bool gathering_ = false, closing_ = false, close_started_ = false, finished_ = false;
+  bool writing_ = false, closing_ = false, close_started_ = false, finished_ = false;
   bool registered_ = false, released_ = false, watching_ = false, over_rate_ = false;
   bool resumable_ = true;  // false once the server ended the session
 };
