@@ -26,12 +26,17 @@
 //     it took and its bytes,
 //   - where perf can count the server's system calls, its writes, reads and
 //     waits per key.
+// With --mistakes, none of that: the sessions are pupils answering the
+// (x＋a)(x＋b) drill rightly or with the mistakes pupils make, key by key,
+// and the record says which share of the wrong answers the server named by
+// a pattern (bench/mistaken_pupils.h).
 // Bounded in count and time, loopback only; it stops by itself. The
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
 //                [--expand-every N] [--records [--fill-rows N] [--download]]
 //                [--floor FLOOR [--markdown FILE]]
+//   solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -65,6 +70,7 @@
 #include <vector>
 
 #include "backends/headless.h"
+#include "bench/mistaken_pupils.h"
 #include "forms/registry.h"
 #include "record/record_sql.h"
 #include "record/record_store.h"
@@ -94,6 +100,7 @@ struct Settings {
   std::string markdown;   // the file whose section the pair is written to
   int fill_rows = 0;      // answers in the record before the lesson
   bool download = false;  // a teacher downloads the record during it
+  bool mistakes = false;
 };
 
 // What is served: the program, or the floor answering with its sizes.
@@ -928,15 +935,16 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
-        "                   [--teachers T] [--expand-every N] [--records] [--floor FLOOR [--markdown "
-        "FILE]]\n");
+        "                   [--teachers T] [--expand-every N] [--records [--fill-rows N] [--download]]\n"
+        "                   [--floor FLOOR [--markdown FILE]]\n"
+        "       solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]\n");
     return 2;
   }
   s.binary = argv[1];
   for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--records" || a == "--download") {
-      (a == "--records" ? s.records : s.download) = true;
+    if (a == "--records" || a == "--download" || a == "--mistakes") {
+      (a == "--records" ? s.records : a == "--download" ? s.download : s.mistakes) = true;
       --i;
       continue;
     }
@@ -971,6 +979,7 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
+  if (s.mistakes) return load::run_mistaken_pupils({s.binary, s.sessions, s.rate, s.seconds});
 
   std::string load_before = load_average();
   Figures floor;

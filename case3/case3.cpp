@@ -1,5 +1,6 @@
 #include "case3/case3.h"
 
+#include "case3/misconceptions.h"
 #include "drill/number_text.h"
 
 namespace case3 {
@@ -14,7 +15,7 @@ const drill::Shape Case3::kShape{.name = "case3",
                                  .width = 80};
 
 Case3::Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(false);
+  bind_level_buttons(LevelChange::KeepsCheckColours);
 }
 
 std::int16_t Case3::draw_r1() {
@@ -55,8 +56,14 @@ void Case3::syutudai() {
   }
   // pb is never set: a difference of squares has no x term.
   state_.pc = static_cast<std::int16_t>(r2 * r1 * g);
+  state_.factors = {g, k1, r1, r2};
 }
 
-void Case3::kenzan() { announce(check(read_answer_row().expand())); }
+void Case3::kenzan() {
+  AnswerRow a = read_answer_row();
+  drill::Verdict v = check(a.expand());
+  name_mistake(mistakes(), a);
+  announce(v);
+}
 
 }  // namespace case3

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "drill/number_text.h"
+#include "nii/misconceptions.h"
 #include "texts/texts.h"
 
 namespace nii {
@@ -14,7 +15,7 @@ const drill::Shape Nii::kShape{.name = "nii", .answer = drill::Answer::Either, .
 // A level change gives the check row its plain colours again.
 Nii::Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
   on_click(drill::Id::NIJYOU, [this] { nijyou(); });
-  bind_level_buttons(true);
+  bind_level_buttons(LevelChange::ResetsCheckColours);
 }
 
 // The first problem of a visit is always an ordinary product with an x term:
@@ -62,6 +63,7 @@ void Nii::set_problem(std::int16_t m, std::int16_t k, const Constants& r) {
   state_.pb = static_cast<std::int16_t>(m * k * (r.a + r.b));
   state_.pc = static_cast<std::int16_t>(m * r.a * r.b);
   state_.sqprob = r.b == r.a ? 1 : 0;
+  state_.factors = {m, k, r.a, r.b};
   state_.kind = r.b == r.a    ? drill::ProblemKind::Square
                 : r.b == -r.a ? drill::ProblemKind::DifferenceOfSquares
                               : drill::ProblemKind::Product;
@@ -101,17 +103,13 @@ void Nii::nijyou() {
 
 void Nii::kenzan() {
   AnswerRow a = read_answer_row();
-  // The squared form has one bracket: the hidden second one is not read.
-  if (state_.ansform == -1) {
-    a.p2 = a.p0;
-    a.p3 = a.p1;
-  }
   drill::Verdict v = check(a.expand());
   // A perfect square is to be answered in the squared form: right in every
   // coefficient as two factors, it is the wrong form.
   const bool wrong_form = state_.sqprob == 1 && state_.sqans == 0;
   v.right = v.every_mark_right() && !wrong_form;
   state_.verdict = v;
+  name_mistake(mistakes(), a);
   if (v.every_mark_right() && wrong_form) {
     wrong_tone();
     message_then_title(texts::kWrongForm);
