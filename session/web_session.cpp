@@ -43,9 +43,9 @@ void WebSession::notice(const std::string& text) {
   relay_.release();
 }
 
-void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole) {
+void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, TapStart start) {
   std::lock_guard<std::mutex> lock(relay_.taps_mutex);
-  if (whole) tap->screen(display_.whole_screen());
+  if (start == TapStart::WholeScreenNow) tap->screen(display_.whole_screen());
   relay_.taps.push_back(tap);
   relay_.tapped = true;
 }
