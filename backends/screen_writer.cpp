@@ -308,7 +308,10 @@ void ScreenWriter::write_span(const ScreenBuffer& wanted, int r, int first, int 
 // Returns how many were.
 int ScreenWriter::repeat_run(const ScreenBuffer& wanted, int row, int col, int last, std::string& out) {
   const Cell& cell = wanted.at(row, col);
-  if (cur_row_ < 0 || uncertain_width(cell.ch, false)) return 0;
+  // Only a one-byte character: terminfo's rep passes its character as one
+  // byte, and a terminal may repeat a multi-byte one wrongly or not at all
+  // (tmux after a frame character).
+  if (cur_row_ < 0 || utf8_bytes(shown_char(cell.ch)) > 1) return 0;
   int run = 0;
   while (col + 1 + run <= last && same_cell(wanted.at(row, col + 1 + run), cell)) ++run;
   // A repeat ends short of the last two columns: some terminals (libvterm)
@@ -317,8 +320,7 @@ int ScreenWriter::repeat_run(const ScreenBuffer& wanted, int row, int col, int l
   run = std::min(run, cols_ - 3 - (left_ + col));
   if (run < 2) return 0;
   std::string rep = codes_.repeat(run);
-  std::size_t plain = static_cast<std::size_t>(run) * utf8_bytes(shown_char(cell.ch));
-  if (rep.size() >= plain) return 0;
+  if (rep.size() >= static_cast<std::size_t>(run)) return 0;
   out += rep;
   cur_col_ += run;
   if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;

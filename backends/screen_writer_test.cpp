@@ -303,9 +303,10 @@ TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
   std::string plain_h;
   for (int i = 0; i < 20; ++i) plain_h += "─";
   const Case cases[] = {
-      {"with rep: the frame's line once, then its repeat",
+      {"with rep: the frame's line written out (a multi-byte character is never repeated), "
+       "one-byte runs repeated",
        with_rep,
-       {"\x1b[4;11H┌─\x1b[19b┐",
+       {"\x1b[4;11H┌" + plain_h + "┐",
         // Short of the last two columns, which are written out; the row
         // reached by line feeds from the row the frame left the cursor on.
         "\n\n\n\r=\x1b[77b==",
@@ -313,7 +314,7 @@ TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
         // erasing and moving on. The "=" row ended in the last column, where
         // the cursor waits: a carriage return, then line feeds.
         "\x1b[30;47m\r\n\nab \x1b[29bcd"},
-       {"─\x1b[19b─"}},
+       {"─\x1b[", "┐\x1b["}},
       {"where the cursor need not wait at the last column: placed anew after it",
        no_wait,
        {"\x1b[77b==\x1b[30;47m\x1b[9;1Hab \x1b[29bcd"},

@@ -14,13 +14,20 @@ enable_testing()
 add_library(solnika_test_support STATIC
   tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
-  tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
+  tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp
+  tests/support/tmux_pane.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
 target_compile_definitions(
   solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                               SOLNIKA_BUILD_DIR="${CMAKE_BINARY_DIR}" SOLNIKA_VERSION="${PROJECT_VERSION}"
                               SOLNIKA_APP_ID="${SOLNIKA_APP_ID}" SOLNIKA_PICTURES="$<TARGET_FILE:solnika_pictures>"
-                              CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+                              CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+                              SOLNIKA_FIXED_CLOCK="$<TARGET_FILE:solnika_fixed_clock>")
+
+# The program with its clock stopped, for tests that drive it from outside
+# their own process (tmux).
+add_executable(solnika_fixed_clock tests/support/fixed_clock_main.cpp)
+target_link_libraries(solnika_fixed_clock PRIVATE solnika_forms solnika_terminal solnika_headless)
 
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
@@ -43,11 +50,12 @@ add_executable(solnika_e2e_tests
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
   tests/command_line_test.cpp tests/install_test.cpp tests/pictures_test.cpp
-  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp)
+  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp
+  tests/tmux_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
-add_dependencies(solnika_e2e_tests solnika solnika_pictures man_pages)
+add_dependencies(solnika_e2e_tests solnika solnika_fixed_clock solnika_pictures man_pages)
 
 add_executable(solnika_stress_tests tests/stress_test.cpp)
 target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::gtest_main)
