@@ -33,6 +33,12 @@ bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
   return w != (wide_in_buffer ? 2 : 1);
 }
 
+// How light 0xRRGGBB looks (Rec. 601 weights, times 1000).
+int luma(std::uint32_t rgb) {
+  return 299 * static_cast<int>(rgb >> 16) + 587 * static_cast<int>((rgb >> 8) & 255) +
+         114 * static_cast<int>(rgb & 255);
+}
+
 // How many bytes `c` takes in UTF-8.
 std::size_t utf8_bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
@@ -92,9 +98,21 @@ Pen ScreenWriter::pen_of(const Cell& cell) const {
     p.bold = fg >= 8;
   } else {
     // Without colours a light background becomes reverse video and a bright
-    // text bold, so highlighted fields and the focus still stand out.
-    p.reverse = kTextColours[bg].lightness > kTextColours[fg].lightness;
-    p.bold = !p.reverse && fg >= 9;
+    // text bold, so highlighted fields and the focus still stand out. Text
+    // and ground equally light (the labels' brown and cyan, either way
+    // round) would show as plain text: the lighter of the two by luma is
+    // taken as the light one, and the cell is bold too, so that each such
+    // pair differs from the others, from the pairs that differ in lightness
+    // and from text.
+    const TextColour& text = kTextColours[fg];
+    const TextColour& ground = kTextColours[bg];
+    if (text.lightness != ground.lightness || fg == bg) {
+      p.reverse = ground.lightness > text.lightness;
+      p.bold = !p.reverse && fg >= 9;
+    } else {
+      p.reverse = luma(ground.rgb) > luma(text.rgb);
+      p.bold = true;
+    }
   }
   if (cell.attr & kAttrReverse) p.reverse = !p.reverse;
   if (cell.attr & kAttrUnderline) p.underline = true;

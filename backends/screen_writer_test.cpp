@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drill/glyphs.h"
+#include "drill/palette.h"
 #include "runtime/text.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/xterm_codes.h"
@@ -371,6 +372,34 @@ TEST(ScreenWriter, PensFollowTheTerminalsColours) {
     rt::ScreenWriter w(*c.codes);
     EXPECT_EQ(w.pen_of(c.cell), c.pen) << "fg " << int(c.cell.fg) << " bg " << int(c.cell.bg);
   }
+}
+
+// Without colours, each label of the drill screens shows as a look of its
+// own (two of them are brown and cyan either way round, equally light),
+// unlike text and a wrong coefficient. (A right coefficient reads as text:
+// the wrong ones are the marked ones.)
+TEST(ScreenWriter, WithoutColoursEachPairOfTheDrillsLooksItsOwn) {
+  namespace pal = drill::palette;
+  rt::TerminalCodes mono = ptytest::xterm_codes();
+  mono.colours = 0;
+  rt::ScreenWriter w(mono, rt::Marks{pal::kWrong});
+  struct Pair {
+    const char* what;
+    int fg, bg;
+  };
+  const Pair pairs[] = {
+      {"text", pal::kNormal, pal::kBlack},
+      {"the level label", pal::kLevelText, pal::kLevelBack},
+      {"the question label", pal::kQuestionText, pal::kQuestionBack},
+      {"the check's title", pal::kCheckTitleText, pal::kCheckTitleBack},
+      {"a wrong coefficient", pal::kWrong, pal::kBlack},
+  };
+  for (std::size_t i = 0; i < std::size(pairs); ++i)
+    for (std::size_t j = i + 1; j < std::size(pairs); ++j) {
+      rt::Cell a{U'5', static_cast<std::uint8_t>(pairs[i].fg), static_cast<std::uint8_t>(pairs[i].bg)};
+      rt::Cell b{U'5', static_cast<std::uint8_t>(pairs[j].fg), static_cast<std::uint8_t>(pairs[j].bg)};
+      EXPECT_NE(w.pen_of(a), w.pen_of(b)) << pairs[i].what << " and " << pairs[j].what;
+    }
 }
 
 }  // namespace
