@@ -14,6 +14,7 @@
 #include "forms/registry.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
+#include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "server/record_report.h"
@@ -23,14 +24,14 @@ int main(int argc, char** argv) {
   const app::Options options = app::parse_options(argc, argv);
   switch (options.action) {
     case app::Options::Action::kHelp:
-      std::fputs(app::kUsage, stdout);
+      std::fputs(rt::say(texts::Say::kUsage).c_str(), stdout);
       return 0;
     case app::Options::Action::kVersion:
       std::printf("solnika %s\n", SOLNIKA_VERSION);
       return 0;
     case app::Options::Action::kError:
       // One line: what was wrong and where the rest is, not a page of usage.
-      std::fprintf(stderr, "solnika: %s (see solnika --help)\n", options.error.c_str());
+      std::fprintf(stderr, "%s\n", rt::say(texts::Say::kSeeHelp, {options.error}).c_str());
       return 2;
     case app::Options::Action::kServe:
       return web::serve(options.serve, options.mute);
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("solnika: needs a terminal on standard input and output\n", stderr);
+    std::fprintf(stderr, "%s\n", rt::say(texts::Say::kNeedsATerminal).c_str());
     return 2;
   }
   // Only the character type matters here (UTF-8, character widths);

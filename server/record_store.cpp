@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "runtime/messages.h"
 #include "server/record_schema.h"
 #include "server/record_time.h"
 
@@ -203,11 +204,11 @@ bool RecordStore::failed() const {
   return failed_;
 }
 
-void RecordStore::check(int rc, const char* doing) {
+void RecordStore::check(int rc, texts::Say doing) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW || failed_) return;
   failed_ = true;
-  std::fprintf(stderr, "solnika: cannot write %s to the record %s: %s; the drills go on without it\n", doing,
-               path_.c_str(), sqlite3_errmsg(db_));
+  std::string line = rt::say(texts::Say::kRecordCannotWrite, {rt::say(doing), path_, sqlite3_errmsg(db_)});
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
 
@@ -219,7 +220,7 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   add_session_.bind(1, who.class_code).bind(2, who.name).bind(3, utc_text(unix_ms));
   int rc = add_session_.step();
   add_session_.reset();
-  check(rc, "a session");
+  check(rc, texts::Say::kRecordSession);
   if (rc == SQLITE_DONE) s.row = sqlite3_last_insert_rowid(db_);
 }
 
@@ -232,7 +233,7 @@ std::int64_t RecordStore::row_of(const Pupil& who) {
     rename_session_.bind(1, who.class_code).bind(2, who.name).bind(3, s.row);
     int rc = rename_session_.step();
     rename_session_.reset();
-    check(rc, "a pupil's name");
+    check(rc, texts::Say::kRecordName);
     s.class_code = who.class_code;
     s.name = who.name;
   }
@@ -258,7 +259,7 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   // Autocommit: the row is in the WAL when step returns.
   int rc = s.step();
   s.reset();
-  check(rc, "a 展開");
+  check(rc, texts::Say::kRecordExpansion);
 }
 
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
@@ -269,7 +270,7 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   end_session_.bind(1, utc_text(unix_ms)).bind(2, row);
   int rc = end_session_.step();
   end_session_.reset();
-  check(rc, "a session's end");
+  check(rc, texts::Say::kRecordSessionEnd);
 }
 
 }  // namespace web

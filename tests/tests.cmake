@@ -39,7 +39,7 @@ add_executable(solnika_unit_tests
   case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
-  tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/console_texts_test.cpp tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
 
@@ -51,7 +51,7 @@ add_executable(solnika_e2e_tests
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
   tests/command_line_test.cpp tests/install_test.cpp tests/pictures_test.cpp
   tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp
-  tests/tmux_e2e_test.cpp)
+  tests/tmux_e2e_test.cpp tests/messages_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
