@@ -1,0 +1,276 @@
+#include "record/record_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "record/record_schema.h"
+#include "record/record_time.h"
+#include "runtime/messages.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kAddSession = "INSERT INTO sessions (class, name, started) VALUES (?1, ?2, ?3)";
+constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2 WHERE id = ?3";
+constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
+constexpr const char* kAddExpansion =
+    "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
+    " wrong_form, wrong_x2, wrong_x, wrong_constant)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)";
+
+std::string errno_text() { return std::strerror(errno); }
+
+// How long a RESTART checkpoint waits for the writer's lock and then for
+// the readers; the writer waits for it meanwhile (see checkpoint()).
+constexpr int kRestartWaitMs = 50;
+
+}  // namespace
+
+RecordStore::RecordStore(const std::string& path, Settings settings) : path_(path), settings_(settings) {
+  bool created = false, locked = false;
+  auto refuse = [&](const std::string& why) {
+    for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
+      *s = sql::Statement();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    sqlite3_close(checkpoint_db_);
+    checkpoint_db_ = nullptr;
+    // A file made here is removed again, but only while it is locked:
+    // another server starting at the same moment may have taken it.
+    if (created && locked)
+      for (const char* end : {"", "-wal", "-shm"}) ::unlink((path_ + end).c_str());
+    // Only now: closing any descriptor of the file drops the process's
+    // POSIX locks on it, SQLite's among them.
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
+    throw RecordError(why);
+  };
+  // Made here, owner only, so that SQLite never creates it with the umask's mode.
+  lock_fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (lock_fd_ >= 0) {
+    created = true;
+  } else if (errno == EEXIST) {
+    lock_fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (lock_fd_ < 0) refuse("cannot open " + path_ + ": " + errno_text());
+  } else {
+    refuse("cannot create " + path_ + ": " + errno_text());
+  }
+  struct stat st {};
+  if (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
+  // flock, not fcntl: SQLite's own locks are fcntl's, and the two do not meet.
+  if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) refuse(path_ + " is in use by another solnika --serve");
+    refuse("cannot lock " + path_ + ": " + errno_text());
+  }
+  locked = true;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK)
+    refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(db_, static_cast<int>(settings.busy_timeout.count()));
+  records::Inspection holds = records::inspect(db_);
+  if (holds.holds != records::Holds::kNothing && holds.holds != records::Holds::kRecord)
+    refuse(records::refusal(path_, holds));
+  {
+    sql::Statement wal(db_, "PRAGMA journal_mode = WAL");
+    if (wal.step() != SQLITE_ROW || wal.text(0) != "wal")
+      refuse("cannot keep " + path_ + " in WAL mode: " + sqlite3_errmsg(db_));
+  }
+  // The writer never checkpoints: the checkpointer thread does, told of
+  // each commit by the hook (set after the pragma, which would drop it).
+  if (sql::run(db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
+      sql::run(db_, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK)
+    refuse("cannot set up " + path_ + ": " + sqlite3_errmsg(db_));
+  sqlite3_wal_hook(db_, &RecordStore::committed, this);
+  // A write at once: another program's write lock refuses the file now
+  // rather than the first answer later.
+  rc = sql::run(db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK && holds.holds == records::Holds::kNothing) rc = sql::run(db_, records::kCreateTables);
+  if (rc == SQLITE_OK) rc = sql::run(db_, "COMMIT");
+  if (rc != SQLITE_OK) {
+    sql::run(db_, "ROLLBACK");
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+      refuse(path_ + " is locked by another program");
+    refuse("cannot write to " + path_ + ": " + sqlite3_errmsg(db_));
+  }
+  add_session_ = sql::Statement(db_, kAddSession);
+  rename_session_ = sql::Statement(db_, kRenameSession);
+  end_session_ = sql::Statement(db_, kEndSession);
+  add_expansion_ = sql::Statement(db_, kAddExpansion);
+  // Tables of the right names and version but not the right columns.
+  if (!add_session_.ok() || !rename_session_.ok() || !end_session_.ok() || !add_expansion_.ok())
+    refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
+  rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK)
+    refuse("cannot open " + path_ +
+           " twice: " + (checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(checkpoint_db_, kRestartWaitMs);
+  // A connection opens the WAL at its first read; until then a checkpoint
+  // on it does nothing.
+  {
+    sql::Statement read(checkpoint_db_, "SELECT count(*) FROM sqlite_schema");
+    if (read.step() != SQLITE_ROW)
+      refuse("cannot read " + path_ + " twice: " + sqlite3_errmsg(checkpoint_db_));
+  }
+  try {
+    thread_ = std::thread([this] { checkpointer(); });
+  } catch (const std::system_error& e) {
+    refuse(std::string("cannot start the record's checkpointer: ") + e.what());
+  }
+}
+
+RecordStore::~RecordStore() {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  sqlite3_close(checkpoint_db_);
+  // The writer's close is the file's last: SQLite checkpoints what is left
+  // and removes the WAL.
+  for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
+    *s = sql::Statement();
+  sqlite3_close(db_);
+  ::close(lock_fd_);
+}
+
+int RecordStore::committed(void* self, sqlite3*, const char*, int frames) {
+  auto* store = static_cast<RecordStore*>(self);
+  bool due;
+  {
+    std::lock_guard<std::mutex> lock(store->wake_mutex_);
+    if (frames < store->wal_frames_) store->seen_frames_ = 0;  // the WAL started again
+    store->wal_frames_ = frames;
+    // The first since the last checkpoint starts the checkpointer's timer.
+    due = !store->written_ || frames - store->seen_frames_ >= store->settings_.checkpoint_frames;
+    store->written_ = true;
+  }
+  if (due) store->wake_.notify_one();
+  return SQLITE_OK;
+}
+
+void RecordStore::checkpointer() {
+  std::unique_lock<std::mutex> lock(wake_mutex_);
+  auto due = [this] { return stopping_ || wal_frames_ - seen_frames_ >= settings_.checkpoint_frames; };
+  while (true) {
+    // No timer while nothing is written: an idle server does not wake.
+    wake_.wait(lock, [this] { return stopping_ || written_; });
+    if (!stopping_) wake_.wait_for(lock, settings_.checkpoint_every, due);
+    if (stopping_) break;
+    written_ = false;
+    lock.unlock();
+    checkpoint();
+    lock.lock();
+  }
+  lock.unlock();
+  checkpoint();  // what came before the stop, while the writer is still open
+}
+
+// PASSIVE copies back what the WAL holds without holding up the writer.
+// But the WAL starts again from its beginning only when a commit finds every
+// frame in it copied back; with an answer every millisecond or so, a
+// checkpoint that takes a sync's time is nearly always overtaken by new
+// frames, and the WAL grows for as long as the pupils answer (measured in
+// the load run: past 20 000 frames, 80 MB, within ten seconds). So once it
+// has restart_frames, one RESTART checkpoint follows the passive one: it
+// holds the writer back while it copies the few frames written meanwhile and
+// syncs, and the next commit starts the WAL again; its file keeps its size
+// (no truncation to grow back). That is one wait of the sessions' in some
+// five thousand answers, against one in five hundred with SQLite's automatic
+// checkpoint. Its busy timeout is short: a reader in the middle of a long
+// read (the CSV, --report) makes it give up after kRestartWaitMs, well
+// inside the writer's own busy timeout, and a later one tries again.
+void RecordStore::checkpoint() {
+  int log = 0, copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+  if (rc == SQLITE_OK && log >= settings_.restart_frames)
+    sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied);
+  // A failed checkpoint loses nothing: the frames stay in the WAL for the next.
+  std::lock_guard<std::mutex> lock(wake_mutex_);
+  // Not more than the last commit said: the WAL may have started again since.
+  seen_frames_ = log < wal_frames_ ? log : wal_frames_;
+}
+
+bool RecordStore::failed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failed_;
+}
+
+void RecordStore::check(int rc, texts::Say doing) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW || failed_) return;
+  failed_ = true;
+  std::string line = rt::say(texts::Say::kRecordCannotWrite, {rt::say(doing), path_, sqlite3_errmsg(db_)});
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Session& s = sessions_[who.session];
+  s.class_code = who.class_code;
+  s.name = who.name;
+  add_session_.bind(1, who.class_code).bind(2, who.name).bind(3, utc_text(unix_ms));
+  int rc = add_session_.step();
+  add_session_.reset();
+  check(rc, texts::Say::kRecordSession);
+  if (rc == SQLITE_DONE) s.row = sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t RecordStore::row_of(const Pupil& who) {
+  auto it = sessions_.find(who.session);
+  if (it == sessions_.end()) return 0;
+  Session& s = it->second;
+  // A name given after the start, or changed.
+  if (s.row != 0 && (s.class_code != who.class_code || s.name != who.name)) {
+    rename_session_.bind(1, who.class_code).bind(2, who.name).bind(3, s.row);
+    int rc = rename_session_.step();
+    rename_session_.reset();
+    check(rc, texts::Say::kRecordName);
+    s.class_code = who.class_code;
+    s.name = who.name;
+  }
+  return s.row;
+}
+
+void RecordStore::judged(const Pupil& who, const Judged& what) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::int64_t row = row_of(who);
+  sql::Statement& s = add_expansion_;
+  if (row != 0)
+    s.bind(1, row);
+  else
+    s.bind_null(1);
+  s.bind(2, utc_text(what.unix_ms)).bind(3, who.class_code).bind(4, who.name).bind(5, what.drill);
+  s.bind(6, std::int64_t{what.level}).bind(7, std::int64_t{what.question});
+  s.bind(8, std::int64_t{what.pa}).bind(9, std::int64_t{what.pb}).bind(10, std::int64_t{what.pc});
+  s.bind(11, what.answer).bind(12, std::int64_t{what.verdict.right});
+  s.bind(13, std::int64_t{!what.verdict.right && what.verdict.every_mark_right()});
+  s.bind(14, std::int64_t{what.wrong[0]})
+      .bind(15, std::int64_t{what.wrong[1]})
+      .bind(16, std::int64_t{what.wrong[2]});
+  // Autocommit: the row is in the WAL when step returns.
+  int rc = s.step();
+  s.reset();
+  check(rc, texts::Say::kRecordExpansion);
+}
+
+void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::int64_t row = row_of(who);
+  sessions_.erase(who.session);
+  if (row == 0) return;
+  end_session_.bind(1, utc_text(unix_ms)).bind(2, row);
+  int rc = end_session_.step();
+  end_session_.reset();
+  check(rc, texts::Say::kRecordSessionEnd);
+}
+
+}  // namespace web
