@@ -12,6 +12,7 @@
 
 #include "record/record_schema.h"
 #include "record/record_time.h"
+#include "runtime/journal.h"
 #include "runtime/messages.h"
 
 namespace web {
@@ -208,8 +209,7 @@ void RecordStore::check(int rc, texts::Say doing) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW || failed_) return;
   failed_ = true;
   std::string line = rt::say(texts::Say::kRecordCannotWrite, {rt::say(doing), path_, sqlite3_errmsg(db_)});
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  rt::write_line(stderr, rt::Priority::kError, line);
 }
 
 void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {

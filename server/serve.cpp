@@ -18,6 +18,7 @@
 #include "record/record_csv.h"
 #include "record/record_store.h"
 #include "runtime/clock_random.h"
+#include "runtime/journal.h"
 #include "runtime/messages.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
@@ -31,7 +32,9 @@ using texts::Say;
 
 namespace {
 
-void line(std::FILE* to, const std::string& text) { std::fprintf(to, "%s\n", text.c_str()); }
+// What the server says as it starts and stops, and why it cannot.
+void info(const std::string& text) { rt::write_line(stdout, rt::Priority::kInfo, text); }
+void error(const std::string& text) { rt::write_line(stderr, rt::Priority::kError, text); }
 
 std::string url(const std::string& host, unsigned short port, bool v6) {
   return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
@@ -52,9 +55,10 @@ int serve(const ServeOptions& options, bool mute) {
     // Every session, and the page loads beside them, and a few of its own.
     rlim_t needed = static_cast<rlim_t>(options.limits.max_sessions) + 64;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed)
-      line(stderr,
-           rt::say(Say::kFewFiles, {std::to_string(files.rlim_cur),
-                                    std::to_string(options.limits.max_sessions), std::to_string(needed)}));
+      rt::write_line(
+          stderr, rt::Priority::kWarning,
+          rt::say(Say::kFewFiles, {std::to_string(files.rlim_cur),
+                                   std::to_string(options.limits.max_sessions), std::to_string(needed)}));
   }
   // The record first, before anything listens: a file that is refused
   // ends the start. Declared before the io_contexts, so that the sessions
@@ -64,7 +68,7 @@ int serve(const ServeOptions& options, bool mute) {
     try {
       records = std::make_unique<RecordStore>(options.records);
     } catch (const RecordError& e) {
-      std::fprintf(stderr, "solnika: %s\n", e.what());
+      error(std::string("solnika: ") + e.what());
       return 1;
     }
   }
@@ -99,7 +103,7 @@ int serve(const ServeOptions& options, bool mute) {
     try {
       config.teacher_key = key_from_file(options.teacher_key_file);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "solnika: %s\n", e.what());
+      error(std::string("solnika: ") + e.what());
       return 1;
     }
   }
@@ -110,7 +114,7 @@ int serve(const ServeOptions& options, bool mute) {
   } catch (const boost::system::system_error& e) {
     std::string where = url(options.host, at.port(), at.address().is_v6());
     where = where.substr(7, where.size() - 8);  // without http:// and the slash
-    line(stderr, rt::say(Say::kCannotListen, {where, e.code().message()}));
+    error(rt::say(Say::kCannotListen, {where, e.code().message()}));
     return 1;
   }
   tcp::endpoint bound = server->endpoint();
@@ -120,48 +124,47 @@ int serve(const ServeOptions& options, bool mute) {
   // open: this machine opens its loopback, the pupils one of its networks'.
   const bool everywhere = bound.address().is_unspecified();
   const std::string here = everywhere ? (v6 ? "::1" : "127.0.0.1") : options.host;
-  line(stdout, rt::say(Say::kServing, {url(here, port, v6)}));
+  info(rt::say(Say::kServing, {url(here, port, v6)}));
   if (everywhere) {
     std::vector<net::ip::address> pupils = interface_addresses(v6, false);
     if (pupils.empty())
-      line(stdout, rt::say(Say::kEveryNetworkNoneUp));
+      info(rt::say(Say::kEveryNetworkNoneUp));
     else
-      line(stdout, rt::say(Say::kEveryNetworkPupilsOpen));
-    for (const net::ip::address& a : pupils)
-      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+      info(rt::say(Say::kEveryNetworkPupilsOpen));
+    for (const net::ip::address& a : pupils) info("  " + url(a.to_string(), port, a.is_v6()));
     // Pupils join by pointing a tablet's camera at it.
     if (!pupils.empty()) {
       std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());
       std::vector<std::string> code = qr_lines(first);
-      if (!code.empty()) line(stdout, rt::say(Say::kAsQrCode, {first}));
-      for (const std::string& line : code) std::printf("%s\n", line.c_str());
+      if (!code.empty()) info(rt::say(Say::kAsQrCode, {first}));
+      for (const std::string& line : code) info(line);
     }
   }
-  if (records) line(stdout, rt::say(Say::kKeepingAnswers, {options.records}));
+  if (records) info(rt::say(Say::kKeepingAnswers, {options.records}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.
   std::string teacher = url(here, port, v6) + "teacher";
   if (isatty(STDOUT_FILENO))
-    line(stdout, rt::say(Say::kTeacherAddress, {teacher + "#" + server->teacher_key().hex()}));
+    info(rt::say(Say::kTeacherAddress, {teacher + "#" + server->teacher_key().hex()}));
   else if (!options.teacher_key_file.empty())
-    line(stdout, rt::say(Say::kTeacherKeyInFile, {teacher, options.teacher_key_file}));
+    info(rt::say(Say::kTeacherKeyInFile, {teacher, options.teacher_key_file}));
   else
-    line(stdout, rt::say(Say::kTeacherKeyOnTerminalOnly, {teacher}));
-  line(stdout, rt::say(Say::kHowToStop));
+    info(rt::say(Say::kTeacherKeyOnTerminalOnly, {teacher}));
+  info(rt::say(Say::kHowToStop));
   std::fflush(stdout);
 
   net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;
-    line(stdout, rt::say(Say::kStoppingAtOnce));
+    info(rt::say(Say::kStoppingAtOnce));
     std::fflush(stdout);
     server->stop_now();
     io.stop();
   };
   signals.async_wait([&](const boost::system::error_code& ec, int) {
     if (ec) return;
-    line(stdout, rt::say(Say::kStopping, {std::to_string(server->sessions())}));
+    info(rt::say(Say::kStopping, {std::to_string(server->sessions())}));
     std::fflush(stdout);
     signals.async_wait(again);
     server->stop([&] {
@@ -190,7 +193,7 @@ int serve(const ServeOptions& options, bool mute) {
     }
     if (ran == 0) break;
   }
-  line(stdout, rt::say(Say::kStopped));
+  info(rt::say(Say::kStopped));
   return 0;
 }
 

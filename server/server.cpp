@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "runtime/journal.h"
 #include "server/allowed_hosts.h"
 #include "server/class_path.h"
 #include "server/handed_over_stream.h"
@@ -27,6 +28,7 @@
 #include "server/origin.h"
 #include "server/rate_limit.h"
 #include "server/records_response.h"
+#include "server/refusal_log.h"
 #include "server/resume_key.h"
 #include "session/plain_text.h"
 #include "session/protocol.h"
@@ -127,15 +129,24 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         roster(std::make_shared<Roster>(
             net::make_strand(io),
             this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
-            this->config.events)) {}
+            this->config.events)),
+        refusals(this->config.log ? this->config.log : warn,
+                 this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
+                 this->config.refusal_window),
+        refusal_timer(acceptor.get_executor()) {}
+
+  static void warn(const std::string& line) { rt::write_line(stderr, rt::Priority::kWarning, line); }
 
   net::io_context& io;
   tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
-  net::steady_timer timer;                       // a pause after a failed accept; the deadline of a stop
-  AllowedHosts hosts;                            // what a request's Host may name
-  const TeacherKey key;                          // what opens the teacher's view
-  std::shared_ptr<Roster> roster;                // every class's tiles; hears every session
+  net::steady_timer timer;         // a pause after a failed accept; the deadline of a stop
+  AllowedHosts hosts;              // what a request's Host may name
+  const TeacherKey key;            // what opens the teacher's view
+  std::shared_ptr<Roster> roster;  // every class's tiles; hears every session
+  RefusalLog refusals;
+  net::steady_timer refusal_timer;  // says the counts once their window is over
+  std::atomic<bool> refusal_timer_armed{false};
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
   std::atomic<bool> stopping{false};
@@ -155,6 +166,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
   void accept();
   void on_accept(error_code ec, tcp::socket socket);
+  // Logs a refusal (safe from any thread), and has its count said later.
+  void refused(Refusal kind, const net::ip::address& from, std::string_view name = {}, long long limit = 0);
+  void arm_refusal_timer();
   void make_room_for(const net::ip::address& from);
   void closed(WsSession* s);
   void closed(HttpConnection* c);
@@ -275,6 +289,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // `code`; a page that does not take the close is dropped at a deadline.
   void end(EndReason reason, std::uint16_t code, const std::string& why) {
     if (closing_ || finished_) return;
+    if (reason == EndReason::Refused) log_refusal(code);
     closing_ = true;
     resumable_ = false;
     end_by_ = SteadyClock::now() + limits_.handshake_timeout;
@@ -286,6 +301,20 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   }
 
   net::any_io_executor executor() { return ws_.get_executor(); }
+
+  void log_refusal(std::uint16_t code) {
+    error_code ec;
+    tcp::endpoint peer = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+    if (ec) return;
+    Refusal kind = code == kForbidden            ? Refusal::kTeacherKey
+                   : code == close_code::kPolicy ? Refusal::kTooManyEvents
+                   : code == close_code::kTooBig ? Refusal::kTooLarge
+                                                 : Refusal::kNotProtocol;
+    long long limit = kind == Refusal::kTooManyEvents ? limits_.events_per_second
+                      : kind == Refusal::kTooLarge    ? static_cast<long long>(limits_.max_message)
+                                                      : 0;
+    server_->refused(kind, peer.address(), {}, limit);
+  }
 
   // Drops the connection at once, without a closing handshake.
   void abort() {
@@ -833,9 +862,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
     if (req.count(field::host) != 1)
       return respond(refusal(req, status::bad_request, "one Host header needed"));
-    if (!server_->hosts.allows(field_value(req, field::host)))
+    if (!server_->hosts.allows(field_value(req, field::host))) {
+      server_->refused(Refusal::kHost, from_, field_value(req, field::host));
       return respond(refusal(req, status::misdirected_request,
                              "not a name of this server (solnika --serve --allow-host NAME adds one)"));
+    }
     if (websocket::is_upgrade(req)) return upgrade(req);
     std::string_view target(req.target().data(), req.target().size());
     std::size_t question = target.find('?');
@@ -879,8 +910,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     bool pupil = where.kind == ClassPath::Kind::Found && where.rest == "/ws";
     bool teacher = where.kind == ClassPath::Kind::Found && where.rest == "/teacher/ws";
     if (!pupil && !teacher) return respond(refusal(req, status::not_found, "not found"));
-    if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host)))
+    if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host))) {
+      s.refused(Refusal::kOrigin, from_, field_value(req, field::origin));
       return respond(refusal(req, status::forbidden, "origin does not match host"));
+    }
     if (field_value(req, field::sec_websocket_version) != "13") {
       Response res = refusal(req, status::upgrade_required, "WebSocket version 13 only");
       res.set(field::sec_websocket_version, "13");
@@ -896,6 +929,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
     if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
       --s.session_count;
+      s.refused(Refusal::kFull, from_, {}, s.config.limits.max_sessions);
       return respond(refusal(req, status::service_unavailable, "server full"));
     }
     // Frames the page sent right behind its request are already in our
@@ -1086,6 +1120,23 @@ void Server::Impl::abort_all() {
   for_each([](WsSession& s) { s.abort(); }, [](HttpConnection& c) { c.close(); });
 }
 
+void Server::Impl::refused(Refusal kind, const net::ip::address& from, std::string_view name,
+                           long long limit) {
+  refusals.note(kind, from, name, limit);
+  if (!refusal_timer_armed)
+    net::post(acceptor.get_executor(), [self = shared_from_this()] { self->arm_refusal_timer(); });
+}
+
+void Server::Impl::arm_refusal_timer() {
+  if (refusal_timer_armed || stopping) return;
+  refusal_timer_armed = true;
+  refusal_timer.expires_after(refusals.window());
+  refusal_timer.async_wait([self = shared_from_this()](error_code ec) {
+    self->refusal_timer_armed = false;
+    if (!ec && self->refusals.flush(false)) self->arm_refusal_timer();
+  });
+}
+
 Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config)
     : impl_(std::make_shared<Impl>(io, std::move(config))) {
   tcp::acceptor& a = impl_->acceptor;
@@ -1116,6 +1167,8 @@ void Server::stop(std::function<void()> done) {
   net::post(s.acceptor.get_executor(), [self = impl_] {
     error_code ignored;
     self->acceptor.close(ignored);
+    self->refusal_timer.cancel();
+    self->refusals.flush(true);
     // Pages that do not answer the closing handshake are dropped at the deadline.
     self->timer.expires_after(self->config.limits.handshake_timeout);
     self->timer.async_wait([self](error_code ec) {
@@ -1136,6 +1189,8 @@ void Server::stop_now() {
   net::post(s.acceptor.get_executor(), [self = impl_] {
     error_code ignored;
     self->acceptor.close(ignored);
+    self->refusal_timer.cancel();
+    self->refusals.flush(true);
   });
   s.abort_all();
 }
