@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "runtime/messages.h"
+#include "tests/support/named_words.h"
 #include "texts/console.h"
 
 namespace {
@@ -25,14 +25,17 @@ std::map<int, std::string> by_key(const texts::SayText (&table)[N], const char* 
   return out;
 }
 
-// What a text names that the other language must name too: its {N}, and
-// the options, variables, signals and keys it mentions.
+// What a text names that the other language must name too: its {N}, the
+// options, the variables and signals, the keys.
 std::multiset<std::string> named(const std::string& text) {
-  static const std::regex kNamed(
-      R"(\{[1-9]\}|--[a-z][a-z-]*|\bTERM\b|SIGTERM|SDL_AUDIODRIVER|LimitNOFILE|(Ctrl|Alt)\+[A-Z]\b|Shift-Tab)");
-  std::multiset<std::string> out;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator(); ++it)
-    out.insert(it->str());
+  std::multiset<std::string> out = textcheck::placeholders_in(text);
+  out.merge(textcheck::options_in(text));
+  // Names kept as they are in either language (FILE, PORT are translated).
+  for (const std::string& w : textcheck::capital_words_in(text, 4))
+    if (w == "TERM" || w == "SIGTERM" || w == "SDL_AUDIODRIVER" || w == "SDL2") out.insert(w);
+  for (const char* key : {"Ctrl+C", "Ctrl+L", "Alt+X", "Shift-Tab", "LimitNOFILE"})
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      out.insert(key);
   return out;
 }
 

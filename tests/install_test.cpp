@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "runtime/text.h"
 #include "tests/support/commands.h"
+#include "tests/support/named_words.h"
 
 namespace {
 
@@ -184,10 +184,9 @@ TEST_F(Installed, TheJapaneseManPageIsCompleteAndWrittenAsJapanese) {
   const std::string ja = rendered(at("share/man/ja/man1/solnika.1.gz"));
   ASSERT_FALSE(en.empty());
   ASSERT_FALSE(ja.empty());
-  std::set<std::string> named;
-  static const std::regex kNamed(R"(--[a-z][a-z-]+|\b[A-Z][A-Z_]{3,}\b|/[a-z/.-]+/[a-z.-]*[a-z])");
-  for (auto it = std::sregex_iterator(en.begin(), en.end(), kNamed); it != std::sregex_iterator(); ++it)
-    named.insert(it->str());
+  std::multiset<std::string> named = textcheck::options_in(en);
+  named.merge(textcheck::capital_words_in(en, 4));
+  named.merge(textcheck::paths_in(en));
   // The English page's own headings are not names.
   const std::set<std::string> headings = {"NAME",    "SYNOPSIS",    "DESCRIPTION", "OPTIONS", "KEYS",
                                           "BUTTONS", "SOUND",       "TERMINAL",    "SERVING", "CLASSROOM",
@@ -208,8 +207,10 @@ TEST_F(Installed, TheJapaneseManPageIsCompleteAndWrittenAsJapanese) {
       EXPECT_FALSE(japanese(text[i - 1]) && japanese(text[i + 1])) << "a stray blank: " << line;
     }
   }
-  static const std::regex kRunTogether(R"([a-z]\.[A-Z])");
-  EXPECT_FALSE(std::regex_search(ja, kRunTogether)) << ja;
+  // "developers.MIT": two sentences with no blank between.
+  for (std::size_t i = 1; i + 1 < ja.size(); ++i)
+    EXPECT_FALSE(ja[i] == '.' && ja[i - 1] >= 'a' && ja[i - 1] <= 'z' && ja[i + 1] >= 'A' && ja[i + 1] <= 'Z')
+        << "run together: " << ja.substr(i - 1 < 20 ? 0 : i - 20, 40);
 }
 
 }  // namespace

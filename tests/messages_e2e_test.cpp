@@ -16,6 +16,7 @@
 
 #include "runtime/text.h"
 #include "tests/support/commands.h"
+#include "tests/support/named_words.h"
 
 namespace {
 
@@ -48,17 +49,6 @@ bool has_japanese(const std::string& s) {
   return false;
 }
 
-std::set<std::string> options_in(const std::string& text) {
-  std::set<std::string> out;
-  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
-    std::size_t end = at + 2;
-    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
-      ++end;
-    if (end > at + 2) out.insert(text.substr(at, end - at));
-  }
-  return out;
-}
-
 TEST(Messages, HelpInTheLanguageOfTheLocaleListsEveryOption) {
   const std::vector<std::string> argv = {SOLNIKA_BINARY, "--help"};
   const std::string english = run(argv, kLanguages[3].env).out;
@@ -69,7 +59,10 @@ TEST(Messages, HelpInTheLanguageOfTheLocaleListsEveryOption) {
     EXPECT_EQ(r.status, 0) << describe(argv, r);
     EXPECT_EQ(has_japanese(r.out), l.japanese) << r.out;
     EXPECT_NE(r.out.find(l.japanese ? "使い方: solnika" : "usage: solnika"), std::string::npos) << r.out;
-    EXPECT_EQ(options_in(r.out), options_in(english)) << r.out;
+    EXPECT_EQ(
+        std::set<std::string>(textcheck::options_in(r.out).begin(), textcheck::options_in(r.out).end()),
+        std::set<std::string>(textcheck::options_in(english).begin(), textcheck::options_in(english).end()))
+        << r.out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
       EXPECT_LE(rt::text_width(line), 80) << "too wide for a terminal: " << line;

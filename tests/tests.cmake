@@ -15,7 +15,7 @@ add_library(solnika_test_support STATIC
   tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
   tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp
-  tests/support/tmux_pane.cpp)
+  tests/support/named_words.cpp tests/support/tmux_pane.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
 target_compile_definitions(
   solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
