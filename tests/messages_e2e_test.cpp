@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,16 +54,16 @@ TEST(Messages, HelpInTheLanguageOfTheLocaleListsEveryOption) {
   const std::vector<std::string> argv = {SOLNIKA_BINARY, "--help"};
   const std::string english = run(argv, kLanguages[3].env).out;
   ASSERT_NE(english.find("usage: solnika"), std::string::npos) << english;
+  const std::multiset<std::string> in_english = textcheck::options_in(english);
+  const std::set<std::string> english_options(in_english.begin(), in_english.end());
   for (const Language& l : kLanguages) {
     SCOPED_TRACE(l.what);
     cmdtest::Result r = run(argv, l.env);
     EXPECT_EQ(r.status, 0) << describe(argv, r);
     EXPECT_EQ(has_japanese(r.out), l.japanese) << r.out;
     EXPECT_NE(r.out.find(l.japanese ? "使い方: solnika" : "usage: solnika"), std::string::npos) << r.out;
-    EXPECT_EQ(
-        std::set<std::string>(textcheck::options_in(r.out).begin(), textcheck::options_in(r.out).end()),
-        std::set<std::string>(textcheck::options_in(english).begin(), textcheck::options_in(english).end()))
-        << r.out;
+    const std::multiset<std::string> options = textcheck::options_in(r.out);
+    EXPECT_EQ(std::set<std::string>(options.begin(), options.end()), english_options) << r.out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
       EXPECT_LE(rt::text_width(line), 80) << "too wide for a terminal: " << line;
@@ -142,6 +143,37 @@ TEST(Messages, TheServersLinesAreInTheLanguageOfTheLocale) {
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) EXPECT_EQ(has_japanese(line), l.japanese) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The record's errors, as --report and --records give them.
+TEST(Messages, TheRecordsErrorsAreInTheLanguageOfTheLocale) {
+  cmdtest::ScratchDir dir;
+  const std::string missing = dir.path() + "/none.db", text = dir.path() + "/notes.txt";
+  { std::ofstream(text) << "not a database, but long enough to be read as one: " << std::string(200, 'x'); }
+  struct Case {
+    std::vector<std::string> args;
+    std::string japanese, english;
+  };
+  const Case cases[] = {
+      {{"--report", missing},
+       "solnika: " + missing + " を開けません: ",
+       "solnika: cannot open " + missing + ": "},
+      {{"--report", text},
+       "solnika: " + text + " は solnika の記録ではありません（SQLite のデータベースではありません）",
+       "solnika: " + text + " is not a solnika record (not an SQLite database)"},
+  };
+  for (const Case& c : cases)
+    for (const Language& l : kLanguages) {
+      std::vector<std::string> argv = {SOLNIKA_BINARY};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      cmdtest::Result r = run(argv, l.env);
+      EXPECT_EQ(r.status, 1) << describe(argv, r);
+      EXPECT_EQ(r.err.rfind(l.japanese ? c.japanese : c.english, 0), 0u) << l.what << "\n" << r.err;
+    }
 }
 
 }  // namespace
