@@ -50,7 +50,8 @@ bool parse_address(std::string_view text, ServeOptions& out) {
 
 Options parse_options(int argc, const char* const* argv) {
   Options o;
-  bool help = false, version = false, serve = false, limits = false, records = false, report = false;
+  bool help = false, version = false, serve = false, limits = false, records = false, report = false,
+       practice = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
   };
@@ -86,7 +87,7 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--teacher-key-file" && !limit) {
+        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && !limit) {
       fail(rt::say(Say::kUnknownArgument, {argv[i]}));
     } else if (arg == "--help") {
       help = true;
@@ -126,6 +127,16 @@ Options parse_options(int argc, const char* const* argv) {
         fail(rt::say(Say::kTakesAFileName, {arg}));
       else
         (arg == "--records" ? o.serve.records : o.report) = std::string(value);
+    } else if (arg == "--export-practice") {
+      practice = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail(rt::say(Say::kPracticeTakesAFolder));
+      else
+        o.practice_dir = std::string(value);
     } else if (arg == "--allow-host") {
       limits = true;
       if (!has_value && i + 1 < argc) {
@@ -165,6 +176,8 @@ Options parse_options(int argc, const char* const* argv) {
   if (limits && !serve) fail(rt::say(Say::kLimitsOnlyWithServe));  // and --allow-host
   if (records && !serve) fail(rt::say(Say::kRecordsOnlyWithServe));
   if (report && (serve || o.mute || o.marks || o.contrast)) fail(rt::say(Say::kReportGoesAlone));
+  if (practice && (serve || report || o.mute || o.marks || o.contrast))
+    fail(rt::say(Say::kPracticeGoesAlone));
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)
@@ -175,6 +188,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kServe;
   else if (report)
     o.action = Options::Action::kReport;
+  else if (practice)
+    o.action = Options::Action::kExportPractice;
   return o;
 }
 

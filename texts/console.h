@@ -21,6 +21,10 @@ enum class Say {
   kLimitsOnlyWithServe,
   kRecordsOnlyWithServe,
   kReportGoesAlone,
+  kPracticeTakesAFolder,
+  kPracticeGoesAlone,
+  kCannotMakeFolder,
+  kCannotWriteFile,
   kNeedsATerminal,
   // The terminal.
   kTerminalInUse,
@@ -104,6 +108,7 @@ inline constexpr SayText kSayJapanese[] = {
      "使い方: solnika [--mute] [--marks] [--contrast]\n"
      "        solnika --serve [アドレス:ポート] [--mute] [--records ファイル] [制限]\n"
      "        solnika --report ファイル\n"
+     "        solnika --export-practice フォルダー\n"
      "        solnika --help | --version\n"
      "二次式の因数分解を練習する、端末の全画面のドリルです。\n"
      "\n"
@@ -121,6 +126,10 @@ inline constexpr SayText kSayJapanese[] = {
      "             ファイルにします）。付けなければ何も残りません\n"
      "  --report ファイル\n"
      "             記録ファイルを生徒ごとにまとめて表示し、終わる\n"
+     "  --export-practice フォルダー\n"
+     "             練習のページ（ブラウザーの中だけで動くドリル。オフラインでも\n"
+     "             動きます。--serve では /practice/ にあります）をフォルダーに\n"
+     "             書き出して終わる。どのウェブサーバーからでも出せます\n"
      "  --help     この説明を表示して終わる\n"
      "  --version  版を表示して終わる\n"
      "\n"
@@ -161,6 +170,10 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kLimitsOnlyWithServe, "制限のオプションは --serve と一緒にだけ使えます"},
     {Say::kRecordsOnlyWithServe, "--records は --serve と一緒にだけ使えます"},
     {Say::kReportGoesAlone, "--report はほかのオプションと一緒には使えません"},
+    {Say::kPracticeTakesAFolder, "--export-practice にはフォルダーを付けます"},
+    {Say::kPracticeGoesAlone, "--export-practice はほかのオプションと一緒には使えません"},
+    {Say::kCannotMakeFolder, "solnika: {1} を作れません: {2}"},
+    {Say::kCannotWriteFile, "solnika: {1} を書けません"},
     {Say::kNeedsATerminal, "solnika: 標準入力と標準出力が端末のときだけ動きます"},
     {Say::kTerminalInUse, "端末はもう使われています"},
     {Say::kTermNotSet, "TERM が設定されていないので、端末を動かせません"},
@@ -241,6 +254,7 @@ inline constexpr SayText kSayEnglish[] = {
      "usage: solnika [--mute] [--marks] [--contrast]\n"
      "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
      "       solnika --report FILE\n"
+     "       solnika --export-practice DIR\n"
      "       solnika --help | --version\n"
      "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
      "\n"
@@ -258,6 +272,10 @@ inline constexpr SayText kSayEnglish[] = {
      "             its owner only; without it nothing is kept\n"
      "  --report FILE\n"
      "             print a summary of the record FILE per pupil and exit\n"
+     "  --export-practice DIR\n"
+     "             write the practice page (the drill running in the browser\n"
+     "             itself, offline too; --serve has it at /practice/) into DIR,\n"
+     "             for any web server to serve, and exit\n"
      "  --help     print this help and exit\n"
      "  --version  print the version and exit\n"
      "\n"
@@ -297,6 +315,10 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kLimitsOnlyWithServe, "the limits go only with --serve"},
     {Say::kRecordsOnlyWithServe, "--records goes only with --serve"},
     {Say::kReportGoesAlone, "--report goes alone"},
+    {Say::kPracticeTakesAFolder, "--export-practice takes a folder"},
+    {Say::kPracticeGoesAlone, "--export-practice goes alone"},
+    {Say::kCannotMakeFolder, "solnika: cannot make {1}: {2}"},
+    {Say::kCannotWriteFile, "solnika: cannot write {1}"},
     {Say::kNeedsATerminal, "solnika: needs a terminal on standard input and output"},
     {Say::kTerminalInUse, "the terminal is already in use"},
     {Say::kTermNotSet, "TERM is not set; cannot drive the terminal"},

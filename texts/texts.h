@@ -36,18 +36,13 @@ inline constexpr char kConstantTerm[] = "定数項";
 // The terminal, while it is smaller than the screen.
 inline constexpr char kWidenTheTerminal[] = "画面を８０×２５以上に広げてください";
 
-// The record of --records: the drills as the start menu names them, the
-// CSV's header and verdicts, and what solnika --report prints.
-struct DrillName {
-  const char* form;
-  const char* name;
-};
-inline constexpr DrillName kDrillNames[] = {
-    {"case1", "(x＋a)(x＋b)型"},
-    {"case2", "(x＋a)²型"},
-    {"case3", "(x＋a)(x－a)型"},
-    {"nii", "混合問題"},
-};
+// The record of --records: the drills' names (each drill's entry in
+// forms/catalogue.cpp points at its own), the CSV's header and verdicts, and
+// what solnika --report prints.
+inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
+inline constexpr char kDrillSquare[] = "(x＋a)²型";
+inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
+inline constexpr char kDrillMixed[] = "混合問題";
 inline constexpr const char* kCsvHeader[] = {"時刻",     "クラス", "名前", "ドリル", "レベル",
                                              "問題番号", "問題",   "答え", "判定",   "違った係数"};
 inline constexpr char kRecordRight[] = "正解";
@@ -93,6 +88,8 @@ inline constexpr char kSecondBracketConstant[] = "二つ目のかっこの定数
 inline constexpr char kPageTitle[] = "ソルニカ";
 inline constexpr char kPageScreenLabel[] = "ソルニカの画面";
 inline constexpr char kPageKeysLabel[] = "入力";
+// The practice page's name, as a tablet's home screen shows it.
+inline constexpr char kPagePracticeTitle[] = "ソルニカ 練習";
 inline constexpr char kPageNeedsScript[] = "このページには JavaScript が必要です。";
 // How a tab's session ended, by the end message's reason, and when it
 // never got one; each with kPageStartAgain's button.
@@ -185,6 +182,7 @@ inline constexpr PageText kPageTexts[] = {
     {"screenLabel", kPageScreenLabel},
     {"keysLabel", kPageKeysLabel},
     {"needsScript", kPageNeedsScript},
+    {"practiceTitle", kPagePracticeTitle},
     {"ended", kPageEnded},
     {"serverStopped", kPageServerStopped},
     {"idle", kPageIdle},
