@@ -172,6 +172,7 @@ void DrillForm::seed_from_clock() {
 void DrillForm::clear_for_new_problem() {
   state_.expansion.reset();
   state_.verdict.reset();
+  state_.mistake = {};
   state_.check_title = false;
   for (Id id : kBoxes)
     if (has(id)) ui(id).text.clear();
@@ -230,6 +231,11 @@ void DrillForm::bind_level_buttons(LevelChange colours) {
   });
 }
 
+void DrillForm::name_mistake(PatternTable table, const AnswerRow& answer) {
+  const bool right = state_.verdict && state_.verdict->right;
+  state_.mistake = right ? std::string_view() : classify(table, state_.factors, answer);
+}
+
 DrillForm::AnswerRow DrillForm::read_answer_row() const {
   auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
   auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
@@ -238,7 +244,7 @@ DrillForm::AnswerRow DrillForm::read_answer_row() const {
   // A squared bracket is its own second factor; the hidden second bracket is not read.
   const bool squared =
       shape_.answer == Answer::Square || (shape_.answer == Answer::Either && state_.ansform == -1);
-  if (squared) return {common, p0, p1, p0, p1};
+  if (squared) return {common, p0, p1, p0, p1, true};
   return {common, p0, p1, factor(Id::d2), constant(Id::d3, state_.sign2)};
 }
 

@@ -144,6 +144,7 @@ void WebSession::tell_judged(const drill::Verdict& v) {
   j.answer = d->answer_as_shown();
   j.verdict = v;
   j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
+  j.mistake = std::string(s.mistake);
   events_->judged(pupil_, j);
 }
 

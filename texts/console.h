@@ -95,6 +95,8 @@ enum class Say {
   kCannotOpenTwice,
   kCannotReadTwice,
   kCannotStartCheckpointer,
+  kCopyNamesTaken,
+  kCannotCopy,
   kCount  // not a text: how many there are
 };
 
@@ -247,6 +249,8 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kCannotOpenTwice, "{1} をもう一つ開けません: {2}"},
     {Say::kCannotReadTwice, "{1} をもう一つの接続で読めません: {2}"},
     {Say::kCannotStartCheckpointer, "記録を書き戻すスレッドを始められません: {1}"},
+    {Say::kCopyNamesTaken, "{1} の写しを作れません: {2} とそのあとの名前がすべて使われています"},
+    {Say::kCannotCopy, "{1} を {2} に写せません: {3}"},
 };
 
 inline constexpr SayText kSayEnglish[] = {
@@ -391,6 +395,8 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kCannotOpenTwice, "cannot open {1} twice: {2}"},
     {Say::kCannotReadTwice, "cannot read {1} twice: {2}"},
     {Say::kCannotStartCheckpointer, "cannot start the record's checkpointer: {1}"},
+    {Say::kCopyNamesTaken, "cannot copy {1}: {2} and its next names are taken"},
+    {Say::kCannotCopy, "cannot copy {1} to {2}: {3}"},
 };
 
 }  // namespace texts
