@@ -7,10 +7,13 @@
 
 #include "runtime/messages.h"
 #include "server/allowed_hosts.h"
+#include "server/class_path.h"
 
 namespace app {
 
 using texts::Say;
+
+const char kServiceSettings[] = SOLNIKA_SETTINGS;
 
 namespace {
 
@@ -52,6 +55,7 @@ Options parse_options(int argc, const char* const* argv) {
   Options o;
   bool help = false, version = false, serve = false, limits = false, records = false, report = false,
        practice = false;
+  bool teacher_url = false, teacher_url_options = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
   };
@@ -87,7 +91,8 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && !limit) {
+        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && arg != "--class" &&
+        arg != "--settings" && !limit) {
       fail(rt::say(Say::kUnknownArgument, {argv[i]}));
     } else if (arg == "--help") {
       help = true;
@@ -127,6 +132,20 @@ Options parse_options(int argc, const char* const* argv) {
         fail(rt::say(Say::kTakesAFileName, {arg}));
       else
         (arg == "--records" ? o.serve.records : o.report) = std::string(value);
+    } else if (arg == "--teacher-url") {
+      teacher_url = true;
+    } else if (arg == "--class" || arg == "--settings") {
+      teacher_url_options = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (arg == "--class" && (!has_value || !web::valid_class_code(value)))
+        fail(rt::say(Say::kClassTakesACode));
+      else if (arg == "--settings" && (!has_value || value.empty()))
+        fail(rt::say(Say::kTakesAFileName, {arg}));
+      else
+        (arg == "--class" ? o.class_code : o.settings) = std::string(value);
     } else if (arg == "--export-practice") {
       practice = true;
       if (!has_value && i + 1 < argc) {
@@ -176,6 +195,9 @@ Options parse_options(int argc, const char* const* argv) {
   if (limits && !serve) fail(rt::say(Say::kLimitsOnlyWithServe));  // and --allow-host
   if (records && !serve) fail(rt::say(Say::kRecordsOnlyWithServe));
   if (report && (serve || o.mute || o.marks || o.contrast)) fail(rt::say(Say::kReportGoesAlone));
+  if (teacher_url && (serve || report || practice || o.mute || o.marks || o.contrast))
+    fail(rt::say(Say::kTeacherUrlGoesAlone));
+  if (teacher_url_options && !teacher_url) fail(rt::say(Say::kTeacherUrlOptionsOnlyWith));
   if (practice && (serve || report || o.mute || o.marks || o.contrast))
     fail(rt::say(Say::kPracticeGoesAlone));
   if (!o.error.empty())
@@ -188,6 +210,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kServe;
   else if (report)
     o.action = Options::Action::kReport;
+  else if (teacher_url)
+    o.action = Options::Action::kTeacherUrl;
   else if (practice)
     o.action = Options::Action::kExportPractice;
   return o;

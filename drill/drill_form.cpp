@@ -115,8 +115,8 @@ void DrillForm::show_state() {
   look_.reset();
   rules(look_);
   apply(look_);
-  if (watcher_ && !(state_ == told_)) {
-    told_ = state_;
+  if (watcher_ && !(state_ == state_watcher_heard_)) {
+    state_watcher_heard_ = state_;
     watcher_->state_changed(*this);
   }
 }
@@ -288,13 +288,13 @@ void DrillForm::look_levels(StateLook& look, bool x_term_shown) const {
   if (top == 1) return;  // one level: no level buttons, no factor-out row
   // The top level's boxes and buttons: enabled as the screen starts them
   // until the top level is left, then only while shown.
-  const bool at_top = level == top, stops = at_top || !state_.top_level_left;
-  look.show(Id::kake2, at_top).enable(Id::kake2, stops);
+  const bool at_top = level == top, top_level_enabled = at_top || !state_.top_level_left;
+  look.show(Id::kake2, at_top).enable(Id::kake2, top_level_enabled);
   for (Id id : kFactorOutRow) look.show(id, at_top);
-  for (Id id : kFactorOutStops) look.enable(id, stops);
+  for (Id id : kFactorOutStops) look.enable(id, top_level_enabled);
   if (shape_.x_term) {
     for (Id id : kFactorOutXTerm) look.show(id, at_top && x_term_shown);
-    for (Id id : kFactorOutXStops) look.enable(id, stops);
+    for (Id id : kFactorOutXStops) look.enable(id, top_level_enabled);
   }
   if (top == 3) {
     look.caption(Id::up, state_.up_raised ? kLevelUp2Back : kLevelUp2);

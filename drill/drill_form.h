@@ -183,8 +183,8 @@ class DrillForm : public rt::FormModule {
   const CheckCaptions& captions_of(const Expansion& e) const;
   mutable std::optional<Expansion> captions_for_;
   mutable CheckCaptions captions_;
-  DrillState told_;  // the state the watcher last heard of
-  StateLook look_;   // made anew after every step
+  DrillState state_watcher_heard_;  // the state the watcher last heard of
+  StateLook look_;                  // made anew after every step
 };
 
 }  // namespace drill

@@ -273,6 +273,11 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   check(rc, texts::Say::kRecordExpansion);
 }
 
+void RecordStore::renamed(const Pupil& who, std::int64_t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  row_of(who);
+}
+
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::int64_t row = row_of(who);

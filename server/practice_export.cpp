@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "pages/web_assets.h"
 #include "runtime/messages.h"
-#include "server/web_assets.h"
 
 namespace web {
 

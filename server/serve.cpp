@@ -20,6 +20,7 @@
 #include "runtime/clock_random.h"
 #include "runtime/journal.h"
 #include "runtime/messages.h"
+#include "server/admin_language.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
 #include "server/server.h"
@@ -36,9 +37,7 @@ namespace {
 void info(const std::string& text) { rt::write_line(stdout, rt::Priority::kInfo, text); }
 void error(const std::string& text) { rt::write_line(stderr, rt::Priority::kError, text); }
 
-std::string url(const std::string& host, unsigned short port, bool v6) {
-  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-}
+std::string url(const std::string& host, unsigned short port, bool v6) { return page_url(host, port, v6); }
 
 }  // namespace
 
@@ -117,6 +116,10 @@ int serve(const ServeOptions& options, bool mute) {
     error(rt::say(Say::kCannotListen, {where, e.code().message()}));
     return 1;
   }
+  // Caught from here on, before the line that says they stop it: one sent
+  // as soon as that line is read waits for the handler below instead of
+  // ending the process outright.
+  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   tcp::endpoint bound = server->endpoint();
   unsigned short port = bound.port();
   bool v6 = bound.address().is_v6();
@@ -126,7 +129,11 @@ int serve(const ServeOptions& options, bool mute) {
   const std::string here = everywhere ? (v6 ? "::1" : "127.0.0.1") : options.host;
   info(rt::say(Say::kServing, {url(here, port, v6)}));
   if (everywhere) {
-    std::vector<net::ip::address> pupils = interface_addresses(v6, false);
+    std::vector<net::ip::address> pupils =
+        interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut);
+    // Without an address of its own it refuses every page opened by one:
+    // said where the administrator looks, with the remedy.
+    if (pupils.empty()) std::fputs(said(texts::kNoAddressOfItsOwn), stderr);
     if (pupils.empty())
       info(rt::say(Say::kEveryNetworkNoneUp));
     else
@@ -153,7 +160,6 @@ int serve(const ServeOptions& options, bool mute) {
   info(rt::say(Say::kHowToStop));
   std::fflush(stdout);
 
-  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;

@@ -53,9 +53,12 @@ TEST_F(Installed, EachFileInItsStandardPlace) {
   const std::vector<std::string> want = {"bin/solnika",
                                          "etc/default/solnika",
                                          "lib/systemd/system/solnika-serve.service",
+                                         "lib/systemd/system/solnika-serve@.service",
                                          kDesktop,
                                          "share/doc/solnika/changelog.gz",
                                          "share/doc/solnika/copyright",
+                                         "share/doc/solnika/examples/nginx/CERTIFICATES.md",
+                                         "share/doc/solnika/examples/nginx/solnika-tls.conf",
                                          "share/doc/solnika/examples/nginx/solnika.conf",
                                          kIcon,
                                          "share/lintian/overrides/solnika",
@@ -188,10 +191,10 @@ TEST_F(Installed, TheJapaneseManPageIsCompleteAndWrittenAsJapanese) {
   named.merge(textcheck::capital_words_in(en, 4));
   named.merge(textcheck::paths_in(en));
   // The English page's own headings are not names.
-  const std::set<std::string> headings = {"NAME",    "SYNOPSIS",    "DESCRIPTION", "OPTIONS", "KEYS",
-                                          "BUTTONS", "SOUND",       "TERMINAL",    "SERVING", "CLASSROOM",
-                                          "RECORDS", "ENVIRONMENT", "FILES",       "EXIT",    "STATUS",
-                                          "LICENCE", "ALSO",        "SOLNIKA",     "USER"};
+  const std::set<std::string> headings = {
+      "NAME",    "SYNOPSIS",  "DESCRIPTION", "OPTIONS",     "KEYS",    "BUTTONS", "SOUND",  "TERMINAL",
+      "SERVING", "CLASSROOM", "RECORDS",     "ENVIRONMENT", "FILES",   "EXIT",    "STATUS", "LICENCE",
+      "ALSO",    "SOLNIKA",   "USER",        "CLASSES",     "TEACHER", "PAGE"};
   for (const std::string& n : named) {
     if (headings.count(n)) continue;
     EXPECT_NE(ja.find(n), std::string::npos) << "the Japanese page lacks " << n;

@@ -23,6 +23,9 @@ enum class Say {
   kReportGoesAlone,
   kPracticeTakesAFolder,
   kPracticeGoesAlone,
+  kClassTakesACode,
+  kTeacherUrlGoesAlone,
+  kTeacherUrlOptionsOnlyWith,
   kCannotMakeFolder,
   kCannotWriteFile,
   kNeedsATerminal,
@@ -110,6 +113,7 @@ inline constexpr SayText kSayJapanese[] = {
      "使い方: solnika [--mute] [--marks] [--contrast]\n"
      "        solnika --serve [アドレス:ポート] [--mute] [--records ファイル] [制限]\n"
      "        solnika --report ファイル\n"
+     "        solnika --teacher-url [--class コード] [--settings ファイル]\n"
      "        solnika --export-practice フォルダー\n"
      "        solnika --help | --version\n"
      "二次式の因数分解を練習する、端末の全画面のドリルです。\n"
@@ -128,6 +132,11 @@ inline constexpr SayText kSayJapanese[] = {
      "             ファイルにします）。付けなければ何も残りません\n"
      "  --report ファイル\n"
      "             記録ファイルを生徒ごとにまとめて表示し、終わる\n"
+     "  --teacher-url\n"
+     "             サービス solnika-serve の先生の画面のアドレスを、鍵ファイルの鍵を\n"
+     "             付けて表示する（そのファイルを読める人のために）。--class コード で\n"
+     "             クラス /c/コード/ の画面、--settings ファイル でサービスのもの\n"
+     "             （{1}）とは別の設定を使います\n"
      "  --export-practice フォルダー\n"
      "             練習のページ（ブラウザーの中だけで動くドリル。オフラインでも\n"
      "             動きます。--serve では /practice/ にあります）をフォルダーに\n"
@@ -174,6 +183,9 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kReportGoesAlone, "--report はほかのオプションと一緒には使えません"},
     {Say::kPracticeTakesAFolder, "--export-practice にはフォルダーを付けます"},
     {Say::kPracticeGoesAlone, "--export-practice はほかのオプションと一緒には使えません"},
+    {Say::kClassTakesACode, "--class には、英字、数字、'_'、'-' で 1 から 32 文字のクラスのコードを付けます"},
+    {Say::kTeacherUrlGoesAlone, "--teacher-url は単独か、--class と --settings と一緒にだけ使えます"},
+    {Say::kTeacherUrlOptionsOnlyWith, "--class と --settings は --teacher-url と一緒にだけ使えます"},
     {Say::kCannotMakeFolder, "solnika: {1} を作れません: {2}"},
     {Say::kCannotWriteFile, "solnika: {1} を書けません"},
     {Say::kNeedsATerminal, "solnika: 標準入力と標準出力が端末のときだけ動きます"},
@@ -195,7 +207,9 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kKeepingAnswers, "solnika: 解答をすべて {1} に記録します"},
     {Say::kTeacherAddress, "solnika: 先生の画面: {1}"},
     {Say::kTeacherKeyInFile,
-     "solnika: 先生の画面: {1} のあとに「#」と鍵を付けて開きます。鍵は {2} にあります"},
+     "solnika: 先生の画面: {1} のあとに「#」と鍵を付けて開きます。鍵は {2} "
+     "にあり、そのファイルを読める人（root）は "
+     "solnika --teacher-url で先生の画面のアドレスを鍵つきで表示できます"},
     {Say::kTeacherKeyOnTerminalOnly,
      "solnika: 先生の画面: {1}（鍵は端末でだけ表示します。--teacher-key-file ファイル で鍵を保てます）"},
     {Say::kHowToStop, "solnika: Ctrl+C か SIGTERM で止まります"},
@@ -258,6 +272,7 @@ inline constexpr SayText kSayEnglish[] = {
      "usage: solnika [--mute] [--marks] [--contrast]\n"
      "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
      "       solnika --report FILE\n"
+     "       solnika --teacher-url [--class CODE] [--settings FILE]\n"
      "       solnika --export-practice DIR\n"
      "       solnika --help | --version\n"
      "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
@@ -276,6 +291,12 @@ inline constexpr SayText kSayEnglish[] = {
      "             its owner only; without it nothing is kept\n"
      "  --report FILE\n"
      "             print a summary of the record FILE per pupil and exit\n"
+     "  --teacher-url\n"
+     "             print the addresses of the teacher's page of the service\n"
+     "             solnika-serve, with the key from its key file (for whoever\n"
+     "             may read that file); --class CODE for the class /c/CODE/,\n"
+     "             --settings FILE for other settings than the service's\n"
+     "             ({1})\n"
      "  --export-practice DIR\n"
      "             write the practice page (the drill running in the browser\n"
      "             itself, offline too; --serve has it at /practice/) into DIR,\n"
@@ -321,6 +342,9 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kReportGoesAlone, "--report goes alone"},
     {Say::kPracticeTakesAFolder, "--export-practice takes a folder"},
     {Say::kPracticeGoesAlone, "--export-practice goes alone"},
+    {Say::kClassTakesACode, "--class takes a class code of 1 to 32 letters, digits, '_' and '-'"},
+    {Say::kTeacherUrlGoesAlone, "--teacher-url goes alone, or with --class and --settings"},
+    {Say::kTeacherUrlOptionsOnlyWith, "--class and --settings go only with --teacher-url"},
     {Say::kCannotMakeFolder, "solnika: cannot make {1}: {2}"},
     {Say::kCannotWriteFile, "solnika: cannot write {1}"},
     {Say::kNeedsATerminal, "solnika: needs a terminal on standard input and output"},
@@ -340,7 +364,9 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kAsQrCode, "solnika: {1} as a QR code:"},
     {Say::kKeepingAnswers, "solnika: keeping every answer in {1}"},
     {Say::kTeacherAddress, "solnika: teacher: {1}"},
-    {Say::kTeacherKeyInFile, "solnika: teacher: {1} and then # and the key, the key is in {2}"},
+    {Say::kTeacherKeyInFile,
+     "solnika: teacher: {1} and then # and the key; the key is in {2}, and solnika --teacher-url prints "
+     "the teacher's addresses with it for whoever may read that file (root)"},
     {Say::kTeacherKeyOnTerminalOnly,
      "solnika: teacher: {1} (the key is shown only on a terminal; --teacher-key-file FILE keeps one)"},
     {Say::kHowToStop, "solnika: Ctrl+C or SIGTERM stops it"},
