@@ -13,8 +13,12 @@
 #include "record/record_copy.h"
 #include "record/record_schema.h"
 #include "record/record_time.h"
+#include "runtime/journal.h"
+#include "runtime/messages.h"
 
 namespace web {
+
+using texts::Say;
 
 namespace {
 
@@ -59,21 +63,21 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     created = true;
   } else if (errno == EEXIST) {
     lock_fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (lock_fd_ < 0) refuse("cannot open " + path_ + ": " + errno_text());
+    if (lock_fd_ < 0) refuse(rt::say(Say::kCannotOpen, {path_, errno_text()}));
   } else {
-    refuse("cannot create " + path_ + ": " + errno_text());
+    refuse(rt::say(Say::kCannotCreate, {path_, errno_text()}));
   }
   struct stat st {};
-  if (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
+  if (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode)) refuse(rt::say(Say::kNotARegularFile, {path_}));
   // flock, not fcntl: SQLite's own locks are fcntl's, and the two do not meet.
   if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) refuse(path_ + " is in use by another solnika --serve");
-    refuse("cannot lock " + path_ + ": " + errno_text());
+    if (errno == EWOULDBLOCK) refuse(rt::say(Say::kRecordInUse, {path_}));
+    refuse(rt::say(Say::kCannotLock, {path_, errno_text()}));
   }
   locked = true;
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    refuse(rt::say(Say::kCannotOpen, {path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)}));
   sqlite3_busy_timeout(db_, static_cast<int>(settings.busy_timeout.count()));
   records::Inspection holds = records::inspect(db_);
   const bool older = holds.holds == records::Holds::kOlderVersion;
@@ -87,13 +91,13 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   {
     sql::Statement wal(db_, "PRAGMA journal_mode = WAL");
     if (wal.step() != SQLITE_ROW || wal.text(0) != "wal")
-      refuse("cannot keep " + path_ + " in WAL mode: " + sqlite3_errmsg(db_));
+      refuse(rt::say(Say::kCannotKeepWal, {path_, sqlite3_errmsg(db_)}));
   }
   // The writer never checkpoints: the checkpointer thread does, told of
   // each commit by the hook (set after the pragma, which would drop it).
   if (sql::run(db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
       sql::run(db_, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK)
-    refuse("cannot set up " + path_ + ": " + sqlite3_errmsg(db_));
+    refuse(rt::say(Say::kCannotSetUp, {path_, sqlite3_errmsg(db_)}));
   sqlite3_wal_hook(db_, &RecordStore::committed, this);
   // A write at once: another program's write lock refuses the file now
   // rather than the first answer later.
@@ -104,8 +108,8 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   if (rc != SQLITE_OK) {
     sql::run(db_, "ROLLBACK");
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-      refuse(path_ + " is locked by another program");
-    refuse("cannot write to " + path_ + ": " + sqlite3_errmsg(db_));
+      refuse(rt::say(Say::kRecordLocked, {path_}));
+    refuse(rt::say(Say::kCannotWriteTo, {path_, sqlite3_errmsg(db_)}));
   }
   add_session_ = sql::Statement(db_, kAddSession);
   rename_session_ = sql::Statement(db_, kRenameSession);
@@ -116,20 +120,20 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
   rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    refuse("cannot open " + path_ +
-           " twice: " + (checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)));
+    refuse(rt::say(Say::kCannotOpenTwice,
+                   {path_, checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)}));
   sqlite3_busy_timeout(checkpoint_db_, kRestartWaitMs);
   // A connection opens the WAL at its first read; until then a checkpoint
   // on it does nothing.
   {
     sql::Statement read(checkpoint_db_, "SELECT count(*) FROM sqlite_schema");
     if (read.step() != SQLITE_ROW)
-      refuse("cannot read " + path_ + " twice: " + sqlite3_errmsg(checkpoint_db_));
+      refuse(rt::say(Say::kCannotReadTwice, {path_, sqlite3_errmsg(checkpoint_db_)}));
   }
   try {
     thread_ = std::thread([this] { checkpointer(); });
   } catch (const std::system_error& e) {
-    refuse(std::string("cannot start the record's checkpointer: ") + e.what());
+    refuse(rt::say(Say::kCannotStartCheckpointer, {e.what()}));
   }
 }
 
@@ -211,12 +215,11 @@ bool RecordStore::failed() const {
   return failed_;
 }
 
-void RecordStore::check(int rc, const char* doing) {
+void RecordStore::check(int rc, texts::Say doing) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW || failed_) return;
   failed_ = true;
-  std::fprintf(stderr, "solnika: cannot write %s to the record %s: %s; the drills go on without it\n", doing,
-               path_.c_str(), sqlite3_errmsg(db_));
-  std::fflush(stderr);
+  std::string line = rt::say(texts::Say::kRecordCannotWrite, {rt::say(doing), path_, sqlite3_errmsg(db_)});
+  rt::write_line(stderr, rt::Priority::kError, line);
 }
 
 void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
@@ -227,7 +230,7 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   add_session_.bind(1, who.class_code).bind(2, who.name).bind(3, utc_text(unix_ms));
   int rc = add_session_.step();
   add_session_.reset();
-  check(rc, "a session");
+  check(rc, texts::Say::kRecordSession);
   if (rc == SQLITE_DONE) s.row = sqlite3_last_insert_rowid(db_);
 }
 
@@ -240,7 +243,7 @@ std::int64_t RecordStore::row_of(const Pupil& who) {
     rename_session_.bind(1, who.class_code).bind(2, who.name).bind(3, s.row);
     int rc = rename_session_.step();
     rename_session_.reset();
-    check(rc, "a pupil's name");
+    check(rc, texts::Say::kRecordName);
     s.class_code = who.class_code;
     s.name = who.name;
   }
@@ -267,7 +270,7 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   // Autocommit: the row is in the WAL when step returns.
   int rc = s.step();
   s.reset();
-  check(rc, "a 展開");
+  check(rc, texts::Say::kRecordExpansion);
 }
 
 void RecordStore::renamed(const Pupil& who, std::int64_t) {
@@ -283,7 +286,7 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   end_session_.bind(1, utc_text(unix_ms)).bind(2, row);
   int rc = end_session_.step();
   end_session_.reset();
-  check(rc, "a session's end");
+  check(rc, texts::Say::kRecordSessionEnd);
 }
 
 }  // namespace web

@@ -28,6 +28,7 @@
 
 #include "record/record_sql.h"
 #include "session/pupil_events.h"
+#include "texts/console.h"
 
 namespace web {
 
@@ -76,7 +77,7 @@ class RecordStore : public PupilEvents {
   };
   // The session's row, its class and name brought up to date.
   std::int64_t row_of(const Pupil& who);
-  void check(int rc, const char* doing);
+  void check(int rc, texts::Say doing);
   // SQLite's word after each commit of the writer: the WAL's frames.
   static int committed(void* self, sqlite3*, const char*, int frames);
   void checkpointer();

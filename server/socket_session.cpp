@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "server/socket_opening.h"
+#include "teacher/teacher_protocol.h"
 
 namespace web {
 
@@ -69,12 +70,27 @@ void SocketSession::send(std::string message) {
 
 void SocketSession::end(EndReason reason, std::uint16_t code, const std::string& why) {
   if (closing()) return;
+  if (reason == EndReason::Refused) log_refusal(code);
   life_ = Life::Closing;
   end_by_ = SteadyClock::now() + limits_.handshake_timeout;
   watch_until(end_by_);
   tell_end(reason, why);
   close_after_.emplace(code, why);
   if (!writing_since_) write_next();
+}
+
+void SocketSession::log_refusal(std::uint16_t code) {
+  error_code ec;
+  net::ip::tcp::endpoint peer = beast::get_lowest_layer(wire_->ws).socket().remote_endpoint(ec);
+  if (ec) return;
+  Refusal kind = code == kTeacherForbidden     ? Refusal::kTeacherKey
+                 : code == close_code::kPolicy ? Refusal::kTooManyEvents
+                 : code == close_code::kTooBig ? Refusal::kTooLarge
+                                               : Refusal::kNotProtocol;
+  long long limit = kind == Refusal::kTooManyEvents ? limits_.events_per_second
+                    : kind == Refusal::kTooLarge    ? static_cast<long long>(limits_.max_message)
+                                                    : 0;
+  server_->refused(kind, peer.address(), {}, limit);
 }
 
 void SocketSession::abort() {

@@ -107,6 +107,8 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   void watch_until(SteadyClock::time_point t);
   void on_watchdog();
   void finish();
+  // A session ended for breaking a rule (`code` says which) goes in the refusal log.
+  void log_refusal(std::uint16_t code);
   // A handshake that failed: only the place reserved at the upgrade is given back.
   void give_back_place();
 
