@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "server/class_address.h"
 #include "server/class_path.h"
 #include "server/origin.h"
 #include "server/pupil_socket.h"
@@ -111,6 +112,8 @@ void HttpConnection::on_read(error_code ec) {
         std::move(req),
         std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
         where.code);
+  if (where.kind == ClassPath::Kind::Found && where.rest == "/class.json")
+    return respond(title_response(req, server_->roster->title(where.code)));
   respond(answer(req));
 }
 

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "server/class_address.h"
+#include "server/machine_addresses.h"
 #include "session/plain_text.h"
 #include "teacher/teacher_protocol.h"
 #include "texts/texts.h"
@@ -18,6 +20,9 @@ namespace {
 // A teacher's page is sent a whole class's tiles at once: it may have more
 // waiting than a pupil's before it counts as not reading.
 constexpr std::size_t kTeacherQueueFactor = 4;
+
+// A class's name beside its code, at most this many characters.
+constexpr std::size_t kMaxTitleChars = 30;
 
 }  // namespace
 
@@ -100,6 +105,10 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     send_json(watching_message(std::nullopt));
   } else if (const auto* s = std::get_if<SayMessage>(&m)) {
     say(s->text);
+  } else if (const auto* a = std::get_if<MapAnswersMessage>(&m)) {
+    send_json(server_->roster->map_answers(class_code_, a->pupil, a->mistake));
+  } else if (const auto* t = std::get_if<TitleMessage>(&m)) {
+    set_title(t->title);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -117,8 +126,20 @@ bool TeacherSocket::hello(std::string_view text, Frame frame) {
   }
   cancel_idle();
   out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
-  send_json(server_->roster->add_teacher(class_code_, out_));
+  for (std::string& first : server_->roster->add_teacher(class_code_, out_)) send_json(std::move(first));
+  const bool v6 = server_->bound.address().is_v6();
+  send_json(class_message(
+      class_code_, server_->roster->title(class_code_),
+      pupil_urls(server_->bound,
+                 interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut),
+                 class_code_)));
   return true;
+}
+
+void TeacherSocket::set_title(const std::string& given) {
+  std::optional<std::string> title = plain_text(given, kMaxTitleChars);
+  if (!title) return send_json(title_refused_message());
+  server_->roster->set_title(class_code_, *title);  // told to this page too, with the others
 }
 
 void TeacherSocket::send_json(std::string text) {

@@ -34,6 +34,7 @@ class TeacherSocket : public SocketSession {
   void watch(std::uint64_t session);
   void stop_watching();
   void say(const std::string& given);
+  void set_title(const std::string& given);
 
   // Once the hello was right: what it is fed through, and the pupil it watches.
   std::shared_ptr<TeacherOut> out_;

@@ -1,5 +1,6 @@
 #include "teacher/roster.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 
 namespace web {
@@ -12,9 +13,11 @@ Roster::Roster(net::any_io_executor strand, std::shared_ptr<rt::Clock> clock, Pu
 void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Tile& t = classes_[who.class_code].tiles[who.session];
+    Class& c = classes_[who.class_code];
+    Tile& t = c.tiles[who.session];
     t.name = who.name;
     t.since_ms = unix_ms;
+    c.map.joined(who);
   }
   if (also_) also_->joined(who, unix_ms);
 }
@@ -49,6 +52,7 @@ void Roster::judged(const Pupil& who, const Judged& what) {
         t.last = -1;
       }
     }
+    c.map.judged(who, what);
     Count& n = c.summary[{what.drill, what.level}];
     ++n.answers;
     if (what.verdict.right) ++n.right;
@@ -63,6 +67,7 @@ void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
     if (c != classes_.end()) {
       auto t = c->second.tiles.find(who.session);
       if (t != c->second.tiles.end()) t->second.name = who.name;
+      c->second.map.renamed(who);
     }
   }
   if (also_) also_->renamed(who, unix_ms);
@@ -113,21 +118,34 @@ ClassSummary Roster::summary_of(const std::map<std::pair<std::string, int>, Coun
   return out;
 }
 
-std::string Roster::add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed) {
+std::vector<std::string> Roster::add_teacher(const std::string& class_code,
+                                             const std::shared_ptr<TeacherFeed>& feed) {
   std::lock_guard<std::mutex> lock(mutex_);
   Class& c = classes_[class_code];
   std::int64_t now = clock_->unix_ms();
-  Teacher t{feed, {}, {}, summary_of(c.summary)};
+  Teacher t{feed, {}, {}, summary_of(c.summary), c.map.version()};
   std::vector<TileView> tiles;
   tiles.reserve(c.tiles.size());
   for (const auto& [session, tile] : c.tiles) {
     tiles.push_back(tile_view(session, tile, now));
     t.sent.emplace(session, tiles.back());
   }
-  std::string roster = roster_message(class_code, tiles, t.summary_sent, now);
+  std::vector<std::string> first{roster_message(class_code, tiles, t.summary_sent, now),
+                                 map_message(c.map.rows_since(0))};
   c.teachers.push_back(std::move(t));
   start_ticking();
-  return roster;
+  return first;
+}
+
+std::string Roster::map_answers(const std::string& class_code, const std::string& pupil,
+                                const std::string& mistake) {
+  std::vector<MapAnswer> answers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(class_code);
+    if (c != classes_.end()) answers = c->second.map.answers(pupil, mistake);
+  }
+  return map_answers_message(pupil, mistake, answers);
 }
 
 void Roster::remove_teacher(const TeacherFeed* feed) {
@@ -152,6 +170,25 @@ std::shared_ptr<PupilLink> Roster::pupil(const std::string& class_code, std::uin
   return t == c->second.tiles.end() ? nullptr : t->second.link;
 }
 
+void Roster::set_title(const std::string& class_code, const std::string& title) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    c.title = title;
+    for (const Teacher& t : c.teachers) feeds.push_back(t.feed);
+    drop_if_empty(class_code);
+  }
+  const std::string told = title_message(title);
+  for (const auto& feed : feeds) feed->deliver({told});
+}
+
+std::string Roster::title(const std::string& class_code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto c = classes_.find(class_code);
+  return c == classes_.end() ? "" : c->second.title;
+}
+
 std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_code) {
   std::vector<std::shared_ptr<PupilLink>> out;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -171,7 +208,7 @@ void Roster::stop() {
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
   if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
-      c->second.summary.empty())
+      c->second.summary.empty() && c->second.title.empty())
     classes_.erase(c);
 }
 
@@ -203,8 +240,11 @@ void Roster::tick() {
     std::map<std::pair<std::string, int>, Count> summary;
     std::vector<TileView> views;
     ClassSummary summary_now;
-    // Each view's message, written once for all the class's teachers.
-    std::vector<std::string> messages;
+    // The map's rows changed since the ready teacher sent the least, and its version now.
+    std::vector<MapRow> map_rows;
+    std::uint64_t map_version = 0;
+    // Each view's and row's message, written once for all the class's teachers.
+    std::vector<std::string> messages, map_messages;
     std::string summary_message;
   };
   std::vector<Watched> watched;
@@ -216,9 +256,23 @@ void Roster::tick() {
     for (auto& [code, c] : classes_) {
       if (c.teachers.empty()) continue;
       bool any_ready = false;
-      for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
+      std::uint64_t map_seen = c.map.version();
+      for (const Teacher& t : c.teachers) {
+        if (!t.feed->ready()) continue;
+        any_ready = true;
+        map_seen = std::min(map_seen, t.map_seen);
+      }
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}, {}, {}};
+      Watched w{code,
+                {c.tiles.begin(), c.tiles.end()},
+                c.summary,
+                {},
+                {},
+                c.map.rows_since(map_seen),
+                c.map.version(),
+                {},
+                {},
+                {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -239,6 +293,7 @@ void Roster::tick() {
     std::vector<std::uint64_t> gone;
     Watched* of = nullptr;
     std::vector<std::size_t> tiles;  // indices into of->views
+    std::vector<std::size_t> rows;   // indices into of->map_rows
     bool summary = false;
   };
   std::vector<Changes> out;
@@ -250,7 +305,7 @@ void Roster::tick() {
       Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
-        Changes changes{t.feed, std::move(t.gone), &w, {}, false};
+        Changes changes{t.feed, std::move(t.gone), &w, {}, {}, false};
         t.gone.clear();
         for (std::size_t i = 0; i < w.views.size(); ++i) {
           const TileView& view = w.views[i];
@@ -264,7 +319,10 @@ void Roster::tick() {
           t.summary_sent = w.summary_now;
           changes.summary = true;
         }
-        if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary)
+        for (std::size_t i = 0; i < w.map_rows.size(); ++i)
+          if (w.map_rows[i].changed > t.map_seen) changes.rows.push_back(i);
+        t.map_seen = std::max(t.map_seen, w.map_version);
+        if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary || !changes.rows.empty())
           out.push_back(std::move(changes));
       }
     }
@@ -274,12 +332,17 @@ void Roster::tick() {
   for (Changes& changes : out) {
     Watched& w = *changes.of;
     std::vector<std::string> texts;
-    texts.reserve(changes.gone.size() + changes.tiles.size() + 1);
+    texts.reserve(changes.gone.size() + changes.tiles.size() + changes.rows.size() + 1);
     for (std::uint64_t session : changes.gone) texts.push_back(gone_message(session));
     if (!changes.tiles.empty()) w.messages.resize(w.views.size());
     for (std::size_t i : changes.tiles) {
       if (w.messages[i].empty()) w.messages[i] = tile_message(w.views[i], now);
       texts.push_back(w.messages[i]);
+    }
+    if (!changes.rows.empty()) w.map_messages.resize(w.map_rows.size());
+    for (std::size_t i : changes.rows) {
+      if (w.map_messages[i].empty()) w.map_messages[i] = map_row_message(w.map_rows[i]);
+      texts.push_back(w.map_messages[i]);
     }
     if (changes.summary) {
       if (w.summary_message.empty()) w.summary_message = summary_message(w.summary_now, now);

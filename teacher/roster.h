@@ -24,6 +24,7 @@
 #include "runtime/clock_random.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/class_map.h"
 #include "teacher/teacher_protocol.h"
 
 namespace web {
@@ -71,12 +72,20 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // How the roster reaches the session of a pupil that joined.
   void link(const Pupil& who, std::shared_ptr<PupilLink> link);
 
-  // A teacher of the class begins to watch: the roster message it is sent
-  // first (from then on, the tick feeds it).
-  std::string add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed);
+  // A teacher of the class begins to watch: the roster and the class map,
+  // the messages it is sent first (from then on, the tick feeds it).
+  std::vector<std::string> add_teacher(const std::string& class_code,
+                                       const std::shared_ptr<TeacherFeed>& feed);
   void remove_teacher(const TeacherFeed* feed);
   // The session of pupil `session` if it is of the class.
   std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t session);
+  // The map_answers message of a cell of the class's map.
+  std::string map_answers(const std::string& class_code, const std::string& pupil,
+                          const std::string& mistake);
+  // The class's name beside its code, "" for none: kept while the server
+  // runs; every teacher of the class is told when it is set.
+  void set_title(const std::string& class_code, const std::string& title);
+  std::string title(const std::string& class_code);
   // Every pupil of the class.
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
   // No more ticks (the server stops).
@@ -103,6 +112,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::unordered_map<std::uint64_t, TileView> sent;  // each tile as last sent
     std::vector<std::uint64_t> gone;
     ClassSummary summary_sent;
+    std::uint64_t map_seen = 0;  // the class map's version it was last sent
   };
   struct Count {
     int right = 0, answers = 0;
@@ -111,6 +121,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::map<std::uint64_t, Tile> tiles;
     std::map<std::pair<std::string, int>, Count> summary;
     std::vector<Teacher> teachers;
+    ClassMap map;
+    std::string title;
   };
 
   TileView tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const;

@@ -63,6 +63,12 @@ TeacherMessage read_teacher_message(std::string_view text) {
     return UnwatchMessage{};
   } else if (*type == "say") {
     if (const std::string* said = string_at(j, "text")) return SayMessage{*said};
+  } else if (*type == "map_answers") {
+    const std::string* pupil = string_at(j, "pupil");
+    const std::string* mistake = string_at(j, "mistake");
+    if (pupil && mistake) return MapAnswersMessage{*pupil, *mistake};
+  } else if (*type == "title") {
+    if (const std::string* title = string_at(j, "title")) return TitleMessage{*title};
   }
   return {};
 }
@@ -97,5 +103,11 @@ std::string watching_message(std::optional<std::uint64_t> session) {
 std::string said_message(std::size_t pupils) { return dumped(json{{"type", "said"}, {"pupils", pupils}}); }
 
 std::string say_refused_message() { return dumped(json{{"type", "said"}, {"pupils", 0}, {"refused", true}}); }
+
+std::string title_message(const std::string& title) {
+  return dumped(json{{"type", "title"}, {"title", title}});
+}
+
+std::string title_refused_message() { return dumped(json{{"type", "title"}, {"refused", true}}); }
 
 }  // namespace web

@@ -28,8 +28,17 @@ struct UnwatchMessage {};
 struct SayMessage {
   std::string text;
 };
+// The answers of one cell of the class map: a pupil's row and a pattern.
+struct MapAnswersMessage {
+  std::string pupil, mistake;
+};
+// The class's name to show beside its code ("" for none).
+struct TitleMessage {
+  std::string title;
+};
 // std::monostate: text that is not one of the messages.
-using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage>;
+using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage,
+                                    MapAnswersMessage, TitleMessage>;
 
 TeacherMessage read_teacher_message(std::string_view text);
 
@@ -66,5 +75,9 @@ std::string watching_message(std::optional<std::uint64_t> session);
 // The answer to a say: how many pupils it went to, or that its text was refused.
 std::string said_message(std::size_t pupils);
 std::string say_refused_message();
+// The class's name, to every teacher of the class once one of them set it;
+// refused, to the one who gave a name that cannot be shown.
+std::string title_message(const std::string& title);
+std::string title_refused_message();
 
 }  // namespace web

@@ -215,6 +215,37 @@ inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
 inline constexpr char kPageTeacherRecordsNone[] =
     "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
+// The class map: pupils against the patterns of their wrong answers, each
+// cell a count; a pattern chosen marks its pupils (kPageTeacherMapMark and
+// the pattern's name on their tiles), a cell chosen lists its answers.
+inline constexpr char kPageTeacherMap[] = "つまずきマップ";
+inline constexpr char kPageTeacherMapCaption[] =
+    "生徒ごとの不正解を、つまずきの型ごとに数えています（サーバーの起動から）。"
+    "型を選ぶとその生徒に印がつき、数を選ぶとその答えが見られます。";
+inline constexpr char kPageTeacherMapPupil[] = "生徒";
+inline constexpr char kPageTeacherMapTotal[] = "不正解の計";
+inline constexpr char kPageTeacherMapNone[] = "まだ不正解はありません。";
+inline constexpr char kPageTeacherMapMarked[] = "に当てはまる生徒：";
+inline constexpr char kPageTeacherMapUnmark[] = "印を消す";
+inline constexpr char kPageTeacherMapMark[] = "◆ ";
+inline constexpr char kPageTeacherMapAnswersOf[] = "の答え：";
+inline constexpr char kPageTeacherMapTime[] = "時刻";
+inline constexpr char kPageTeacherMapProblem[] = "問題";
+inline constexpr char kPageTeacherMapAnswer[] = "答え";
+inline constexpr char kPageTeacherMapWrongParts[] = "違った係数";
+inline constexpr char kPageTeacherMapNoAnswers[] = "この型の答えは残っていません。";
+// How pupils join the class: its pupils' page's address and a QR code of
+// it, large on a projector; the class's name beside its code.
+inline constexpr char kPageTeacherJoin[] = "生徒が開くアドレス";
+inline constexpr char kPageTeacherJoinLarge[] = "大きく表示";
+inline constexpr char kPageTeacherJoinQr[] = "このアドレスのQRコード";
+inline constexpr char kPageTeacherJoinOther[] = "ほかのアドレス：";
+inline constexpr char kPageTeacherJoinNoQr[] = "QRコードを作れませんでした（libqrencode がありません）。";
+inline constexpr char kPageTeacherClassTitle[] = "クラスの名前";
+inline constexpr char kPageTeacherClassTitleExample[] = "例：３年１組";
+inline constexpr char kPageTeacherClassTitleSet[] = "決める";
+inline constexpr char kPageTeacherClassTitleRefused[] =
+    "その名前は使えません。30字までの、表示できる文字で書いてください。";
 
 struct PageText {
   const char* key;
@@ -294,6 +325,33 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
+    {"teacherMap", kPageTeacherMap},
+    {"teacherMapCaption", kPageTeacherMapCaption},
+    {"teacherMapPupil", kPageTeacherMapPupil},
+    {"teacherMapTotal", kPageTeacherMapTotal},
+    {"teacherMapNone", kPageTeacherMapNone},
+    {"teacherMapMarked", kPageTeacherMapMarked},
+    {"teacherMapUnmark", kPageTeacherMapUnmark},
+    {"teacherMapMark", kPageTeacherMapMark},
+    {"teacherMapAnswersOf", kPageTeacherMapAnswersOf},
+    {"teacherMapTime", kPageTeacherMapTime},
+    {"teacherMapProblem", kPageTeacherMapProblem},
+    {"teacherMapAnswer", kPageTeacherMapAnswer},
+    {"teacherMapWrongParts", kPageTeacherMapWrongParts},
+    {"teacherMapNoAnswers", kPageTeacherMapNoAnswers},
+    {"teacherJoin", kPageTeacherJoin},
+    {"teacherJoinLarge", kPageTeacherJoinLarge},
+    {"teacherJoinQr", kPageTeacherJoinQr},
+    {"teacherJoinOther", kPageTeacherJoinOther},
+    {"teacherJoinNoQr", kPageTeacherJoinNoQr},
+    {"teacherClassTitle", kPageTeacherClassTitle},
+    {"teacherClassTitleExample", kPageTeacherClassTitleExample},
+    {"teacherClassTitleSet", kPageTeacherClassTitleSet},
+    {"teacherClassTitleRefused", kPageTeacherClassTitleRefused},
+    {"squareCoefficient", kSquareCoefficient},
+    {"xCoefficient", kXCoefficient},
+    {"constantTerm", kConstantTerm},
+    {"listSeparator", kListSeparator},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},

@@ -65,6 +65,16 @@ std::string drills_object() {
   return out + "  }";
 }
 
+// The patterns of wrong answers by their ids, in the texts' order, each
+// with its name and one line of explanation, for the teacher's class map.
+std::string mistakes_object() {
+  std::string out = "{\n";
+  for (const texts::MistakeText& m : texts::kMistakes)
+    out += "    " + js_string(m.id) + ": { name: " + js_string(m.name) +
+           ", explanation: " + js_string(m.explanation) + " },\n";
+  return out + "  }";
+}
+
 // The colours as custom properties, --c0..--c15 as text and --g0..--g15 as
 // a background, and the classes that use them: another palette (a high-contrast one) needs only another block
 // of
@@ -184,7 +194,8 @@ int main(int argc, char** argv) {
                   << "'\n";
     } else if (ends_with(name, ".js")) {
       ok = fill_marker(s, "/*{{texts}}*/ {}", texts_object()) &&
-           fill_marker(s, "/*{{drills}}*/ {}", drills_object());
+           fill_marker(s, "/*{{drills}}*/ {}", drills_object()) &&
+           fill_marker(s, "/*{{mistakes}}*/ {}", mistakes_object());
       if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
     } else if (ends_with(name, ".css")) {
       ok = fill_marker(s, "/*{{palette}}*/", palette_rules());
