@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "server/plain_text.h"
 #include "server/record_csv.h"
 #include "server/record_store.h"
 #include "texts/texts.h"
@@ -56,12 +57,13 @@ int drill_order(const std::string& form) {
 std::string report_text(const RecordReader& record, const std::string& path) {
   std::map<std::pair<std::string, std::string>, PupilTally> pupils;  // (class, name)
   record.sessions([&](const RecordedSession& s) {
-    PupilTally& p = pupils[{s.class_code, s.name}];
+    // Names that look the same are one pupil's, as on the teacher's page.
+    PupilTally& p = pupils[{s.class_code, name_as_shown(s.name)}];
     ++p.sessions;
     p.last = std::max({p.last, s.started, s.ended.value_or(0)});
   });
   record.expansions(std::nullopt, std::nullopt, [&](const RecordedExpansion& e) {
-    PupilTally& p = pupils[{e.class_code, e.name}];
+    PupilTally& p = pupils[{e.class_code, name_as_shown(e.name)}];
     for (Tally* t : {&p.all, &p.by_drill[{e.drill, e.level}]}) {
       ++t->answers;
       t->right += e.correct;
