@@ -443,19 +443,29 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   fill(file);
   web::RecordReader reader(file);
   const std::string bom = "\xEF\xBB\xBF";
-  const std::string header = "時刻,クラス,名前,ドリル,レベル,問題番号,問題,答え,判定,違った係数\r\n";
+  const std::string header =
+      "\"時刻\",\"クラス\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
+      "\"違った係数\"\r\n";
   const std::string row_a =
-      "2026-01-01 23:59:59,1-A,\"'=HYPERLINK(\"\"http://x\"\")\",(x＋a)(x＋b)型,1,1,x²＋5x＋6,"
-      "(x＋2)(x＋3),正解,\r\n";
+      "\"2026-01-01 "
+      "23:59:59\",\"1-A\",\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
+      "\"(x＋2)(x＋3)\",\"正解\",\"\"\r\n";
   const std::string row_b =
-      "2026-01-02 00:00:00,1-A,\"山田, \"\"太郎\"\"\",(x＋a)²型,2,3,4x²－12x＋9,(2x－3)²,正解,\r\n";
+      "\"2026-01-02 00:00:00\",\"1-A\",\"山田, "
+      "\"\"太郎\"\"\",\"(x＋a)²型\",2,3,\"4x²－12x＋9\",\"(2x－3)²\",\"正解\","
+      "\"\"\r\n";
   const std::string row_c =
-      "2026-01-02 00:00:01,2-B,'+81,混合問題,1,2,x²＋6x＋9,(x＋3)(x＋3),型が違います,\r\n";
+      "\"2026-01-02 "
+      "00:00:01\",\"2-B\",\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
+      "\"\"\r\n";
   const std::string row_d =
-      "2026-01-02 00:00:02,2-B,\"'@me\r\n-1\",(x＋a)(x－a)型,2,1,－x²＋9,－(x＋3)(x－3),不正解,"
-      "x²の係数、xの係数\r\n";
+      "\"2026-01-02 "
+      "00:00:02\",\"2-B\",\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
+      "\"不正解\",\"x²の係数、xの係数\"\r\n";
   const std::string row_e =
-      "2026-01-02 00:00:03,,'\tタブ,(x＋a)(x＋b)型,3,7,2x²－2x－12,2(x＋2)(x－3),不正解,xの係数\r\n";
+      "\"2026-01-02 "
+      "00:00:03\",\"\",\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
+      "\"xの係数\"\r\n";
   rt::FixedClock clock;
   struct Case {
     web::CsvScope scope;
@@ -505,16 +515,24 @@ TEST(RecordCsvCells, GuardsEveryCellASpreadsheetWouldTakeForAFormula) {
   struct Cell {
     std::string text, written;
   };
-  for (const Cell& c : std::vector<Cell>{{"山田", "山田"},
-                                         {"", ""},
-                                         {"=1+1", "'=1+1"},
-                                         {"+1", "'+1"},
-                                         {"-1", "'-1"},
-                                         {"@SUM(A1)", "'@SUM(A1)"},
-                                         {"\t=1", "'\t=1"},
+  // Every text cell is quoted, so a spreadsheet that splits at ";" or a tab
+  // finds no formula inside one either.
+  for (const Cell& c : std::vector<Cell>{{"山田", "\"山田\""},
+                                         {"", "\"\""},
+                                         {"=1+1", "\"'=1+1\""},
+                                         {"+1", "\"'+1\""},
+                                         {"-1", "\"'-1\""},
+                                         {"@SUM(A1)", "\"'@SUM(A1)\""},
+                                         {"\t=1", "\"'\t=1\""},
                                          {"\r=1", "\"'\r=1\""},
-                                         {"a=1", "a=1"},
-                                         {"－１", "－１"},
+                                         {"a=1", "\"a=1\""},
+                                         {"x;=1+1", "\"x;=1+1\""},
+                                         {"x\t=1+1", "\"x\t=1+1\""},
+                                         {"＝1+1", "\"'＝1+1\""},
+                                         {"＋1", "\"'＋1\""},
+                                         {"－１", "\"'－１\""},
+                                         {"＠SUM(A1)", "\"'＠SUM(A1)\""},
+                                         {"a＝1", "\"a＝1\""},
                                          {"a,b", "\"a,b\""},
                                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
                                          {"two\nlines", "\"two\nlines\""}})

@@ -1,6 +1,9 @@
 #include "server/records_download.h"
 
+#include <boost/beast/core/string.hpp>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace web {
 
@@ -20,6 +23,19 @@ std::string scope_of(std::string_view query) {
   return "";
 }
 
+// The token of "Bearer TOKEN": the scheme in any case, one or more spaces
+// after it (an authorization scheme is case-insensitive).
+std::optional<std::string_view> bearer_token(std::string_view auth) {
+  constexpr boost::beast::string_view kScheme = "bearer";
+  if (auth.size() <= kScheme.size() ||
+      !boost::beast::iequals(boost::beast::string_view(auth.data(), kScheme.size()), kScheme) ||
+      auth[kScheme.size()] != ' ')
+    return std::nullopt;
+  auth.remove_prefix(kScheme.size());
+  while (!auth.empty() && auth.front() == ' ') auth.remove_prefix(1);
+  return auth;
+}
+
 }  // namespace
 
 Response records_download(const Request& req, std::string_view query, const std::string& class_code,
@@ -29,11 +45,8 @@ Response records_download(const Request& req, std::string_view query, const std:
     res.set(http::field::allow, "GET, HEAD");
     return res;
   }
-  std::string_view auth = value_of(req, http::field::authorization);
-  constexpr std::string_view kBearer = "Bearer ";
-  bool allowed =
-      auth.substr(0, kBearer.size()) == kBearer && teacher_key_matches(key, auth.substr(kBearer.size()));
-  if (!allowed) {
+  std::optional<std::string_view> given = bearer_token(value_of(req, http::field::authorization));
+  if (!given || !teacher_key_matches(key, *given)) {
     Response res = refusal(req, http::status::unauthorized, "the teacher's key is needed");
     res.set(http::field::www_authenticate, "Bearer");
     return res;

@@ -84,6 +84,9 @@ class Pupil {
     return testing::AssertionSuccess();
   }
 
+  // The name or seat number the page gives.
+  bool name(const std::string& n) { return page_.send(web::NameMessage{n}); }
+
   // Reads until the server closes the page (it waits for that on SIGTERM).
   bool wait_closed() { return page_.wait_closed(5s); }
 
@@ -349,6 +352,12 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
     EXPECT_EQ(wstest::status(res), r.status) << r.what;
     EXPECT_EQ(wstest::body(res).find("3-1"), std::string::npos) << r.what << " gets no record";
   }
+  // The scheme's name in any case, and more than one space after it.
+  for (const std::string& auth : {"bearer " + key, "BEARER " + key, "bEaReR " + key, "Bearer   " + key}) {
+    std::string res = get("/c/3-1/teacher/records.csv?scope=all", auth);
+    EXPECT_EQ(wstest::status(res), 200) << auth.substr(0, 9);
+    EXPECT_EQ(rows(wstest::body(res)).size(), 1u) << auth.substr(0, 9);
+  }
   term.send_signal(SIGTERM);
   in_class.wait_closed();
   in_default.wait_closed();
@@ -360,6 +369,95 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   ASSERT_TRUE(plain.wait_for_text("SIGTERM stops it", 5000ms)) << plain.screen_text();
   port = wstest::printed_port(plain.screen_text());
   EXPECT_EQ(wstest::status(get("/teacher/records.csv", "Bearer " + key)), 404);
+}
+
+// Names are outside input: in the CSV each is one quoted cell, whatever a
+// spreadsheet splits at, and one that begins as a formula does, half- or
+// full-width, is guarded.
+TEST(RecordsBinary, ThePupilsNamesInTheCsvAreQuotedAndNoneIsAFormula) {
+  cmdtest::ScratchDir dir;
+  const std::string key_file = dir.path() + "/teacher.key";
+  PtyTerminal term;
+  int port = 0;
+  ASSERT_TRUE(start_server(term, dir.path() + "/record.db", port, {"--teacher-key-file", key_file}));
+  const std::string key = cmdtest::read_file(key_file).substr(0, 32);
+  struct Case {
+    std::string name, cell;
+  };
+  const std::vector<Case> cases = {
+      {"x;=1+1", "\"x;=1+1\""}, {"x,=1+1", "\"x,=1+1\""}, {"＝1+1", "\"'＝1+1\""},
+      {"＋81", "\"'＋81\""},    {"－1+1", "\"'－1+1\""},  {"＠SUM(A1)", "\"'＠SUM(A1)\""},
+      {"=1+1", "\"'=1+1\""},    {"山田", "\"山田\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pupil pupil;
+    ASSERT_TRUE(pupil.start(port));
+    ASSERT_TRUE(pupil.name(c.name));
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(true, p, said));
+  }
+  std::string res = wstest::exchange(
+      port, "GET /teacher/records.csv?scope=all HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                "\r\nAuthorization: Bearer " + key + "\r\nConnection: close\r\n\r\n");
+  ASSERT_EQ(wstest::status(res), 200);
+  std::vector<std::string> lines;
+  std::istringstream in(wstest::body(res));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), cases.size() + 1) << wstest::body(res);
+  // The header's cells are text too.
+  EXPECT_EQ(lines[0].substr(0, 3 + std::string("\"時刻\",").size()), "\xEF\xBB\xBF\"時刻\",");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    // Time, class, name: the name is the third cell, after the class's empty one.
+    std::size_t name_at = lines[i + 1].find(",\"\",") + 4;
+    ASSERT_NE(name_at, std::string::npos + 4) << lines[i + 1];
+    EXPECT_EQ(lines[i + 1].substr(name_at, cases[i].cell.size() + 1), cases[i].cell + ",") << lines[i + 1];
+  }
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(term.wait_exit(5000ms));
+}
+
+// A record may hold names an older server took (or another program wrote):
+// --report counts names that look the same as one pupil's, and a name with
+// nothing visible as no name, as the teacher's page shows them.
+TEST(RecordsBinary, TheReportTakesNamesAsTheTeachersPageShowsThem) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  {
+    PtyTerminal term;
+    int port = 0;
+    ASSERT_TRUE(start_server(term, file, port));
+    term.send_signal(SIGTERM);
+    ASSERT_TRUE(term.wait_exit(5000ms));
+  }
+  const std::vector<std::string> names = {"太郎", "太郎\uFE0F", "\u3164\u3164\u3164", "", "\u3164花子"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string id = std::to_string(i + 1), name = "'" + names[i] + "'";
+    sqltest::exec(file, "INSERT INTO sessions (id, class, name, started) VALUES (" + id + ", '', " + name +
+                            ", '2026-01-01T12:00:00.000Z')");
+    sqltest::exec(file,
+                  "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc,"
+                  " answer, correct, wrong_form, wrong_x2, wrong_x, wrong_constant) VALUES (" +
+                      id + ", '2026-01-01T12:00:0" + id + ".000Z', '', " + name +
+                      ", 'case1', 1, 1, 1, 5, 6, '(x＋2)(x＋3)', 1, 0, 0, 0, 0)");
+  }
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--report", file};
+  cmdtest::Result r = cmdtest::run(argv);
+  ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+  // Each pupil's line: class, name, sessions, answers.
+  std::map<std::string, std::string> counts;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string klass, name, sessions, answers;
+    if (words >> klass >> name >> sessions >> answers && klass == "（なし）")
+      counts[name] = sessions + " " + answers;
+  }
+  EXPECT_EQ(counts,
+            (std::map<std::string, std::string>{{"太郎", "2 2"}, {"（名前なし）", "2 2"}, {"花子", "1 1"}}))
+      << r.out;
 }
 
 }  // namespace
