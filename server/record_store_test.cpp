@@ -223,29 +223,43 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
   }
 }
 
-TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOn) {
+// Another program holding the file locked: the answers wait, in order, and
+// are written once it lets go; standard error says when writing stopped
+// and when it went on.
+TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOnAndWhatWaitedIsWrittenAfter) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db";
-  web::RecordStore store(file, web::RecordStore::Settings{std::chrono::milliseconds(20)});
+  web::RecordStore::Settings settings{std::chrono::milliseconds(20)};
+  settings.retry_every = std::chrono::milliseconds(10);
+  web::RecordStore store(file, settings);
   web::Pupil p{1, "", "山田"};
   store.joined(p, kNoon);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i)
-    store.judged(p, judged(kNoon + i, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  std::string said = testing::internal::GetCapturedStderr();
+  for (int i = 1; i <= 3; ++i)
+    store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  p.name = "山田 花子";  // written after what waits before it
+  store.judged(p, judged(kNoon + 4, "case1", 1, 4, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   EXPECT_TRUE(store.failed());
+  EXPECT_TRUE(store.behind());
+  EXPECT_EQ(store.waiting(), 5u) << "four answers and a name";
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "solnika: cannot write a 展開 to the record " + file +
-                      ": database is locked; the drills go on without it\n");
+                      ": database is locked; the drills go on, and what they give waits to be written\n");
+  EXPECT_EQ(rows(file, "SELECT count(*) FROM expansions"), (Rows{{"0"}}));
+  testing::internal::CaptureStderr();
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  // Once the file can be written again, the answers are kept again.
-  testing::internal::CaptureStderr();
-  store.judged(p, judged(kNoon + 10, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(rows(file, "SELECT question FROM expansions"), (Rows{{"2"}}));
+  for (int n = 0; n < 5000 && store.behind(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(store.behind());
+  store.judged(p, judged(kNoon + 10, "case1", 1, 5, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "solnika: writing to the record " + file + " again: 4 answers that waited are in it\n");
+  EXPECT_EQ(rows(file, "SELECT question, name FROM expansions ORDER BY id"),
+            (Rows{{"1", "山田"}, {"2", "山田"}, {"3", "山田"}, {"4", "山田 花子"}, {"5", "山田 花子"}}));
+  EXPECT_EQ(rows(file, "SELECT name FROM sessions"), (Rows{{"山田 花子"}}));
 }
 
 // --threads: sessions on several threads write at once; none is lost.

@@ -148,7 +148,9 @@ std::string Roster::summary_json(const Class& c) const {
   json by = json::array();
   for (const auto& [what, n] : c.summary)
     by.push_back({{"drill", what.first}, {"level", what.second}, {"right", n.right}, {"answers", n.answers}});
-  return dumped(json{{"by_drill", by}});
+  // The records' state goes with it, looked at as often: every class's
+  // teacher hears that answers wait for the file.
+  return dumped(json{{"by_drill", by}, {"record_behind", also_ && also_->behind()}});
 }
 
 std::string Roster::add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,7 +20,9 @@
 #include "tests/support/drill_screen.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/sqlite_rows.h"
+#include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
 
@@ -458,6 +461,81 @@ TEST(RecordsBinary, TheReportTakesNamesAsTheTeachersPageShowsThem) {
   EXPECT_EQ(counts,
             (std::map<std::string, std::string>{{"太郎", "2 2"}, {"（名前なし）", "2 2"}, {"花子", "1 1"}}))
       << r.out;
+}
+
+// The record on a file system that fills up during the lesson: the drills
+// go on, the answers wait, the teacher's page says the record is behind,
+// and once there is room again every answer is in the file, in order and
+// once; standard error says when writing stopped and when it went on.
+TEST(RecordsBinary, AFullDiskLosesNoAnswerAndTheTeacherHearsOfIt) {
+  cmdtest::ScratchDir dir;
+  const std::string small = dir.path() + "/small", key_file = dir.path() + "/teacher.key";
+  std::filesystem::create_directory(small);
+  fstest::SmallFileSystem disk(small, 512);
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  const std::string file = small + "/record.db";
+  PtyTerminal term(50, 250);  // each line of standard error in one
+  term.start(disk.inside({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file,
+                          "--teacher-key-file", key_file}));
+  ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+  const int port = wstest::printed_port(term.screen_text());
+  ASSERT_GT(port, 0) << term.screen_text();
+  wstest::TeacherClient teacher;
+  ASSERT_TRUE(teacher.open(port, "", cmdtest::read_file(key_file).substr(0, 32)));
+  auto behind = [&] { return teacher.summary.is_object() && teacher.summary.value("record_behind", false); };
+  ASSERT_TRUE(teacher.read_until([&] { return teacher.roster.has_value(); }));
+  EXPECT_FALSE(behind());
+
+  Pupil pupil;
+  ASSERT_TRUE(pupil.start(port));
+  Rows expected;
+  auto answer = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!expected.empty()) {
+        ASSERT_TRUE(pupil.next());
+      }
+      e2e::Quadratic p;
+      std::string said;
+      const bool right = expected.size() % 3 != 1;
+      ASSERT_TRUE(pupil.answer(right, p, said));
+      expected.push_back({right ? "1" : "0", std::to_string(p.b), std::to_string(p.c)});
+    }
+  };
+  answer(2);
+  ASSERT_TRUE(disk.fill());
+  // The file's own room (its WAL's frames) takes a few; then the disk refuses.
+  const std::size_t before_full = expected.size();
+  for (int n = 0; n < 40 && !behind(); ++n) {
+    answer(1);
+    teacher.settle(300ms);
+  }
+  ASSERT_TRUE(behind()) << "the teacher's page is told";
+  answer(5);  // the drill goes on
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(term.wait_for_text(
+      "solnika: cannot write a 展開 to the record " + file +
+          ": database or disk is full; the drills go on, and what they give waits to be written",
+      5000ms))
+      << term.screen_text();
+  EXPECT_GT(expected.size(), before_full + 5);
+
+  ASSERT_TRUE(disk.free());
+  ASSERT_TRUE(teacher.read_until([&] { return !behind(); }, 10000ms)) << "the page hears when it is written";
+  EXPECT_TRUE(term.wait_for_text("solnika: writing to the record " + file + " again: ", 5000ms))
+      << term.screen_text();
+  answer(2);
+  ASSERT_FALSE(HasFailure());
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(pupil.wait_closed());
+  EXPECT_TRUE(teacher.ws().wait_closed(5000ms));
+  ASSERT_TRUE(term.wait_exit(5000ms));
+  EXPECT_FALSE(term.find_text("could not be written")) << term.screen_text();
+
+  const std::string kept = dir.path() + "/kept.db";
+  ASSERT_TRUE(disk.copy_out("record.db", kept));
+  EXPECT_EQ(sqltest::rows(kept, "SELECT correct, pb, pc FROM expansions ORDER BY id"), expected);
+  EXPECT_EQ(sqltest::rows(kept, "SELECT count(DISTINCT session), count(session) FROM expansions"),
+            (Rows{{"1", std::to_string(expected.size())}}));
 }
 
 }  // namespace

@@ -556,8 +556,8 @@ TEST_F(TeacherBrowser, TheRecordSavedFromThePageIsTheAnswersGiven) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     EXPECT_NE(rows[i].find("さくら"), std::string::npos) << rows[i];
     EXPECT_EQ(rows[i].find("ひろし"), std::string::npos) << rows[i];
-    right += rows[i].find(",正解,") != std::string::npos;
-    wrong += rows[i].find(",不正解,") != std::string::npos;
+    right += rows[i].find(",\"正解\",") != std::string::npos;
+    wrong += rows[i].find(",\"不正解\",") != std::string::npos;
   }
   EXPECT_EQ(right, 1) << csv;
   EXPECT_EQ(wrong, 2) << csv;

@@ -341,12 +341,15 @@ TEST(TeacherRoster, TilesAndSummaryCountTheAnswersOfTheTeachersOwnClass) {
   EXPECT_EQ(ta.tiles[s2]["last"], "right");
   EXPECT_EQ(ta.tiles.size(), 2u) << "class B's pupil is not among them";
   EXPECT_EQ(ta.summary, json::parse(R"({"by_drill":[{"drill":"case1","level":1,"right":1,"answers":3},
-                                                     {"drill":"case2","level":1,"right":1,"answers":1}]})"));
+                                                     {"drill":"case2","level":1,"right":1,"answers":1}],
+                                                     "record_behind":false})"));
   ASSERT_TRUE(tb.read_until([&] { return counts(tb.tiles.begin()->second) == std::make_pair(0, 1); }));
   tb.settle(300ms);
   EXPECT_EQ(tb.tiles.size(), 1u);
   EXPECT_EQ(tb.tiles.begin()->second["name"], "うみ");
-  EXPECT_EQ(tb.summary, json::parse(R"({"by_drill":[{"drill":"case1","level":1,"right":0,"answers":1}]})"));
+  EXPECT_EQ(tb.summary,
+            json::parse(
+                R"({"by_drill":[{"drill":"case1","level":1,"right":0,"answers":1}],"record_behind":false})"));
 
   // A pupil that ends the drill is gone from the tiles; one whose page
   // dropped waits, not connected, until it resumes.

@@ -175,6 +175,8 @@ inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
 inline constexpr char kPageTeacherRecordsNone[] =
     "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
+// While answers wait for the record's file (a full disk, say).
+inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
 
 struct PageText {
   const char* key;
@@ -249,6 +251,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
+    {"teacherRecordBehind", kPageTeacherRecordBehind},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},
