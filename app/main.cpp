@@ -12,11 +12,11 @@
 #include "backends/terminal.h"
 #include "drill/palette.h"
 #include "forms/registry.h"
+#include "record/record_report.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
-#include "server/record_report.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {

@@ -53,8 +53,8 @@
 
 #include "backends/headless.h"
 #include "forms/registry.h"
-#include "server/protocol.h"
-#include "server/record_sql.h"
+#include "record/record_sql.h"
+#include "session/protocol.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;

@@ -3,7 +3,7 @@
 # index.html is served as "/", every other file under its own name; each
 # gets its content type and an entity tag of its content.
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
-set(body "// Made by cmake/embed_assets.cmake from the page of server/web/; do not edit.\n#include \"server/web_assets.h\"\n\nnamespace web {\n\nnamespace {\n")
+set(body "// Made by cmake/embed_assets.cmake from the page of pages/; do not edit.\n#include \"server/web_assets.h\"\n\nnamespace web {\n\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(input ${INPUTS})

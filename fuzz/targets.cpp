@@ -16,8 +16,8 @@
 #include "runtime/music.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
-#include "server/protocol.h"
-#include "server/web_session.h"
+#include "session/protocol.h"
+#include "session/web_session.h"
 
 namespace fuzz {
 

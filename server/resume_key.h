@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "server/protocol.h"
+#include "session/protocol.h"
 
 namespace web {
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "record/record_csv.h"
+#include "record/record_store.h"
 #include "runtime/clock_random.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
-#include "server/record_csv.h"
-#include "server/record_store.h"
 #include "server/server.h"
 
 namespace web {

@@ -25,11 +25,12 @@
 #include "server/handed_over_stream.h"
 #include "server/http_pages.h"
 #include "server/origin.h"
-#include "server/plain_text.h"
-#include "server/protocol.h"
 #include "server/rate_limit.h"
+#include "server/records_response.h"
 #include "server/resume_key.h"
-#include "server/roster.h"
+#include "session/plain_text.h"
+#include "session/protocol.h"
+#include "teacher/roster.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -840,7 +841,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     std::size_t question = target.find('?');
     ClassPath where = split_class_path(target.substr(0, question));
     if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/records.csv")
-      return respond(records_download(
+      return respond(records_response(
           req, question == std::string_view::npos ? std::string_view() : target.substr(question + 1),
           where.code, server_->key, server_->config.write_records));
     respond(answer(req));

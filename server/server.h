@@ -17,10 +17,10 @@
 
 #include "runtime/clock_random.h"
 #include "server/limits.h"
-#include "server/pupil_events.h"
-#include "server/records_download.h"
-#include "server/teacher_key.h"
-#include "server/web_session.h"
+#include "session/pupil_events.h"
+#include "session/web_session.h"
+#include "teacher/records_download.h"
+#include "teacher/teacher_key.h"
 
 namespace web {
 

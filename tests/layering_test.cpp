@@ -144,4 +144,49 @@ TEST(Layering, APlantedViolationFails) {
   fs::remove_all(root);
 }
 
+// The server's rooms under the real table: neither the record nor the
+// session reaches into the network server, and the session reaches neither
+// the record nor the teacher's side, which may use both.
+TEST(Layering, TheServerRoomsKeepApartUnderTheRealTable) {
+  const fs::path root =
+      fs::temp_directory_path() /
+      ("solnika_rooms_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(fs::path(SOLNIKA_SOURCE_DIR) / "layers.txt", root / "layers.txt");
+  auto write = [&](const std::string& path, const std::string& text) {
+    fs::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
+  };
+  write("teacher/roster.h", "#include \"session/pupil_events.h\"\n#include \"record/record_store.h\"\n");
+  write("server/server.cpp", "#include \"teacher/roster.h\"\n#include \"record/record_csv.h\"\n");
+  write("record/record_store.h", "#include \"session/pupil_events.h\"\n");
+  write("session/server_test.cpp", "#include \"server/server.h\"\n");
+  EXPECT_TRUE(violations(root).empty()) << joined(violations(root));
+
+  struct Planted {
+    const char* file;
+    const char* include;
+    const char* says;
+  };
+  const Planted planted[] = {
+      {"record/record_csv.cpp", "server/server.h", "record may not include from server"},
+      {"session/web_session.cpp", "server/limits.h", "session may not include from server"},
+      {"session/protocol.cpp", "record/record_sql.h", "session may not include from record"},
+      {"session/announcement.cpp", "teacher/roster.h", "session may not include from teacher"},
+      {"record/record_store.cpp", "teacher/teacher_key.h", "record may not include from teacher"},
+      {"teacher/roster.cpp", "server/http_pages.h", "teacher may not include from server"},
+  };
+  for (const Planted& p : planted) {
+    write(p.file, std::string("#include \"") + p.include + "\"\n");
+    std::vector<std::string> found = violations(root);
+    ASSERT_EQ(found.size(), 1u) << p.file << "\n" << joined(found);
+    EXPECT_NE(found[0].find(std::string(p.file) + ":1: " + p.include + " (" + p.says + ")"),
+              std::string::npos)
+        << found[0];
+    fs::remove(root / p.file);
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace

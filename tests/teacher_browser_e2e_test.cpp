@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "record/record_csv.h"
+#include "record/record_store.h"
 #include "runtime/clock_random.h"
 #include "runtime/input.h"
 #include "runtime/text.h"
-#include "server/record_csv.h"
-#include "server/record_store.h"
 #include "tests/support/chromium.h"
 #include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"

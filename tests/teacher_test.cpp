@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/plain_text.h"
 #include "server/web_assets.h"
+#include "session/plain_text.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
 #include "tests/support/page_play.h"

@@ -34,7 +34,7 @@ add_executable(solnika_unit_tests
   app/options_test.cpp
   tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
-target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_web GTest::gtest_main)
+target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_session GTest::gtest_main)
 
 add_executable(solnika_e2e_tests
   backends/terminal_test.cpp backends/terminal_codes_test.cpp backends/screen_writer_test.cpp
@@ -55,8 +55,10 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::g
 # The browser tests drive Chromium through the DevTools protocol, whose JSON
 # nlohmann-json reads; nginx is started by its test.
 add_executable(solnika_web_tests
-  server/protocol_test.cpp server/origin_test.cpp server/allowed_hosts_test.cpp server/web_session_test.cpp
-  server/qr_text_test.cpp server/record_store_test.cpp server/plain_text_test.cpp server/teacher_key_test.cpp
+  session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
+  record/record_store_test.cpp
+  teacher/teacher_key_test.cpp
+  server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp
   tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
   tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp
   tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp

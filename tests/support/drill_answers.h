@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/input.h"
-#include "server/protocol.h"
+#include "session/protocol.h"
 
 namespace e2e {
 

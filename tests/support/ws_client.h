@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/protocol.h"
+#include "session/protocol.h"
 
 namespace wstest {
 

@@ -1,0 +1,81 @@
+#include "record/record_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "record/record_schema.h"
+#include "record/record_sql.h"
+#include "record/record_store.h"
+
+namespace web {
+
+RecordReader::RecordReader(const std::string& path) : path_(path) {
+  auto refuse = [&](const std::string& why) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw RecordError(why);
+  };
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) refuse("cannot open " + path_ + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) refuse("cannot open " + path_ + ": " + std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK)
+    refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(db_, 1000);
+  records::Inspection holds = records::inspect(db_);
+  if (holds.holds != records::Holds::kRecord) refuse(records::refusal(path_, holds));
+}
+
+RecordReader::~RecordReader() { sqlite3_close(db_); }
+
+void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                              const std::function<void(const RecordedExpansion&)>& each) const {
+  sql::Statement s(
+      db_,
+      "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+      " wrong_x2, wrong_x, wrong_constant FROM expansions"
+      " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"
+      " ORDER BY time, id");
+  if (!s.ok()) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  if (day) s.bind(1, utc_text(day->from)).bind(2, utc_text(day->to));
+  if (class_code) s.bind(3, *class_code);
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    RecordedExpansion e;
+    e.unix_ms = unix_ms_of(s.text(0)).value_or(0);
+    e.class_code = s.text(1);
+    e.name = s.text(2);
+    e.drill = s.text(3);
+    e.level = static_cast<int>(s.integer(4));
+    e.question = static_cast<int>(s.integer(5));
+    e.pa = static_cast<int>(s.integer(6));
+    e.pb = static_cast<int>(s.integer(7));
+    e.pc = static_cast<int>(s.integer(8));
+    e.answer = s.text(9);
+    e.correct = s.integer(10) != 0;
+    e.wrong_form = s.integer(11) != 0;
+    e.wrong = {s.integer(12) != 0, s.integer(13) != 0, s.integer(14) != 0};
+    each(e);
+  }
+  if (rc != SQLITE_DONE) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+}
+
+void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
+  sql::Statement s(db_, "SELECT class, name, started, ended FROM sessions ORDER BY started, id");
+  if (!s.ok()) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    RecordedSession r;
+    r.class_code = s.text(0);
+    r.name = s.text(1);
+    r.started = unix_ms_of(s.text(2)).value_or(0);
+    if (!s.is_null(3)) r.ended = unix_ms_of(s.text(3));
+    each(r);
+  }
+  if (rc != SQLITE_DONE) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+}
+
+}  // namespace web

@@ -1,0 +1,55 @@
+// A record file opened read-only, apart from the server that writes it
+// (WAL lets it read while the server writes): what the CSV and
+// solnika --report read. Needs no lock.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "record/record_time.h"
+
+namespace web {
+
+struct RecordedExpansion {
+  std::int64_t unix_ms = 0;
+  std::string class_code, name, drill;
+  int level = 0, question = 0;
+  int pa = 0, pb = 0, pc = 0;
+  std::string answer;
+  bool correct = false;
+  bool wrong_form = false;  // every coefficient right, not the answer's form
+  std::array<bool, 3> wrong{};
+};
+
+struct RecordedSession {
+  std::string class_code, name;
+  std::int64_t started = 0;
+  std::optional<std::int64_t> ended;
+};
+
+class RecordReader {
+ public:
+  // Throws RecordError when FILE cannot be opened or holds no record of
+  // this program's version.
+  explicit RecordReader(const std::string& path);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // In the order they were judged; within `day` only, when given, and of
+  // one class only, when given. Throws RecordError when reading fails.
+  void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                  const std::function<void(const RecordedExpansion&)>& each) const;
+  void sessions(const std::function<void(const RecordedSession&)>& each) const;
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace web

@@ -1,0 +1,127 @@
+#include "record/record_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "record/record_csv.h"
+#include "record/record_store.h"
+#include "runtime/text.h"
+#include "session/plain_text.h"
+#include "texts/texts.h"
+
+namespace web {
+
+namespace {
+
+struct Tally {
+  int right = 0, answers = 0;
+};
+
+struct PupilTally {
+  int sessions = 0;
+  Tally all;
+  std::int64_t last = 0;
+  std::map<std::pair<std::string, int>, Tally> by_drill;  // (form, level)
+};
+
+// What the record holds is shown as text: a control character in it (the
+// file may come from anywhere) never reaches the terminal as one.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (char32_t c : rt::utf8_decode(text)) out += rt::is_printable(c) ? rt::utf8_encode(c) : "?";
+  return out;
+}
+
+std::string pad_right(const std::string& text, int width) {
+  return text + std::string(static_cast<std::size_t>(std::max(0, width - rt::text_width(text))), ' ');
+}
+std::string pad_left(const std::string& text, int width) {
+  return std::string(static_cast<std::size_t>(std::max(0, width - rt::text_width(text))), ' ') + text;
+}
+
+// Drills in the start menu's order, then any other.
+int drill_order(const std::string& form) {
+  int i = 0;
+  for (const texts::DrillName& d : texts::kDrillNames) {
+    if (form == d.form) return i;
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string report_text(const RecordReader& record, const std::string& path) {
+  std::map<std::pair<std::string, std::string>, PupilTally> pupils;  // (class, name)
+  record.sessions([&](const RecordedSession& s) {
+    // Names that look the same are one pupil's, as on the teacher's page.
+    PupilTally& p = pupils[{s.class_code, name_as_shown(s.name)}];
+    ++p.sessions;
+    p.last = std::max({p.last, s.started, s.ended.value_or(0)});
+  });
+  record.expansions(std::nullopt, std::nullopt, [&](const RecordedExpansion& e) {
+    PupilTally& p = pupils[{e.class_code, name_as_shown(e.name)}];
+    for (Tally* t : {&p.all, &p.by_drill[{e.drill, e.level}]}) {
+      ++t->answers;
+      t->right += e.correct;
+    }
+    p.last = std::max(p.last, e.unix_ms);
+  });
+  std::string out = std::string(texts::kReportTitle) + " " + shown(path) + "\n";
+  if (pupils.empty()) return out + texts::kReportEmpty + "\n";
+
+  using Row = std::vector<std::string>;
+  std::vector<Row> rows = {{texts::kReportClass, texts::kReportName, texts::kReportSessions,
+                            texts::kReportAnswers, texts::kReportRight, texts::kReportWrong,
+                            texts::kReportLastSeen}};
+  for (const auto& [who, p] : pupils)
+    rows.push_back({who.first.empty() ? texts::kReportDefaultClass : shown(who.first),
+                    who.second.empty() ? texts::kReportNoName : shown(who.second), std::to_string(p.sessions),
+                    std::to_string(p.all.answers), std::to_string(p.all.right),
+                    std::to_string(p.all.answers - p.all.right), local_text(p.last)});
+  std::vector<int> width(rows.front().size(), 0);
+  for (const Row& r : rows)
+    for (std::size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], rt::text_width(r[i]));
+  auto line = [&](const Row& r) {
+    std::string l;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (i) l += "  ";
+      // Names on the left, counts on the right.
+      l += (i < 2 || i + 1 == r.size()) ? pad_right(r[i], width[i]) : pad_left(r[i], width[i]);
+    }
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    return l + "\n";
+  };
+  out += line(rows.front());
+  std::size_t row = 1;
+  for (const auto& [who, p] : pupils) {
+    out += line(rows[row++]);
+    std::vector<std::pair<std::pair<std::string, int>, Tally>> drills(p.by_drill.begin(), p.by_drill.end());
+    std::stable_sort(drills.begin(), drills.end(), [](const auto& a, const auto& b) {
+      return std::make_tuple(drill_order(a.first.first), a.first.second) <
+             std::make_tuple(drill_order(b.first.first), b.first.second);
+    });
+    for (const auto& [drill, t] : drills)
+      out += "    " + shown(drill_name(drill.first)) + " " + texts::kLevel + std::to_string(drill.second) +
+             "  " + texts::kReportRight + " " + std::to_string(t.right) + texts::kReportOutOf +
+             std::to_string(t.answers) + "\n";
+  }
+  return out;
+}
+
+int report(const std::string& path) {
+  try {
+    RecordReader reader(path);
+    std::string text = report_text(reader, path);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  } catch (const RecordError& e) {
+    std::fprintf(stderr, "solnika: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,113 @@
+#include "record/record_schema.h"
+
+#include "record/record_sql.h"
+
+namespace web::records {
+
+const char kCreateTables[] =
+    "CREATE TABLE sessions ("
+    " id INTEGER PRIMARY KEY,"
+    " class TEXT NOT NULL,"  // the class code, '' for the default class
+    " name TEXT NOT NULL,"   // as the pupil gave it, '' when none
+    " started TEXT NOT NULL,"
+    " ended TEXT"  // NULL while it runs, or when the server was killed
+    ");"
+    "CREATE TABLE expansions ("
+    " id INTEGER PRIMARY KEY,"
+    " session INTEGER REFERENCES sessions(id),"
+    " time TEXT NOT NULL,"
+    " class TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " drill TEXT NOT NULL,"  // the form: case1, case2, case3, nii
+    " level INTEGER NOT NULL,"
+    " question INTEGER NOT NULL,"  // 第N問 of the level
+    " pa INTEGER NOT NULL, pb INTEGER NOT NULL, pc INTEGER NOT NULL,"
+    " answer TEXT NOT NULL,"  // the answer row as the pupil saw it
+    " correct INTEGER NOT NULL,"
+    " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
+    " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL"
+    ");"
+    "CREATE INDEX expansions_by_time ON expansions(time);"
+    "PRAGMA user_version = 1;"
+    "PRAGMA application_id = 1399811182;";
+static_assert(kSchemaVersion == 1 && kApplicationId == 1399811182, "kCreateTables sets both");
+
+namespace {
+
+Holds of_error(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+      return Holds::kNotADatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Holds::kLocked;
+    default:
+      return Holds::kUnreadable;
+  }
+}
+
+}  // namespace
+
+Inspection inspect(sqlite3* db) {
+  Inspection out;
+  auto failed = [&](int code) {
+    out.holds = of_error(code);
+    out.error = sqlite3_errstr(code);
+    return out;
+  };
+  // The first read of the file: a file of anything else fails here.
+  sql::Statement tables(db, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+  if (!tables.ok()) return failed(tables.prepare_status());
+  bool sessions = false, expansions = false, any = false;
+  int rc;
+  while ((rc = tables.step()) == SQLITE_ROW) {
+    std::string name = tables.text(0);
+    any = true;
+    sessions |= name == "sessions";
+    expansions |= name == "expansions";
+  }
+  if (rc != SQLITE_DONE) return failed(rc);
+  auto pragma = [&](const char* text, int& value) {
+    sql::Statement s(db, text);
+    int r = s.ok() ? s.step() : s.prepare_status();
+    if (r != SQLITE_ROW) return r;
+    value = static_cast<int>(s.integer(0));
+    return SQLITE_OK;
+  };
+  int version = 0, application = 0;
+  if ((rc = pragma("PRAGMA user_version", version)) != SQLITE_OK) return failed(rc);
+  if ((rc = pragma("PRAGMA application_id", application)) != SQLITE_OK) return failed(rc);
+  if (!any && version == 0 && application == 0) {
+    out.holds = Holds::kNothing;
+  } else if (application != kApplicationId || !sessions || !expansions) {
+    out.holds = Holds::kOtherTables;
+  } else if (version != kSchemaVersion) {
+    out.holds = Holds::kOtherVersion;
+    out.version = version;
+  } else {
+    out.holds = Holds::kRecord;
+  }
+  return out;
+}
+
+std::string refusal(const std::string& path, const Inspection& why) {
+  switch (why.holds) {
+    case Holds::kNotADatabase:
+      return path + " is not a solnika record (not an SQLite database)";
+    case Holds::kOtherTables:
+      return path + " is not a solnika record (an SQLite database of other tables)";
+    case Holds::kOtherVersion:
+      return path + " is a solnika record of version " + std::to_string(why.version) +
+             "; this solnika reads version " + std::to_string(kSchemaVersion);
+    case Holds::kLocked:
+      return path + " is locked by another program";
+    case Holds::kNothing:
+      return path + " holds no record yet";
+    case Holds::kRecord:
+    case Holds::kUnreadable:
+      break;
+  }
+  return "cannot read " + path + ": " + why.error;
+}
+
+}  // namespace web::records

@@ -1,0 +1,18 @@
+// The HTTP answer to a teacher's page asking for its class's record as CSV
+// (teacher/records_download.h decides what it gets).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/http_pages.h"
+#include "teacher/records_download.h"
+
+namespace web {
+
+// 405 for a method but GET and HEAD, 401 without the right key, 404 without
+// a record, 400 for another scope, else the CSV as a file to save.
+Response records_response(const Request& req, std::string_view query, const std::string& class_code,
+                          const TeacherKey& key, const RecordsWriter& write);
+
+}  // namespace web

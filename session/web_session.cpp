@@ -1,0 +1,152 @@
+#include "session/web_session.h"
+
+#include <random>
+
+#include "forms/registry.h"
+#include "session/announcement.h"
+#include "session/plain_text.h"
+#include "texts/texts.h"
+
+namespace web {
+
+SessionDeps system_deps() {
+  SessionDeps d{std::make_unique<rt::SeededRandom>(), std::make_unique<rt::SystemClock>()};
+  // Drills seed from the clock's seconds: without a start of their own, two
+  // pupils opening a drill in the same second would get the same problems.
+  std::random_device device;
+  d.random->seed(static_cast<double>(device() >> 1));
+  return d;
+}
+
+WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
+    : deps_(std::move(deps)),
+      display_(relay_),
+      sound_(relay_, mute),
+      runtime_(display_, sound_, *deps_.random, *deps_.clock) {
+  relay_.to = &out;
+  forms::register_forms(runtime_, &drill_);
+}
+
+void WebSession::attach(Outbox& out) {
+  relay_.to = &out;
+  sound_.audio_lost();
+  focus_index_ = -2;  // told again
+  display_.repaint();
+  runtime_.present();
+}
+
+void WebSession::notice(const std::string& text) {
+  if (runtime_.ended()) return;
+  relay_.holding = true;
+  runtime_.notice(text);
+  after_event();
+  relay_.release();
+}
+
+void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole) {
+  std::lock_guard<std::mutex> lock(relay_.taps_mutex);
+  if (whole) tap->screen(display_.whole_screen());
+  relay_.taps.push_back(tap);
+  relay_.tapped = true;
+}
+
+void WebSession::remove_tap(const ScreenTap* tap) {
+  std::lock_guard<std::mutex> lock(relay_.taps_mutex);
+  std::erase_if(relay_.taps, [&](const std::shared_ptr<ScreenTap>& t) { return t.get() == tap; });
+  relay_.tapped = !relay_.taps.empty();
+}
+
+WebSession::~WebSession() {
+  if (events_) events_->left(pupil_, deps_.clock->unix_ms());
+}
+
+void WebSession::start() {
+  if (events_) events_->joined(pupil_, deps_.clock->unix_ms());
+  runtime_.show("Kaisi");
+  runtime_.present();
+  after_event();
+}
+
+void WebSession::receive(const ClientMessage& m) {
+  if (runtime_.ended()) return;
+  if (std::holds_alternative<AudioReadyMessage>(m)) {
+    sound_.audio_ready();
+    return;
+  }
+  if (const auto* n = std::get_if<NameMessage>(&m)) {
+    // A name that would not show as what it says is ignored: the old one stays.
+    std::optional<std::string> name = plain_text(n->utf8, kMaxNameChars);
+    if (name && *name != pupil_.name) {
+      pupil_.name = std::move(*name);
+      if (events_) events_->renamed(pupil_, deps_.clock->unix_ms());
+    }
+    return;
+  }
+  if (std::holds_alternative<ResizeMessage>(m)) {
+    // The page laid itself out anew: it gets the whole screen.
+    display_.repaint();
+    runtime_.present();
+  }
+  relay_.holding = true;
+  for (const rt::InputEvent& e : to_events(m)) {
+    if (e.key == rt::Key::Redraw) display_.repaint();
+    runtime_.dispatch(e);
+    if (runtime_.ended()) break;
+  }
+  after_event();
+  relay_.release();
+}
+
+// After each message: the end, or what the live region is to say.
+void WebSession::after_event() {
+  if (runtime_.ended()) {
+    if (!end_sent_) relay_.send(encode_end(EndReason::ProgramEnded, texts::kProgramEnded));
+    end_sent_ = true;
+    return;
+  }
+  // 展開 sounds the scale or the tone each time: a verdict is said again
+  // when pressed again, even if it came out the same.
+  std::optional<drill::Verdict> v = shown_verdict(runtime_, drill_);
+  bool sounded = sound_.take_requested();
+  if (v && sounded) tell_judged(*v);
+  std::string said;
+  if (v && (sounded || v != verdict_)) {
+    said = verdict_text(*v);
+    announce(said);
+  }
+  verdict_ = v;
+  // A message box is read out once, when it opens (unless the verdict said it).
+  bool modal = runtime_.modal_open();
+  if (modal && !modal_said_ && runtime_.modal_text() != said) announce(runtime_.modal_text());
+  modal_said_ = modal;
+  // A move of the focus is told apart from the verdicts, so neither is lost.
+  const rt::Form* form = runtime_.active();
+  int index = form ? form->focus_index() : -1;
+  if (form != focus_form_ || index != focus_index_) {
+    focus_form_ = form;
+    focus_index_ = index;
+    relay_.send(encode_focus(focus_text(runtime_)));
+  }
+}
+
+void WebSession::tell_judged(const drill::Verdict& v) {
+  const drill::DrillForm* d = drill_.drill(runtime_);
+  if (!events_ || !d) return;
+  const drill::DrillState& s = d->state();
+  Judged j;
+  j.unix_ms = deps_.clock->unix_ms();
+  j.drill = d->form_name();
+  j.level = s.level;
+  j.question = s.question_count();
+  j.pa = s.pa;
+  j.pb = s.pb;
+  j.pc = s.pc;
+  j.answer = d->answer_as_shown();
+  j.verdict = v;
+  j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
+  events_->judged(pupil_, j);
+}
+
+void WebSession::announce(const std::string& text) { relay_.send(encode_announce(text)); }
+
+}  // namespace web

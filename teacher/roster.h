@@ -1,0 +1,130 @@
+// The teacher's view of each class: a tile per pupil (name, drill and
+// level, answers, the last verdict, the last key, whether the pupil needs
+// help) and a summary per drill and level, kept from the sessions' events
+// and sent to the class's teachers as JSON (server/PROTOCOL.md).
+//
+// Sessions tell it of their pupils on their own strands, on any thread:
+// what it keeps is under one mutex, held only briefly. A key costs a
+// session one atomic store (PupilLink::note_key); what the key changed is
+// looked at only while a teacher watches, four times a second, so a tile
+// goes out at most that often, in its latest state.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/clock_random.h"
+#include "session/pupil_events.h"
+#include "session/web_session.h"
+
+namespace web {
+
+// A pupil's session as the roster reaches it; the server makes one per
+// session. Every call is safe from any thread.
+class PupilLink {
+ public:
+  virtual ~PupilLink() = default;
+  void note_key(std::int64_t unix_ms) { key_ms_.store(unix_ms, std::memory_order_relaxed); }
+  std::int64_t last_key_ms() const { return key_ms_.load(std::memory_order_relaxed); }  // 0: none yet
+  void set_connected(bool c) { connected_.store(c, std::memory_order_relaxed); }
+  bool connected() const { return connected_.load(std::memory_order_relaxed); }
+  // The pupil's screen for `tap` from now on, the whole screen first.
+  virtual void watch(const std::shared_ptr<ScreenTap>& tap) = 0;
+  virtual void unwatch(const ScreenTap* tap) = 0;
+  // A message box in the pupil's drill.
+  virtual void say(const std::string& text) = 0;
+
+ private:
+  std::atomic<std::int64_t> key_ms_{0};
+  std::atomic<bool> connected_{true};
+};
+
+// A teacher's socket as the roster feeds it. Safe from any thread.
+class TeacherFeed {
+ public:
+  virtual ~TeacherFeed() = default;
+  // Whether everything it was given has been written; until then the
+  // roster holds its tiles back (and sends their latest state once it is).
+  virtual bool ready() const = 0;
+  virtual void deliver(std::vector<std::string> texts) = 0;
+};
+
+class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
+ public:
+  // The tick runs on `strand`; `clock` (safe from any thread) says when it
+  // is; every event goes on to `also` too (the records), when given.
+  Roster(boost::asio::any_io_executor strand, std::shared_ptr<rt::Clock> clock, PupilEvents* also);
+
+  void joined(const Pupil& who, std::int64_t unix_ms) override;
+  void judged(const Pupil& who, const Judged& what) override;
+  void left(const Pupil& who, std::int64_t unix_ms) override;
+  void renamed(const Pupil& who, std::int64_t unix_ms) override;
+  // How the roster reaches the session of a pupil that joined.
+  void link(const Pupil& who, std::shared_ptr<PupilLink> link);
+
+  // A teacher of the class begins to watch: the roster message it is sent
+  // first (from then on, the tick feeds it).
+  std::string add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed);
+  void remove_teacher(const TeacherFeed* feed);
+  // The session of pupil `session` if it is of the class.
+  std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t session);
+  // Every pupil of the class.
+  std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
+  // No more ticks (the server stops).
+  void stop();
+
+  // The rules of need of help, in milliseconds.
+  static constexpr std::int64_t kTypingWithin = 60'000;
+  static constexpr std::int64_t kNoRightFor = 180'000;
+  static constexpr int kWrongInARow = 3;
+  static constexpr int kTickMs = 250;
+
+ private:
+  struct Tile {
+    std::string name;
+    std::string drill;
+    int level = 0, question = 0, right = 0, wrong = 0, wrong_in_a_row = 0;
+    int last = 0;  // 1 right, -1 wrong, 0 none yet
+    std::int64_t last_ms = 0;
+    std::int64_t since_ms = 0;  // joined, or the last right answer
+    std::shared_ptr<PupilLink> link;
+  };
+  struct Teacher {
+    std::shared_ptr<TeacherFeed> feed;
+    std::unordered_map<std::uint64_t, std::string> sent;  // each tile as last sent
+    std::vector<std::uint64_t> gone;
+    std::string summary_sent;
+  };
+  struct Count {
+    int right = 0, answers = 0;
+  };
+  struct Class {
+    std::map<std::uint64_t, Tile> tiles;
+    std::map<std::pair<std::string, int>, Count> summary;
+    std::vector<Teacher> teachers;
+  };
+
+  std::string tile_json(std::uint64_t session, const Tile& t, std::int64_t now) const;
+  std::string summary_json(const Class& c) const;
+  void start_ticking();  // under mutex_
+  void tick();
+  void drop_if_empty(const std::string& code);  // under mutex_
+
+  boost::asio::any_io_executor strand_;
+  std::shared_ptr<rt::Clock> clock_;
+  PupilEvents* also_;
+  std::mutex mutex_;
+  std::map<std::string, Class> classes_;
+  bool ticking_ = false, stopped_ = false;
+  boost::asio::steady_timer timer_;  // on strand_ only
+};
+
+}  // namespace web
