@@ -108,6 +108,7 @@ class DrillLink;
 // server's mutex; the drill itself is only ever used on its owner's strand.
 struct KeptSession {
   std::unique_ptr<WebSession> core;
+  std::string class_code;        // a key is taken up only on its own class's socket
   std::optional<ResumeKey> key;  // set once registered under it
   WsSession* owner = nullptr;    // the connection it talks to; none while it waits
   bool parked = false;           // holds a place of session_count of its own while it waits
@@ -276,7 +277,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   void end(EndReason reason, std::uint16_t code, const std::string& why) {
     if (closing_ || finished_) return;
     closing_ = true;
-    resumable_ = false;
+    forget_drill();
     end_by_ = SteadyClock::now() + limits_.handshake_timeout;
     watch_until(end_by_);
     // A teacher's page is told only by the close code.
@@ -306,6 +307,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
     last_activity_ = SteadyClock::now();
     if (teacher_) return accept_teacher();
     kept_ = std::make_shared<KeptSession>();
+    kept_->class_code = class_code_;
     kept_->owner = this;
     kept_->core = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
     Pupil who{++server_->last_session_id, class_code_, ""};
@@ -323,12 +325,17 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // the same rate. Called from inside a read, so the end comes after it.
   void on_control(websocket::frame_type kind) {
     if (kind == websocket::frame_type::close) {
-      // The stream answers a close with its code; one no endpoint may send
-      // (5000 and up) is not echoed: the connection is dropped instead.
+      // The stream answers a close with its code, and refuses the codes it
+      // knows to be reserved; one past the range of close codes (5000 and
+      // up) it would echo: it is answered as the protocol error it is. The
+      // close started here is the one the stream sends.
       std::uint16_t code = ws_.reason().code;
-      if (code >= 5000) {
-        error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+      if (code >= 5000 && !closing_) {
+        closing_ = close_started_ = true;
+        forget_drill();
+        ws_.async_close(
+            websocket::close_reason(websocket::close_code::protocol_error, "close code out of range"),
+            [self = shared_from_this()](error_code) { self->finish(); });
       }
       return;
     }
@@ -403,7 +410,9 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       return true;
     }
     auto it = s.kept.find(key_index(*m.resume));
-    if (it == s.kept.end() || !same_key(*it->second->key, *m.resume)) {
+    // Another class's key names no session of this class.
+    if (it == s.kept.end() || !same_key(*it->second->key, *m.resume) ||
+        it->second->class_code != class_code_) {
       lock.unlock();
       end(EndReason::Gone, close_code::kGone, "no session to resume");
       return false;
@@ -424,14 +433,29 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
       adopt(found);
       return true;
     }
-    // Its old connection has not noticed it dropped (a sleeping tablet): it
-    // lets it go on its own strand, then this one takes it up on its own.
     lock.unlock();
+    take_from(holder, found);
+    return false;
+  }
+
+  // The connection that holds the drill has not noticed its page dropped (a
+  // sleeping tablet), or is another page's that asked a moment before: it
+  // lets the drill go on its own strand, without a word, then this one
+  // takes it up on its own.
+  void take_from(const std::shared_ptr<WsSession>& holder, const std::shared_ptr<KeptSession>& found) {
     net::post(holder->executor(), [old = holder, self = shared_from_this(), found] {
       old->hand_over(found);
       net::post(self->executor(), [self, found] { self->take_over(found); });
     });
-    return false;
+  }
+
+  // The server ended this session: its key names nothing from now on,
+  // before its closing is done.
+  void forget_drill() {
+    resumable_ = false;
+    if (!kept_) return;
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->forget(kept_);
   }
 
   // Talks to the drill from now on: its key, then its whole screen.
@@ -452,7 +476,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   // On the old connection's strand: the drill goes to another connection,
   // and this one goes without a word.
   void hand_over(const std::shared_ptr<KeptSession>& found) {
-    if (kept_ != found) return;
+    // Ended meanwhile: it closes as it was going to, and its drill is gone.
+    if (kept_ != found || !resumable_) return;
     bool had = false;  // else this connection dropped it already, and it waits or is taken
     {
       std::lock_guard<std::mutex> lock(server_->mutex);
@@ -466,23 +491,28 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
 
   // On the new connection's strand, once the old one let the drill go.
   void take_over(const std::shared_ptr<KeptSession>& found) {
+    std::shared_ptr<WsSession> holder;
     {
       std::lock_guard<std::mutex> lock(server_->mutex);
-      bool lost = found->owner || !server_->kept.count(key_index(*found->key));
-      if (lost && !finished_) {
-        net::post(executor(), [self = shared_from_this()] {
-          self->end(EndReason::Gone, close_code::kGone, "no session to resume");
-        });
+      auto it = server_->kept.find(key_index(*found->key));
+      if (it == server_->kept.end() || it->second != found) {
+        // Ended or expired meanwhile: the key names no session now.
+        if (!finished_)
+          net::post(executor(), [self = shared_from_this()] {
+            self->end(EndReason::Gone, close_code::kGone, "no session to resume");
+          });
         return;
       }
-      if (lost) return;
       if (finished_) {
-        // Gone meanwhile too: the drill waits for the next try.
-        server_->park(found, executor());
+        // Gone meanwhile too: the drill waits for the next try, or is another's.
+        if (!found->owner) server_->park(found, executor());
         return;
       }
-      server_->take(found, this);
+      // Another page with the key took it up first: it lets it go in turn.
+      if (found->owner && found->owner != this) holder = found->owner->weak_from_this().lock();
+      if (!holder) server_->take(found, this);
     }
+    if (holder) return take_from(holder, found);
     adopt(found);
     read();
   }
@@ -507,7 +537,8 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   }
 
   void write_next() {
-    if (finished_) return;
+    // Once the closing handshake is under way nothing else goes out.
+    if (finished_ || close_started_) return;
     if (queue_.empty()) {
       if (!close_after_) {
         // Nothing left to write: an idle session keeps no timer but its idle timeout.

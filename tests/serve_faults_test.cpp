@@ -272,7 +272,8 @@ TEST(ServeFaults, AMessageTooLargeIsToldWhy) {
   EXPECT_TRUE(server.wait_sessions(0));
 }
 
-// A close with a code no endpoint may send is not echoed back.
+// A close with a code no endpoint may send is not echoed back: it is a
+// protocol error, answered with 1002.
 TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {
   TestServer server;
   for (int code : {5000, 65535, 4999}) {
@@ -284,7 +285,7 @@ TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {
     if (code < 5000) {
       EXPECT_EQ(page.ws().close_code(), code);
     } else {
-      EXPECT_NE(page.ws().close_code(), code);
+      EXPECT_EQ(page.ws().close_code(), web::close_code::kProtocol);
     }
   }
   EXPECT_TRUE(server.wait_sessions(0));
