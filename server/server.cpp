@@ -22,6 +22,7 @@
 
 #include "server/allowed_hosts.h"
 #include "server/class_path.h"
+#include "server/frame_length_check.h"
 #include "server/handed_over_stream.h"
 #include "server/http_pages.h"
 #include "server/origin.h"
@@ -355,7 +356,15 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   }
 
   void on_read(error_code ec) {
-    if (ec) return finish();
+    if (ec) {
+      // A frame that broke WebSocket, closed by the layer with 1002 or 1007,
+      // ends the session too: its key goes with it. (A page's own close,
+      // or a dropped connection, leaves the drill waiting for it.)
+      if (ec.category() == websocket::make_error_code(websocket::error::closed).category() &&
+          ec != websocket::error::closed)
+        forget_drill();
+      return finish();
+    }
     if (closing_) return;
     if (buffer_.size() > limits_.max_message)
       return end(EndReason::Refused, close_code::kTooBig, "message too large");
@@ -753,7 +762,7 @@ class WsSession : public std::enable_shared_from_this<WsSession>, public Outbox 
   std::shared_ptr<TeacherTap> tap_;
   std::uint64_t watch_number_ = 0;
   const Limits& limits_;
-  websocket::stream<HandedOverStream> ws_;
+  websocket::stream<FrameLengthCheck> ws_;
   beast::flat_buffer buffer_;
   net::steady_timer idle_, watchdog_;
   RateLimit rate_;   // over it, events are dropped (control frames end it)

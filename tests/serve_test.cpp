@@ -503,6 +503,37 @@ TEST(ServeResume, AnEndedSessionsKeyBringsNothingBackWhileItCloses) {
   }
 }
 
+// A frame that breaks WebSocket itself ends the session as well (the layer
+// closes it with 1002 or 1007): once closed, its key brings nothing back.
+TEST(ServeResume, ASessionClosedForBreakingWebSocketIsNotKeptForItsKey) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint16_t code;
+  };
+  const std::vector<Case> cases = {
+      {"an unmasked frame", std::string("\x82\x03\x01\x03\x00", 5), web::close_code::kProtocol},
+      {"a reserved bit", std::string("\xA2\x80\0\0\0\0", 6), web::close_code::kProtocol},
+      {"a length with its top bit set", std::string("\x82\xFF\x80\0\0\0\0\0\0\0\0\0\0\0", 14),
+       web::close_code::kProtocol},
+      {"text that is not UTF-8", std::string("\x81\x82\0\0\0\0\xC0\xAF", 8), 1007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    Resumable tab;
+    ASSERT_TRUE(tab.open(server.port()));
+    boost::asio::write(tab.page.ws().socket(), boost::asio::buffer(c.bytes));
+    ASSERT_TRUE(tab.page.wait_closed(5s));
+    EXPECT_EQ(tab.page.ws().close_code(), c.code);
+    EXPECT_TRUE(server.wait_sessions(0)) << "no drill waits for it";
+    PageClient again;
+    EXPECT_FALSE(resumed(again, server.port(), tab.key));
+    ASSERT_TRUE(again.wait_closed(2s));
+    EXPECT_EQ(again.ws().close_code(), web::close_code::kGone);
+  }
+}
+
 // A class's resume key is a key of that class only: on another class's
 // socket it names no session, and the drill still waits for its own page.
 TEST(ServeResume, AKeyOfOneClassTakesUpNothingOnAnothersSocket) {
