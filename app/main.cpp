@@ -17,6 +17,7 @@
 #include "runtime/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
+#include "server/practice_export.h"
 #include "server/serve.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
       return web::serve(options.serve, options.mute);
     case app::Options::Action::kReport:
       return web::report(options.report);
+    case app::Options::Action::kExportPractice:
+      return web::export_practice(options.practice_dir);
     case app::Options::Action::kRun:
       break;
   }

@@ -13,6 +13,7 @@ const char kUsage[] =
     "usage: solnika [--mute] [--marks] [--contrast]\n"
     "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
     "       solnika --report FILE\n"
+    "       solnika --export-practice DIR\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
     "\n"
@@ -30,6 +31,10 @@ const char kUsage[] =
     "             its owner only; without it nothing is kept\n"
     "  --report FILE\n"
     "             print a summary of the record FILE per pupil and exit\n"
+    "  --export-practice DIR\n"
+    "             write the practice page (the drill running in the browser\n"
+    "             itself, offline too; --serve has it at /practice/) into DIR,\n"
+    "             for any web server to serve, and exit\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "\n"
@@ -98,7 +103,8 @@ bool parse_address(std::string_view text, ServeOptions& out) {
 
 Options parse_options(int argc, const char* const* argv) {
   Options o;
-  bool help = false, version = false, serve = false, limits = false, records = false, report = false;
+  bool help = false, version = false, serve = false, limits = false, records = false, report = false,
+       practice = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
   };
@@ -134,7 +140,7 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--teacher-key-file" && !limit) {
+        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -175,6 +181,16 @@ Options parse_options(int argc, const char* const* argv) {
         fail(std::string(arg) + " takes a file name");
       else
         (arg == "--records" ? o.serve.records : o.report) = std::string(value);
+    } else if (arg == "--export-practice") {
+      practice = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail("--export-practice takes a folder");
+      else
+        o.practice_dir = std::string(value);
     } else if (arg == "--allow-host") {
       limits = true;
       if (!has_value && i + 1 < argc) {
@@ -214,6 +230,7 @@ Options parse_options(int argc, const char* const* argv) {
   if (limits && !serve) fail("the limits go only with --serve");  // and --allow-host
   if (records && !serve) fail("--records goes only with --serve");
   if (report && (serve || o.mute || o.marks || o.contrast)) fail("--report goes alone");
+  if (practice && (serve || report || o.mute || o.marks || o.contrast)) fail("--export-practice goes alone");
   if (!o.error.empty())
     o.action = Options::Action::kError;
   else if (help)
@@ -224,6 +241,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kServe;
   else if (report)
     o.action = Options::Action::kReport;
+  else if (practice)
+    o.action = Options::Action::kExportPractice;
   return o;
 }
 

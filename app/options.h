@@ -11,19 +11,20 @@ namespace app {
 using web::ServeOptions;
 
 struct Options {
-  enum class Action { kRun, kServe, kReport, kHelp, kVersion, kError };
+  enum class Action { kRun, kServe, kReport, kExportPractice, kHelp, kVersion, kError };
   Action action = Action::kRun;
   bool mute = false;      // no sound and no bell
   bool marks = false;     // wrong coefficients underlined on a colour terminal too
   bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
-  std::string report;  // kReport: the record file to summarise
-  std::string error;   // kError: what was wrong, for the message
+  std::string report;        // kReport: the record file to summarise
+  std::string practice_dir;  // kExportPractice: where the practice page's files go
+  std::string error;         // kError: what was wrong, for the message
 };
 
 // Any argument other than those of kUsage is an error; of the rest --help
 // comes first, then --version; --mute goes with a run or --serve, the
-// limits and --records only with --serve; --report alone.
+// limits and --records only with --serve; --report and --export-practice alone.
 Options parse_options(int argc, const char* const* argv);
 
 // "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.

@@ -154,3 +154,39 @@ TEST(Options, RecordsGoWithServeAndReportGoesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// --export-practice names the folder it writes and goes with nothing else.
+TEST(Options, ExportPracticeNamesItsFolderAndGoesAlone) {
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    std::string dir, error;
+  };
+  const std::vector<Case> cases = {
+      {{"--export-practice", "site/practice"}, Action::kExportPractice, "site/practice", ""},
+      {{"--export-practice=out"}, Action::kExportPractice, "out", ""},
+      {{"--export-practice", "out", "--help"}, Action::kHelp, "out", ""},
+      {{"--export-practice"}, Action::kError, "", "--export-practice takes a folder"},
+      {{"--export-practice="}, Action::kError, "", "--export-practice takes a folder"},
+      {{"--export-practice", "out", "--serve"}, Action::kError, "out", "--export-practice goes alone"},
+      {{"--export-practice", "out", "--report", "a.db"},
+       Action::kError,
+       "out",
+       "--export-practice goes alone"},
+      {{"--mute", "--export-practice", "out"}, Action::kError, "out", "--export-practice goes alone"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"solnika"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string what;
+    for (const char* a : c.args) what += std::string(" ") + a;
+    app::Options o = app::parse_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.practice_dir, c.dir) << what;
+    EXPECT_EQ(o.error, c.error) << what;
+  }
+}
+
+}  // namespace

@@ -1,12 +1,25 @@
 # Turns the page's files into a C++ source, so that the program serves them
-# without reading any file: cmake -DOUTPUT=file.cpp -DINPUTS="a|b" -P this.
-# index.html is served as "/", every other file under its own name; each
-# gets its content type and an entity tag of its content.
+# without reading any file:
+#   cmake -DOUTPUT=file.cpp -DINPUTS="a|b" -DPRACTICE_INPUTS="c|d" -P this.
+# index.html is served as "/", every other file under its own name, and the
+# practice page's own files under /practice/ (practice.html as the folder);
+# each gets its content type and an entity tag of its content.
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
+string(REPLACE "|" ";" PRACTICE_INPUTS "${PRACTICE_INPUTS}")
+set(practice_files "")
+foreach(input ${PRACTICE_INPUTS})
+  list(APPEND practice_files "practice:${input}")
+endforeach()
 set(body "// Made by cmake/embed_assets.cmake from the page of pages/; do not edit.\n#include \"server/web_assets.h\"\n\nnamespace web {\n\nnamespace {\n")
 set(table "")
 set(n 0)
-foreach(input ${INPUTS})
+foreach(entry ${INPUTS} ${practice_files})
+  set(prefix "")
+  set(input ${entry})
+  if(entry MATCHES "^practice:(.*)$")
+    set(prefix "/practice")
+    set(input ${CMAKE_MATCH_1})
+  endif()
   get_filename_component(name ${input} NAME)
   get_filename_component(ext ${input} LAST_EXT)
   if(ext STREQUAL ".html")
@@ -17,13 +30,17 @@ foreach(input ${INPUTS})
     set(type "text/css; charset=utf-8")
   elseif(ext STREQUAL ".svg")
     set(type "image/svg+xml")
+  elseif(ext STREQUAL ".wasm")
+    set(type "application/wasm")
+  elseif(ext STREQUAL ".webmanifest")
+    set(type "application/manifest+json")
   else()
     message(FATAL_ERROR "no content type for ${input}")
   endif()
-  if(name STREQUAL "index.html")
-    set(path "/")
+  if(name STREQUAL "index.html" OR name STREQUAL "practice.html")
+    set(path "${prefix}/")
   else()
-    set(path "/${name}")
+    set(path "${prefix}/${name}")
   endif()
   file(READ ${input} hex HEX)
   string(LENGTH "${hex}" hex_len)

@@ -197,12 +197,7 @@
       case 0x89:  // this tab's session and its resume key
         if (view.byteLength !== 33) break;
         setResumeKey(new Uint8Array(data, 1));
-        resuming = false;
-        retries = 0;
-        hideNotice();
-        screen.dataset.state = 'open';
-        audioRunning();
-        sendName();
+        sessionTaken();
         break;
       case 0x87: {
         ended = true;
@@ -251,9 +246,23 @@
     send(message);
   }
 
+  // The session is this tab's: keys go out, the name and the sound's state with them.
+  function sessionTaken() {
+    resuming = false;
+    retries = 0;
+    hideNotice();
+    screen.dataset.state = 'open';
+    audioRunning();
+    sendName();
+  }
   // The first message names the session: the resume key this tab holds, or
-  // nothing for a new one; the server answers with the key (0x89).
+  // nothing for a new one; the server answers with the key (0x89). The
+  // drill in the tab's own module has no session to name or resume.
   function hello(ws) {
+    if (ws.local) {
+      sessionTaken();
+      return;
+    }
     const hex = resumeKey();
     const message = new Uint8Array(hex ? 33 : 1);
     message[0] = 6;
@@ -261,10 +270,16 @@
     resuming = !!hex;
     ws.send(message);
   }
-  function connect() {
+  // The server's WebSocket, or on the practice page the module in this tab
+  // (practice_link.js), which answers to the same members.
+  function openLink() {
+    if (window.SolnikaPractice) return window.SolnikaPractice.open();
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     // Beside the page: /ws for the page at /, /c/CODE/ws for a class's page.
-    const ws = new WebSocket(scheme + location.host + new URL('ws', location.href).pathname, SUBPROTOCOL);
+    return new WebSocket(scheme + location.host + new URL('ws', location.href).pathname, SUBPROTOCOL);
+  }
+  function connect() {
+    const ws = openLink();
     socket = ws;
     audioSaid = false;
     ws.binaryType = 'arraybuffer';

@@ -11,6 +11,23 @@ namespace {
 constexpr const char* kPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+// The practice page runs its module (WebAssembly, compiled by the browser,
+// never from text), has a manifest and a service worker of its own.
+constexpr const char* kPracticePolicy =
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+    "connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+constexpr std::string_view kPractice = "/practice/";
+
+// The practice page's own files are under /practice/; the pupils' page's
+// are the same there.
+const Asset* page_file(std::string_view file) {
+  const Asset* a = find_asset(file);
+  if (a || !file.starts_with(kPractice)) return a;
+  a = find_asset(file.substr(kPractice.size() - 1));
+  // Only the pupils' page's files: /practice/practice/ is nothing.
+  return a && !std::string_view(a->path).starts_with(kPractice) ? a : nullptr;
+}
 }  // namespace
 
 const Asset* find_asset(std::string_view path) {
@@ -78,13 +95,19 @@ Response answer(const Request& req) {
     return res;
   }
   if (where.kind != ClassPath::Kind::Found) return refusal(req, http::status::not_found, "not found");
+  if (where.rest == kPractice.substr(0, kPractice.size() - 1)) {
+    Response res = refusal(req, http::status::permanent_redirect, "the practice page ends in a slash");
+    res.set(http::field::location, std::string(target) + "/");
+    return res;
+  }
   // Every class has the same page and files; the teacher's page has a name
   // without its extension, as the pupils' page has none at all.
   std::string_view file = where.rest == "/teacher" ? std::string_view("/teacher.html") : where.rest;
-  const Asset* a = find_asset(file);
+  const Asset* a = page_file(file);
   if (!a) return refusal(req, http::status::not_found, "not found");
   Response res{http::status::ok, req.version()};
   set_strict_headers(res);
+  if (file.starts_with(kPractice)) res.set("Content-Security-Policy", kPracticePolicy);
   res.set(http::field::content_type, a->content_type);
   // Checked again on every load, so a new version of the program never runs
   // an old script; unchanged files cost only a 304.

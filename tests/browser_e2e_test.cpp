@@ -20,6 +20,7 @@
 #include "tests/support/cut_proxy.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen.h"
+#include "tests/support/page_keys.h"
 #include "tests/support/pupil_page.h"
 #include "tests/support/test_server.h"
 #include "texts/texts.h"
@@ -182,30 +183,9 @@ class TwinTab {
 
   // A key on the page's keyboard and the same event in the run time.
   void press(const rt::InputEvent& e) {
-    switch (e.key) {
-      case rt::Key::Tab:
-        tab_.key("Tab", "Tab", 9);
-        break;
-      case rt::Key::BackTab:
-        tab_.key("Tab", "Tab", 9, 8);
-        break;
-      case rt::Key::Enter:
-        tab_.key("Enter", "Enter", 13);
-        break;
-      case rt::Key::Alt: {
-        char up = static_cast<char>(std::toupper(static_cast<int>(e.ch)));
-        tab_.key(std::string(1, static_cast<char>(e.ch)), std::string("Key") + up, up, 1);
-        break;
-      }
-      case rt::Key::Char: {
-        std::string ch = rt::utf8_encode(e.ch);
-        std::string code = e.ch == U' ' ? "Space" : e.ch == U'-' ? "Minus" : "Digit" + ch;
-        tab_.key(ch, code, e.ch == U'-' ? 189 : static_cast<int>(e.ch), 0, ch);
-        break;
-      }
-      default:
-        ADD_FAILURE() << "no key for event " << static_cast<int>(e.key);
-        return;
+    if (!pupil_page::press(tab_, e)) {
+      ADD_FAILURE() << "no key for event " << static_cast<int>(e.key);
+      return;
     }
     std::size_t boxes = rig_.term.messages.size();
     rig_.term.send({e});

@@ -227,7 +227,8 @@ TEST_F(Package, BinaryIsHardenedStrippedAndLinksTheSharedRuntime) {
   EXPECT_TRUE(std::regex_search(symbols.out, std::regex(R"(__\w+_chk@)"))) << "no fortified function";
   // No part of libstdc++ inside: its symbols are only ever taken from the
   // shared library (undefined here), never defined by the program.
-  EXPECT_FALSE(std::regex_search(symbols.out, std::regex(R"(\b(FUNC|OBJECT)\s+\w+\s+\w+\s+[0-9]+\s+_ZNSt6locale)")))
+  EXPECT_FALSE(
+      std::regex_search(symbols.out, std::regex(R"(\b(FUNC|OBJECT)\s+\w+\s+\w+\s+[0-9]+\s+_ZNSt6locale)")))
       << symbols.out;
 
   cmdtest::Result version = run({binary, "--version"});
@@ -339,8 +340,9 @@ TEST_F(Package, SettingsShowEveryOptionOfServe) {
     if (std::regex_search(line, m, option)) options.insert(m[1]);
   }
   // The terminal's own marks and palette: the page has switches for them;
-  // --report is a command of its own.
-  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast", "--report"})
+  // --report and --export-practice are commands of their own.
+  for (const char* not_for_serve :
+       {"--serve", "--help", "--version", "--marks", "--contrast", "--report", "--export-practice"})
     options.erase(not_for_serve);
   ASSERT_GE(options.size(), 6u) << help.out;
   const std::string settings = cmdtest::read_file(in_package(kSettings));

@@ -43,7 +43,11 @@ TEST(PageTables, TheServedPageCarriesThePaletteAndTheTexts) {
   for (const char* text :
        {texts::kPageTitle, texts::kPageScreenLabel, texts::kPageKeysLabel, texts::kPageNeedsScript})
     EXPECT_NE(html.find(text), std::string::npos) << text;
-  for (const web::Asset& a : web::assets()) EXPECT_EQ(a.body().find("{{"), std::string::npos) << a.path;
+  // The practice page's module is compiled, not written from a template.
+  for (const web::Asset& a : web::assets()) {
+    if (std::string_view(a.path).substr(0, 19) == "/practice/practice.") continue;
+    EXPECT_EQ(a.body().find("{{"), std::string::npos) << a.path;
+  }
   // The teacher's page has the texts too, and names the drills as the start menu does.
   const std::string teacher = served("/teacher.js");
   for (const texts::PageText& t : texts::kPageTexts)

@@ -34,7 +34,9 @@ std::string get(int port, const std::string& path, const std::string& extra = ""
 
 TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   TestServer server;
-  ASSERT_EQ(web::assets().size(), 9u);  // the pupil's page, the teacher's, the screen they share, the icon
+  // The pupil's page, the teacher's, the screen they share, the icon; the
+  // practice page, its module, its keeping of answers, manifest and worker.
+  ASSERT_EQ(web::assets().size(), 17u);
   for (const web::Asset& a : web::assets()) {
     SCOPED_TRACE(a.path);
     std::string res = get(server.port(), a.path);

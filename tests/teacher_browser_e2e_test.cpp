@@ -35,18 +35,7 @@ std::string address(int port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
-// Waits until `expression` gives `want` in `tab`.
-testing::AssertionResult becomes(cdp::Tab& tab, const std::string& expression, const json& want,
-                                 std::chrono::milliseconds timeout = 5000ms) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  json got;
-  while ((got = tab.eval(expression)) != want) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return testing::AssertionFailure() << expression << " is " << got.dump() << ", not " << want.dump();
-    std::this_thread::sleep_for(20ms);
-  }
-  return testing::AssertionSuccess();
-}
+using pupil_page::becomes;
 
 // The tiles of the teacher's page as it shows them, in order.
 constexpr const char* kTiles =

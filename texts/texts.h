@@ -93,6 +93,8 @@ inline constexpr char kSecondBracketConstant[] = "二つ目のかっこの定数
 inline constexpr char kPageTitle[] = "ソルニカ";
 inline constexpr char kPageScreenLabel[] = "ソルニカの画面";
 inline constexpr char kPageKeysLabel[] = "入力";
+// The practice page's name, as a tablet's home screen shows it.
+inline constexpr char kPagePracticeTitle[] = "ソルニカ 練習";
 inline constexpr char kPageNeedsScript[] = "このページには JavaScript が必要です。";
 // How a tab's session ended, by the end message's reason, and when it
 // never got one; each with kPageStartAgain's button.
@@ -187,6 +189,7 @@ inline constexpr PageText kPageTexts[] = {
     {"screenLabel", kPageScreenLabel},
     {"keysLabel", kPageKeysLabel},
     {"needsScript", kPageNeedsScript},
+    {"practiceTitle", kPagePracticeTitle},
     {"ended", kPageEnded},
     {"serverStopped", kPageServerStopped},
     {"idle", kPageIdle},

@@ -168,6 +168,10 @@ json Tab::eval(const std::string& expression, milliseconds timeout) {
   return json();
 }
 
+json Tab::command(const std::string& method, const json& params) {
+  return browser_.call(method, params, session_);
+}
+
 void Tab::key(const std::string& key, const std::string& code, int key_code, int modifiers,
               const std::string& text) {
   json down = {{"type", text.empty() ? "rawKeyDown" : "keyDown"},

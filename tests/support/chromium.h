@@ -56,6 +56,9 @@ class Tab {
   // or null when it threw or took longer than `timeout`.
   json eval(const std::string& expression,
             std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+  // A DevTools command in this tab (Network.emulateNetworkConditions, ...):
+  // its result, or a json with "error" when it failed.
+  json command(const std::string& method, const json& params = json::object());
   // A key as a keyboard gives it: `key` and `code` as in a KeyboardEvent,
   // `modifiers` 1 Alt, 2 Ctrl, 4 Meta, 8 Shift; `text` for one that types.
   void key(const std::string& key, const std::string& code, int key_code, int modifiers = 0,

@@ -17,4 +17,16 @@ bool skip_name_prompt(cdp::Tab& tab, std::chrono::milliseconds timeout) {
   return false;
 }
 
+testing::AssertionResult becomes(cdp::Tab& tab, const std::string& expression, const cdp::json& want,
+                                 std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  cdp::json got;
+  while ((got = tab.eval(expression)) != want) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure() << expression << " is " << got.dump() << ", not " << want.dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace pupil_page

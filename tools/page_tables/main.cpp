@@ -130,8 +130,9 @@ bool fill_marker(std::string& s, const std::string& marker, const std::string& w
   return true;
 }
 
-// Fills every {{key}} of the page's texts; false on a key the table lacks.
-bool fill_texts(std::string& s, std::string& unknown) {
+// Fills every {{key}} of the page's texts, each as `escaped` writes it;
+// false on a key the table lacks.
+bool fill_texts(std::string& s, std::string& unknown, std::string (*escaped)(const std::string&)) {
   for (std::size_t at = s.find("{{"); at != std::string::npos; at = s.find("{{", at)) {
     std::size_t end = s.find("}}", at);
     if (end == std::string::npos) return false;
@@ -143,22 +144,41 @@ bool fill_texts(std::string& s, std::string& unknown) {
       unknown = key;
       return false;
     }
-    std::string with = tools::markup_escaped(text);
+    std::string with = escaped(text);
     s.replace(at, end + 2 - at, with);
     at += with.size();
   }
   return true;
 }
 
+std::string html_text(const std::string& s) { return tools::markup_escaped(s); }
+// Inside a JSON string's quotes.
+std::string json_text(const std::string& s) {
+  std::string quoted = js_string(s);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: solnika_page_tables OUT_DIR FILE...\n";
+  // With --practice HEAD, index.html is written a second time as
+  // practice.html, the lines of HEAD where it says <!--practice-->: the
+  // practice page is the pupils' page with the module and its offline files.
+  std::string practice_head;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--practice") {
+    if (!read(argv[2], practice_head)) {
+      std::cerr << "solnika_page_tables: cannot read " << argv[2] << "\n";
+      return 1;
+    }
+    first = 3;
+  }
+  if (argc < first + 2) {
+    std::cerr << "usage: solnika_page_tables [--practice HEAD] OUT_DIR FILE...\n";
     return 2;
   }
-  const std::string dir = argv[1];
-  for (int i = 2; i < argc; ++i) {
+  const std::string dir = argv[first];
+  for (int i = first + 1; i < argc; ++i) {
     const std::string path = argv[i];
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::string s, unknown;
@@ -167,8 +187,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool ok = true;
-    if (ends_with(name, ".html")) {
-      ok = fill_texts(s, unknown);
+    if (ends_with(name, ".html") || ends_with(name, ".webmanifest")) {
+      ok = fill_texts(s, unknown, ends_with(name, ".html") ? html_text : json_text);
       if (!ok)
         std::cerr << "solnika_page_tables: " << name << " asks for a text the table lacks: '" << unknown
                   << "'\n";
@@ -181,7 +201,17 @@ int main(int argc, char** argv) {
       if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
     }
     if (!ok) return 1;
-    if (!write(dir + "/" + name, s)) {
+    const std::string marker = "<!--practice-->\n";
+    if (name == "index.html" && !practice_head.empty()) {
+      std::string practice = s;
+      std::string head = practice_head;
+      if (!fill_texts(head, unknown, html_text) || !fill_marker(practice, marker, head) ||
+          !write(dir + "/practice.html", practice)) {
+        std::cerr << "solnika_page_tables: cannot write practice.html into " << dir << "\n";
+        return 1;
+      }
+    }
+    if (!fill_marker(s, marker, "") || !write(dir + "/" + name, s)) {
       std::cerr << "solnika_page_tables: cannot write " << name << " into " << dir << "\n";
       return 1;
     }
