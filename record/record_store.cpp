@@ -281,7 +281,9 @@ void RecordStore::put(Write w) {
     }
     wake_.notify_one();
   } else if (waiting_.size() >= settings_.max_waiting) {
-    if (lost_++ == 0) {
+    lost_ += w.kind == Write::kJudged;
+    if (!dropping_) {
+      dropping_ = true;
       std::fprintf(stderr, "solnika: %zu writes wait for the record %s; what comes after them is not kept\n",
                    waiting_.size(), path_.c_str());
       std::fflush(stderr);
@@ -335,6 +337,7 @@ void RecordStore::resumed() {
   std::fflush(stderr);
   waited_answers_ = 0;
   lost_ = 0;
+  dropping_ = false;
 }
 
 std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) {

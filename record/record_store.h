@@ -120,7 +120,8 @@ class RecordStore : public PupilEvents {
   std::deque<Write> waiting_;
   std::atomic<std::size_t> waiting_count_{0};
   std::size_t waited_answers_ = 0;  // written since writing stopped
-  std::size_t lost_ = 0;            // not kept: more than max_waiting waited
+  std::size_t lost_ = 0;            // answers not kept: more than max_waiting waited
+  bool dropping_ = false;           // since then (said once)
   bool failed_ = false;
 
   // The checkpointer's: its connection, and what wakes it (under wake_mutex_).

@@ -262,6 +262,39 @@ TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOnAndWhatWaitedIsWrittenAf
   EXPECT_EQ(rows(file, "SELECT name FROM sessions"), (Rows{{"山田 花子"}}));
 }
 
+// What waits is bounded: past max_waiting the answers are not kept, and
+// standard error says so, once, and how many when writing goes on.
+TEST(RecordStore, WhatWaitsIsBoundedAndWhatIsNotKeptIsCounted) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings settings{std::chrono::milliseconds(20)};
+  settings.retry_every = std::chrono::milliseconds(10);
+  settings.max_waiting = 3;
+  web::RecordStore store(file, settings);
+  web::Pupil p{1, "", "山田"};
+  store.joined(p, kNoon);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::internal::CaptureStderr();
+  for (int i = 1; i <= 5; ++i)
+    store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(store.waiting(), 3u);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  for (int n = 0; n < 5000 && store.behind(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  store.judged(p, judged(kNoon + 10, "case1", 1, 6, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "solnika: cannot write a 展開 to the record " + file +
+                ": database is locked; the drills go on, and what they give waits to be written\n"
+                "solnika: 3 writes wait for the record " +
+                file +
+                "; what comes after them is not kept\n"
+                "solnika: writing to the record " +
+                file + " again: 3 answers that waited are in it; 2 were not kept\n");
+  EXPECT_EQ(rows(file, "SELECT question FROM expansions ORDER BY id"), (Rows{{"1"}, {"2"}, {"3"}, {"6"}}));
+}
+
 // --threads: sessions on several threads write at once; none is lost.
 TEST(RecordStore, SessionsOnEightThreadsAtOnce) {
   cmdtest::ScratchDir dir;
