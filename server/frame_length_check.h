@@ -79,9 +79,12 @@ class FrameLengthCheck {
       std::size_t limit = std::min(s.held_.size(), boost::asio::buffer_size(buffers));
       ready = s.scan_.pass(static_cast<unsigned char*>(s.held_.data().data()), s.held_.size(), limit);
       if (ready > 0 || boost::asio::buffer_size(buffers) == 0) {
-        // Never completed from inside the call that started it.
+        // Never completed from inside the call that started it; after a
+        // read of the connection, at once.
+        bool started_here = at == kStart;
         at = kDeliver;
-        return boost::asio::post(s.next_.get_executor(), std::move(self));
+        if (started_here) return boost::asio::post(s.next_.get_executor(), std::move(self));
+        return (*this)(self);
       }
       at = kRead;
       s.next_.async_read_some(s.held_.prepare(kReadSize), std::move(self));
