@@ -70,8 +70,6 @@ test-sanitize: deps-test
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
-# Each target for FUZZ_SECONDS from the committed seeds; what it finds new
-# goes to $(FUZZ_BUILD)/corpus, a crashing input to $(FUZZ_BUILD)/findings.
 # Each target for FUZZ_SECONDS from the committed seeds, JOBS of them at
 # once; what it finds new goes to $(FUZZ_BUILD)/corpus, a crashing input to
 # $(FUZZ_BUILD)/findings. Only the fuzz binary is built there.

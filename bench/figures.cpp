@@ -12,7 +12,7 @@
 #include "bench/probe.h"
 #include "bench/sound_tap.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/proc_stats.h"
 
 namespace bench {

@@ -5,10 +5,10 @@
 namespace case1 {
 
 // Two brackets, each with its x coefficient from level 2 on.
-const drill::Shape Case1::kShape{.name = "case1", .first_drill_buttons = true};
+const drill::Shape Case1::kShape{.name = "case1", .wide_buttons = true};
 
 Case1::Case1(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(false);
+  bind_level_buttons(LevelChange::KeepsCheckColours);
 }
 
 Case1::Constants Case1::draw_constants(bool load_variant) {

@@ -25,7 +25,7 @@ class Case1 : public drill::DrillForm {
   void load() override;
   void syutudai() override;
   void kenzan() override;
-  void rules(drill::Look& look) const override;
+  void rules(drill::StateLook& look) const override;
 };
 
 }  // namespace case1

@@ -31,28 +31,5 @@ TEST_F(Case1Test, AtLevelOneOnlyTheConstantBoxesTakeTheFocus) {
                                                      "FUGOU2", "d(3)", "MAE", "up", "up2"}));
 }
 
-TEST_F(Case1Test, MenuAndANewVisitStartAfresh) {
-  open();
-  press(U'u');
-  press(U'a');
-  press(U'a');
-  ASSERT_EQ(c("mon").caption, "第３問");
-  expect_menu_after_m();
-  EXPECT_EQ(rig.rt.active()->focused()->name, "Command1");
-  open();
-  EXPECT_EQ(c("dan").caption, "レベル１");
-  EXPECT_EQ(c("mon").caption, "第１問");
-  EXPECT_EQ(c("up").caption, "レベルアップ2(&U)");
-  EXPECT_FALSE(c("d", 0).visible);
-  press(U'x');
-  EXPECT_TRUE(rig.rt.ended());
-}
-
-TEST_F(Case1Test, CounterStopsAtItsLimitAndStaysLegible) {
-  open();
-  expect_counter_stops_at_limit(vars().qnum1);
-  expect_counter_legible_past_999(vars().qnum1);
-}
-
 }  // namespace
 }  // namespace case1_test

@@ -3,7 +3,7 @@
 
 namespace case1 {
 
-void Case1::rules(drill::Look& look) const {
+void Case1::rules(drill::StateLook& look) const {
   look_counters(look);
   // The x² coefficient from level 2 on.
   look_problem_row(look, state_.level == 1 ? "" : drill::leading_coefficient_text(state_.pa));

@@ -9,7 +9,7 @@ const drill::Shape Case2::kShape{.name = "case2", .answer = drill::Answer::Squar
 
 // A level change gives the check row its plain colours again.
 Case2::Case2(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(true);
+  bind_level_buttons(LevelChange::ResetsCheckColours);
 }
 
 // a = INT(18r) - 8: the floor, so each of -8..9 but 0 is equally likely.
@@ -56,12 +56,7 @@ void Case2::syutudai() {
   state_.pc = static_cast<std::int16_t>(k * a * a);
 }
 
-void Case2::kenzan() {
-  long long k = read_factor(ui(drill::Id::kake2));
-  long long p = read_factor(ui(drill::Id::d0), true);
-  long long q = read_constant(ui(drill::Id::d1), state_.sign1);
-  // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
-  announce(check(drill::expand(k, p, q, p, q)));
-}
+// k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
+void Case2::kenzan() { announce(check(read_answer_row().expand())); }
 
 }  // namespace case2

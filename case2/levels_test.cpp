@@ -80,50 +80,6 @@ TEST_F(Case2Test, OneSquaredBracketAndNoSecondFactor) {
   EXPECT_EQ(form().caption, "因数分解");
 }
 
-TEST_F(Case2Test, MenuAndANewVisitStartAfresh) {
-  open();
-  press(U't');
-  for (int i = 0; i < 6; ++i) press(U'a');
-  ASSERT_EQ(c("mon").caption, "第７問");
-  expect_menu_after_m();
-  open();
-  EXPECT_EQ(vars().level, 1);
-  EXPECT_EQ(c("dan").caption, "レベル１");
-  EXPECT_EQ(c("mon").caption, "第１問");
-  EXPECT_EQ(std::make_tuple(vars().qnum1, vars().qnum2, vars().qnum3), std::make_tuple(1, 0, 0));
-  EXPECT_EQ(c("up").caption, "レベルアップ2(&U)");
-  EXPECT_EQ(c("up2").caption, "レベルアップ3(&T)");
-  for (const char* hidden : {"d(0)", "kake2", "kake", "a4", "kigou1"})
-    EXPECT_FALSE(named(hidden).visible) << hidden;
-  press(U'u');
-  EXPECT_EQ(c("mon").caption, "第１問");
-}
-
-TEST_F(Case2Test, OwariEndsTheProgramAtEveryLevel) {
-  for (char32_t key : {U'a', U'u', U't'}) {
-    rt::HeadlessRig run;
-    forms::register_forms(run.rt);
-    run.rt.show("Kaisi");
-    run.term.alt(U'b');
-    run.term.alt(key);
-    ASSERT_FALSE(run.rt.ended());
-    run.term.alt(U'x');
-    EXPECT_TRUE(run.rt.ended()) << rt::utf8_encode(key);
-    EXPECT_TRUE(run.term.messages.empty());
-  }
-}
-
-TEST_F(Case2Test, CountersStopAtTheirLimitAndStayLegible) {
-  open();
-  press(U'u');
-  expect_counter_stops_at_limit(vars().qnum2);
-  press(U'b');
-  EXPECT_EQ(c("mon").caption, "第２問");
-  press(U'u');
-  EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
-  expect_counter_legible_past_999(vars().qnum2);
-}
-
 TEST_F(Case2Test, EntryBoxesAndSignButtons) {
   open();
   press(U't');

@@ -14,7 +14,7 @@ std::string x2_coefficient(int level, long long pa) {
 
 }  // namespace
 
-void Case2::rules(drill::Look& look) const {
+void Case2::rules(drill::StateLook& look) const {
   look_counters(look);
   look_problem_row(look, x2_coefficient(state_.level, state_.pa));
   look_signs(look);

@@ -14,7 +14,7 @@ const drill::Shape Case3::kShape{.name = "case3",
                                  .width = 80};
 
 Case3::Case3(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
-  bind_level_buttons(false);
+  bind_level_buttons(LevelChange::KeepsCheckColours);
 }
 
 std::int16_t Case3::draw_r1() {

@@ -85,33 +85,5 @@ TEST_F(Case3Test, SignButtonsAlternate) {
   }
 }
 
-TEST_F(Case3Test, MenuAndANewVisitStartAfresh) {
-  open();
-  press(U'a');
-  press(U'u');
-  press(U'a');
-  ASSERT_EQ(c("mon").caption, "第２問");
-  expect_menu_after_m();
-  open();
-  EXPECT_EQ(c("dan").caption, "レベル１");
-  EXPECT_EQ(c("mon").caption, "第１問");
-  EXPECT_EQ(std::make_tuple(vars().qnum1, vars().qnum2), std::make_tuple(1, 0));
-  EXPECT_EQ(c("up2").caption, "レベルアップ2(&U)");
-  EXPECT_FALSE(c("kake2").visible);
-  press(U'u');
-  EXPECT_EQ(c("mon").caption, "第１問");
-  press(U'x');
-  EXPECT_TRUE(rig.rt.ended());
-}
-
-TEST_F(Case3Test, CountersStopAtTheirLimit) {
-  open();
-  expect_counter_stops_at_limit(vars().qnum1);
-  vars().qnum2 = drill::kMaxQuestion;
-  press(U'u');
-  EXPECT_EQ(vars().qnum2, drill::kMaxQuestion);
-  EXPECT_EQ(c("mon").caption, "第32767問");
-}
-
 }  // namespace
 }  // namespace case3_test

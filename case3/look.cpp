@@ -5,7 +5,7 @@
 namespace case3 {
 
 // The x² coefficient at both levels, in its signed form; the check row's too.
-void Case3::rules(drill::Look& look) const {
+void Case3::rules(drill::StateLook& look) const {
   look_counters(look);
   look_problem_row(look, drill::zenkaku(drill::signed_form(state_.pa)));
   look_signs(look);

@@ -78,7 +78,7 @@ Verdict DrillForm::check(const Expansion& e) {
   return v;
 }
 
-void DrillForm::look_check_row(Look& look, bool x2_shown) const {
+void DrillForm::look_check_row(StateLook& look, bool x2_shown) const {
   const bool shown = state_.expansion.has_value();
   look.show(Id::kekka1, shown && x2_shown);
   for (Id id : {Id::kekka2, Id::kekka3, Id::xxx, Id::xx, Id::tasi, Id::tase}) look.show(id, shown);
@@ -112,7 +112,7 @@ void DrillForm::message_then_title(const std::string& text) {
   rt().msgbox(text, [this] {
     state_.check_title = true;
     rt().set_focus(ui(Id::syutudai));
-    settle();
+    show_state();
   });
 }
 

@@ -47,7 +47,7 @@ std::int16_t& DrillState::sign_of(std::string_view button) {
 std::int16_t& DrillState::question_count() { return level == 1 ? qnum1 : level == 2 ? qnum2 : qnum3; }
 
 void DrillForm::check_screen(const Shape& shape, const rt::FormSpec& screen) {
-  for (const rt::ControlSpec& want : drill_screen(shape).controls) {
+  for (const rt::ControlSpec& want : build_drill_screen(shape).controls) {
     bool found = false;
     for (const rt::ControlSpec& c : screen.controls) found = found || c.name == want.name;
     if (!found)
@@ -68,7 +68,7 @@ DrillForm::DrillForm(rt::Runtime& r, rt::Form& f, const Shape& shape, StateWatch
   on_load([this] {
     rt().prepare_sound();  // 展開 sounds; the player gets ready meanwhile
     load();
-    settle();
+    show_state();
   });
   on_click(Id::syutudai, [this] { syutudai(); });
   on_click(Id::kenzan, [this] { kenzan(); });
@@ -94,24 +94,24 @@ void DrillForm::on_click(Id button, std::function<void()> step) {
   ui(button);  // a binding to a control the screen lacks fails here
   FormModule::on_click(name_of(button), [this, step = std::move(step)] {
     step();
-    settle();
+    show_state();
   });
 }
 
-Look DrillForm::look() const {
-  Look l;
+StateLook DrillForm::look() const {
+  StateLook l;
   rules(l);
   return l;
 }
 
-void DrillForm::apply(const Look& look) {
+void DrillForm::apply(const StateLook& look) {
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const Settings& want = look.of(static_cast<Id>(i));
     if (want.sets_any()) want.apply_to(ui(static_cast<Id>(i)));
   }
 }
 
-void DrillForm::settle() {
+void DrillForm::show_state() {
   look_.reset();
   rules(look_);
   apply(look_);
@@ -185,9 +185,10 @@ void DrillForm::count_question() {
   if (counter < kMaxQuestion) ++counter;
 }
 
-void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
-  auto reset_colours = [this, level_change_resets_colours](bool all) {
-    if (!level_change_resets_colours) return;
+void DrillForm::bind_level_buttons(LevelChange colours) {
+  if (top_level() == 1) return;
+  auto reset_colours = [this, colours](bool all) {
+    if (colours == LevelChange::KeepsCheckColours) return;
     state_.marks[1].reset();
     state_.marks[2].reset();
     if (all) state_.marks[0].reset();
@@ -230,11 +231,15 @@ void DrillForm::bind_level_buttons(bool level_change_resets_colours) {
 }
 
 DrillForm::AnswerRow DrillForm::read_answer_row() const {
-  // A drill without a second bracket reads it as 1·x + 0, as a hidden one does.
   auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
   auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
-  return {read_factor(ui(Id::kake2)), factor(Id::d0), constant(Id::d1, state_.sign1), factor(Id::d2),
-          constant(Id::d3, state_.sign2)};
+  const long long common = has(Id::kake2) ? read_factor(ui(Id::kake2)) : 1;
+  const long long p0 = factor(Id::d0), p1 = constant(Id::d1, state_.sign1);
+  // A squared bracket is its own second factor; the hidden second bracket is not read.
+  const bool squared =
+      shape_.answer == Answer::Square || (shape_.answer == Answer::Either && state_.ansform == -1);
+  if (squared) return {common, p0, p1, p0, p1};
+  return {common, p0, p1, factor(Id::d2), constant(Id::d3, state_.sign2)};
 }
 
 long long DrillForm::read_factor(const rt::Control& box, bool dash_is_minus_one) {
@@ -248,12 +253,12 @@ long long DrillForm::read_constant(const rt::Control& box, std::int16_t sign) {
   return round_half_even(numval(box.text) * sign);
 }
 
-void DrillForm::look_counters(Look& look) const {
+void DrillForm::look_counters(StateLook& look) const {
   look.caption(Id::dan, texts::kLevel + numtext(state_.level));
   look.caption(Id::mon, question_text(state_.question_count()));
 }
 
-void DrillForm::look_problem_row(Look& look, std::string aone) const {
+void DrillForm::look_problem_row(StateLook& look, std::string aone) const {
   look.caption(Id::aone, std::move(aone));
   if (has(Id::b1)) {
     const long long b = std::abs(state_.pb);
@@ -262,18 +267,19 @@ void DrillForm::look_problem_row(Look& look, std::string aone) const {
   look.caption(Id::c1, numtext(std::abs(state_.pc))).caption(Id::seki, sign_caption(state_.pc));
 }
 
-void DrillForm::look_signs(Look& look) const {
+void DrillForm::look_signs(StateLook& look) const {
   for (Id button : kSignButtons)
     if (has(button)) look.caption(button, sign_caption(state_.sign_of(name_of(button))));
 }
 
-void DrillForm::look_levels(Look& look, bool x_term_shown) const {
+void DrillForm::look_levels(StateLook& look, bool x_term_shown) const {
   const int level = state_.level, top = top_level();
   if (shape_.x_boxes_from_level2) {
     look.offer(Id::d0, level >= 2);
     if (shape_.answer == Answer::TwoFactors) look.offer(Id::d2, level >= 2);
   }
   if (top == 3) look.show(Id::aone, state_.x2_label_shown).enable(Id::aone, state_.x2_label_shown);
+  if (top == 1) return;  // one level: no level buttons, no factor-out row
   // The top level's boxes and buttons: enabled as the screen starts them
   // until the top level is left, then only while shown.
   const bool at_top = level == top, stops = at_top || !state_.top_level_left;

@@ -1,4 +1,4 @@
-// What the four drill forms do alike. A drill keeps its state as a value
+// What the drill forms do alike. A drill keeps its state as a value
 // (DrillState); its steps (Load, 出題, 展開, the level and sign buttons)
 // change the state, and after each step the form's rules give the look of
 // every control from the state. Each form derives from this and keeps its
@@ -61,7 +61,7 @@ class DrillForm : public rt::FormModule {
   // The screen of the drill form class `Form`, built once from its kShape.
   template <typename Form>
   static const rt::FormSpec& screen_of() {
-    static const rt::FormSpec screen = drill_screen(Form::kShape);
+    static const rt::FormSpec screen = build_drill_screen(Form::kShape);
     return screen;
   }
   // Registers the drill form class `Form` with its screen, or with `screen`
@@ -85,7 +85,7 @@ class DrillForm : public rt::FormModule {
   const std::string& form_name() const { return name_; }
   const Shape& shape() const { return shape_; }
   // The look the rules give the state now: what the controls show after a step.
-  Look look() const;
+  StateLook look() const;
   // The answer row as the screen shows it now, e.g. "２(x＋3)²": the boxes'
   // texts as typed, with the signs and brackets between them.
   std::string answer_as_shown() const;
@@ -95,7 +95,7 @@ class DrillForm : public rt::FormModule {
   virtual void syutudai() = 0;
   virtual void kenzan() = 0;
   // The form's own look: the shared parts through the helpers below.
-  virtual void rules(Look& look) const = 0;
+  virtual void rules(StateLook& look) const = 0;
 
   // The control `id`; a form without it fails loudly, as at registration.
   rt::Control& ui(Id id) const;
@@ -103,7 +103,7 @@ class DrillForm : public rt::FormModule {
   // Binds Click of `button` to `step`, after which the look follows the state.
   void on_click(Id button, std::function<void()> step);
   // Puts the look on the controls and tells the watcher of a changed state.
-  void settle();
+  void show_state();
 
   // Steps of Load and 出題.
   void seed_from_clock();  // with the clock's seconds
@@ -120,14 +120,16 @@ class DrillForm : public rt::FormModule {
   void clear_for_new_problem();
   void count_question();  // advances the current level's counter, up to its limit
 
+  // What a change of level does to the colours of the check row.
+  enum class LevelChange { KeepsCheckColours, ResetsCheckColours };
   // The level buttons: up between levels 1 and 2, up2 to the top level and
-  // back to level 1; each step ends with 出題. A drill whose level changes
-  // give its check row its plain colours again says so.
-  void bind_level_buttons(bool level_change_resets_colours);
+  // back to level 1; each step ends with 出題. A drill of one level has none.
+  void bind_level_buttons(LevelChange colours);
 
   // 展開. The answer row m(p0 x + p1)(p2 x + p3) as kake2 and d(0) to d(3)
-  // read, the constants under sign1 and sign2; a form without a second
-  // bracket reads it as 1·x + 0.
+  // read, the constants under sign1 and sign2; a squared bracket (the form's
+  // answer, or the mixed drill's ２乗型) is read as both factors; a box the
+  // screen lacks reads as a hidden one does.
   struct AnswerRow {
     long long m, p0, p1, p2, p3;
     Expansion expand() const { return drill::expand(m, p0, p1, p2, p3); }
@@ -150,16 +152,16 @@ class DrillForm : public rt::FormModule {
   void message_then_title(const std::string& text);
 
   // The shared parts of the look.
-  void look_counters(Look& look) const;  // dan and mon
+  void look_counters(StateLook& look) const;  // dan and mon
   // The problem row from pb and pc; `aone` is the x² coefficient as shown.
-  void look_problem_row(Look& look, std::string aone) const;
-  void look_signs(Look& look) const;
-  void look_check_row(Look& look, bool x2_shown) const;
+  void look_problem_row(StateLook& look, std::string aone) const;
+  void look_signs(StateLook& look) const;
+  void look_check_row(StateLook& look, bool x2_shown) const;
   // The boxes and rows the levels offer (x coefficients from level 2, the
   // common factor and the factor-out row at the top level), the problem's
   // x² label, the level buttons' captions. `x_term_shown`: the factor-out
   // row's x term is shown at the top level.
-  void look_levels(Look& look, bool x_term_shown = true) const;
+  void look_levels(StateLook& look, bool x_term_shown = true) const;
 
   DrillState state_;
 
@@ -169,7 +171,7 @@ class DrillForm : public rt::FormModule {
   void begin_typing(rt::Control& box);  // GotFocus: emptied, in the typing colour
   void tidy(rt::Control& box);          // Enter: the box's own tidying of its text
   void end_typing(rt::Control& box);    // LostFocus: tidied, in the plain colour
-  void apply(const Look& look);
+  void apply(const StateLook& look);
   int top_level() const { return shape_.levels; }
 
   const Shape& shape_;
@@ -182,7 +184,7 @@ class DrillForm : public rt::FormModule {
   mutable std::optional<Expansion> captions_for_;
   mutable CheckCaptions captions_;
   DrillState told_;  // the state the watcher last heard of
-  Look look_;        // made anew after every step
+  StateLook look_;   // made anew after every step
 };
 
 }  // namespace drill

@@ -22,7 +22,7 @@ struct Settings {
 
   bool sets_any() const { return sets_visible || sets_enabled || sets_caption || sets_fore; }
   // Puts what the rules set on the control `c`.
-  void apply_to(rt::ControlLook& c) const {
+  void apply_to(rt::ControlProperties& c) const {
     if (sets_visible) c.visible = visible;
     if (sets_enabled) c.enabled = enabled;
     if (sets_caption && c.caption != caption) c.caption = caption;
@@ -30,33 +30,33 @@ struct Settings {
   }
 };
 
-class Look {
+class StateLook {
  public:
-  Look& show(Id id, bool shown = true) {
+  StateLook& show(Id id, bool shown = true) {
     at(id).sets_visible = true;
     at(id).visible = shown;
     return *this;
   }
-  Look& enable(Id id, bool enabled = true) {
+  StateLook& enable(Id id, bool enabled = true) {
     at(id).sets_enabled = true;
     at(id).enabled = enabled;
     return *this;
   }
   // Shown and enabled, or hidden and disabled.
-  Look& offer(Id id, bool offered) { return show(id, offered).enable(id, offered); }
-  Look& caption(Id id, std::string_view text) {
+  StateLook& offer(Id id, bool offered) { return show(id, offered).enable(id, offered); }
+  StateLook& caption(Id id, std::string_view text) {
     at(id).sets_caption = true;
     at(id).caption.assign(text);
     return *this;
   }
-  Look& fore(Id id, int colour) {
+  StateLook& fore(Id id, int colour) {
     at(id).sets_fore = true;
     at(id).fore = colour;
     return *this;
   }
   const Settings& of(Id id) const { return controls_[static_cast<std::size_t>(id)]; }
   // Sets nothing again; the texts keep their room, so a look made anew in
-  // the same Look allocates nothing.
+  // the same StateLook allocates nothing.
   void reset() {
     for (Settings& s : controls_) s.sets_visible = s.sets_enabled = s.sets_caption = s.sets_fore = false;
   }

@@ -206,12 +206,20 @@ std::string minus_signs_read(std::string_view text) {
   return changed ? rt::utf8_encode(s) : std::string(text);
 }
 
+std::string drill_minus(std::string text) {
+  static const std::string minus = rt::utf8_encode(std::u32string(1, kMinusSign));
+  static const std::string full = rt::utf8_encode(std::u32string(1, kFullMinus));
+  for (std::size_t at = text.find(minus); at != std::string::npos; at = text.find(minus, at + full.size()))
+    text.replace(at, minus.size(), full);
+  return text;
+}
+
 std::string normalize_a(std::string_view text, bool one_rule, bool minus_one_rule) {
   std::string t = minus_signs_read(text);
   if (one_rule && numval(t) == 1) t.clear();
   if (minus_one_rule && numval(t) == -1) t = "－";
   if (rt::text_width(t) <= 2) t = zenkaku(t);
-  return t;
+  return drill_minus(std::move(t));
 }
 
 std::string normalize_a(std::string_view text, BoxRule rule) {
@@ -225,7 +233,7 @@ std::string normalize_d(std::string_view text, int index) {
   if (rt::text_width(t) <= limit) t = zenkaku(t);
   if (x_coefficient && numval(t) == 1) t.clear();
   if (x_coefficient && numval(t) == -1) t = "－";
-  return t;
+  return drill_minus(std::move(t));
 }
 
 }  // namespace drill

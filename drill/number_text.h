@@ -43,9 +43,15 @@ long long round_half_even(double x);
 long long int_floor(double x);
 
 // What input methods and on-screen keyboards type for the minus key (‐ ‑ –
-// ﹣, and ー or ｰ from a kana-mode input method) as the minus sign "−", which
-// the box tidying turns into "－" like "-". Both normalisations start here.
+// ﹣, and ー or ｰ from a kana-mode input method) as the minus sign "−", one
+// column wide like "-" for the tidying's width rules. Both normalisations
+// start here.
 std::string minus_signs_read(std::string_view text);
+
+// Every minus sign "−" of `text` as the drill's own full-width "－": both
+// normalisations end here, so that a box never shows a minus of uncertain
+// width, however long the number after it.
+std::string drill_minus(std::string text);
 
 // Rules of a kind A entry box.
 struct BoxRule {

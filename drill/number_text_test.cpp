@@ -324,7 +324,10 @@ TEST(NumberTextNormalizeA, Table) {
       {"a3", "–1", "－１"},
       {"a4", "﹣3", "－３"},
       {"a4", "ー1", "－１"},
-      {"a4", "ー12", "−12"},
+      {"a4", "ー12", "－12"},
+      // A kana-mode minus before a full-width digit: "－", never a minus of another width.
+      {"a4", "ー３", "－３"},
+      {"a2", "ー３", "－３"},
   };
   for (const auto& c : cases) {
     const BoxRule r = box_rule(c.box);
@@ -360,18 +363,20 @@ TEST(NumberTextNormalizeD, Table) {
       // A lone minus sign "−" is tidied like "-" and "－".
       {0, {"−", "－"}},
       {2, {"−", "－"}},
-      {0, {"−2", "−2"}},
+      {0, {"−2", "－2"}},
       {1, {"−3", "－３"}},
       // The same for the other minus signs input methods give.
       {0, {"ー", "－"}},
       {2, {"ｰ", "－"}},
       {0, {"ー1", "－"}},
       {2, {"‐1", "－"}},
-      {0, {"ー2", "−2"}},
+      {0, {"ー2", "－2"}},
       {1, {"ー3", "－３"}},
       {3, {"﹣9", "－９"}},
       {1, {"–1", "－１"}},
-      {3, {"‑12", "−12"}},
+      {3, {"‑12", "－12"}},
+      {1, {"ー３", "－３"}},
+      {3, {"−３", "－３"}},
   };
   for (const auto& [i, c] : cases) EXPECT_EQ(normalize_d(c.in, i), c.want) << "d(" << i << ") " << c.in;
 }
@@ -436,10 +441,12 @@ TEST(NumberTextNormalize, KeepsTheValueUnlessARuleRewroteIt) {
         EXPECT_EQ(r, "－") << b.name << " [" << t << "]";
       } else {
         EXPECT_EQ(numval(r), v) << b.name << " [" << t << "]";
-        // Minus signs of input methods are read as "−" first.
+        // Minus signs of input methods are read as "−" first, and shown as "－".
         const std::string m = minus_signs_read(t);
-        EXPECT_EQ(r, rt::text_width(m) <= limit ? zenkaku(m) : m) << b.name << " [" << t << "]";
+        EXPECT_EQ(r, drill_minus(rt::text_width(m) <= limit ? zenkaku(m) : m)) << b.name << " [" << t << "]";
       }
+      EXPECT_EQ(r.find("−"), std::string::npos) << b.name << " [" << t << "]";
+      EXPECT_EQ(r.find("ー"), std::string::npos) << b.name << " [" << t << "]";
     }
   }
 }

@@ -125,10 +125,12 @@ rt::ControlSpec& x_box(rt::ControlSpec& box, const Shape& s) {
   return s.x_boxes_from_level2 ? box.hidden().disabled() : box;
 }
 
-// ＝ kake2 （ d(0) x FUGOU1 d(1) ） and then the second bracket, the square, or either.
+// ＝ kake2 （ d(0) x FUGOU1 d(1) ） and then the second bracket, the square,
+// or either; the common factor kake2 only where there is a top level above
+// the first.
 void answer_row(Builder& b, const Shape& s) {
   b.label(Id::Label8_0, 7, 1, 2, 2, "＝");
-  b.box(Id::kake2, 6, 3, 6).hidden();
+  if (s.levels > 1) b.box(Id::kake2, 6, 3, 6).hidden();
   b.label(Id::Label4_0, 7, 9, 2, 2, "（");
   x_box(b.box(Id::d0, 6, 11, 5), s);
   b.label(Id::Label9_0, 7, 16, 2, 2, kX);
@@ -170,13 +172,13 @@ void check_row(Builder& b) {
 }
 
 void buttons(Builder& b, const Shape& s) {
-  const int wide = s.first_drill_buttons ? 14 : 13;
-  b.button(Id::syutudai, 17, 2, 13, s.first_drill_buttons ? "  出  題(&A)" : " 出  題(&A)");
+  const int wide = s.wide_buttons ? 14 : 13;
+  b.button(Id::syutudai, 17, 2, 13, s.wide_buttons ? "  出  題(&A)" : " 出  題(&A)");
   b.button(Id::kenzan, 17, 16, wide, " 展  開(&C)");
   if (s.levels == 3) {
     b.button(Id::up, 17, 32, 18, "レベルアップ2(&U)");
     b.button(Id::up2, 17, 53, 18, "レベルアップ3(&T)");
-  } else {
+  } else if (s.levels == 2) {
     b.button(Id::up2, 17, 31, 18, "レベルアップ2(&U)");
   }
   b.button(Id::MAE, 20, 2, 13, "メニュ－(&M)");
@@ -190,11 +192,11 @@ void buttons(Builder& b, const Shape& s) {
 
 }  // namespace
 
-rt::FormSpec drill_screen(const Shape& shape) {
+rt::FormSpec build_drill_screen(const Shape& shape) {
   Builder b;
   level_and_question(b);
   problem_row(b, shape);
-  factor_out_row(b, shape);
+  if (shape.levels > 1) factor_out_row(b, shape);
   answer_row(b, shape);
   check_row(b);
   buttons(b, shape);

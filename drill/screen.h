@@ -1,7 +1,7 @@
-// One builder for the screens of the four drills: what a drill's screen
-// holds follows from a small description of its shape, and everything the
-// drills share (the level and question labels, the rows' brackets and signs,
-// the check row, the buttons) is written once, here.
+// One builder for the screens of the drills: what a drill's screen holds
+// follows from a small description of its shape, and everything the drills
+// share (the level and question labels, the rows' brackets and signs, the
+// check row, the buttons) is written once, here.
 #pragma once
 
 #include <string>
@@ -18,8 +18,10 @@ enum class Answer {
 };
 
 struct Shape {
-  const char* name;    // the form: "case1"
-  int levels = 3;      // 3, or 2 with one level button, up2
+  const char* name;  // the form's name, as the catalogue and the record know it
+  // 3; 2 with one level button, up2; or 1, with no level button and no
+  // factor-out row (the top level's), as the first level of the others.
+  int levels = 3;
   bool x_term = true;  // the problem and the factor-out row have an x term
   Answer answer = Answer::TwoFactors;
   // The x coefficient boxes of the answer row are there from level 2 on;
@@ -31,12 +33,12 @@ struct Shape {
   // Every new problem starts the second bracket's sign and the factor-out
   // row's constant sign at "－".
   bool second_sign_minus = false;
-  // The first drill's buttons: 出題 with two blanks before it, 展開 and 終了
-  // a cell wider.
-  bool first_drill_buttons = false;
+  // 出題 with two blanks before its caption, 展開 and 終了 a cell wider.
+  bool wide_buttons = false;
   int width = 78;  // the form's width in cells
 };
 
-rt::FormSpec drill_screen(const Shape& shape);
+// The screen of a drill of shape `shape`.
+rt::FormSpec build_drill_screen(const Shape& shape);
 
 }  // namespace drill

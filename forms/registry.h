@@ -1,5 +1,5 @@
 // Every form of the program, registered with a run time: the start menu and
-// the four drills.
+// the drills of forms/catalogue.h.
 #pragma once
 
 #include "drill/drill_form.h"

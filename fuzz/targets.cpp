@@ -11,6 +11,7 @@
 #include "backends/headless.h"
 #include "drill/live_drill.h"
 #include "drill/number_text.h"
+#include "forms/catalogue.h"
 #include "forms/registry.h"
 #include "runtime/input_decoder.h"
 #include "runtime/music.h"
@@ -244,9 +245,9 @@ void case1_answer(const std::uint8_t* data, std::size_t size) {
   rt::HeadlessRig rig;
   forms::register_forms(rig.rt, &live);
   rig.rt.show("Kaisi");
-  rig.term.alt(U'a');
-  rt::Form* f = rig.rt.form("case1");
-  require(f && rig.rt.active() == f, "case1 opens");
+  rig.term.alt(U'a');  // the first drill of the catalogue, (x＋a)(x＋b)
+  rt::Form* f = rig.rt.active();
+  require(f && f->name() == forms::drills().front().form(), "the first drill opens");
   // Level 2 or 3 shows the x coefficient boxes.
   if (size > 0 && data[0] % 3 != 0) rig.term.alt(U'u');
   if (size > 0 && data[0] % 3 == 2) rig.term.alt(U't');

@@ -1,8 +1,8 @@
 // The start menu in the headless backend.
 #include <gtest/gtest.h>
 
-#include "forms/registry.h"
 #include "backends/headless.h"
+#include "forms/registry.h"
 #include "runtime/text.h"
 
 namespace {
@@ -17,36 +17,9 @@ class KaisiTest : public ::testing::Test {
   rt::HeadlessRig rig;
 };
 
-TEST_F(KaisiTest, ScreenShowsTheFiveButtonsInOrder) {
-  // The whole screen, as the pupil sees it.
-  const std::string expected =
-      R"(╔══════════════════════════════════ ソルニカ ══════════════════════════════════╗
-║                                                                              ║
-║                                                                              ║
-║                        ╔══════════════════════════╗                          ║
-║                        ║（ｘ＋ａ）（ｘ＋ｂ）型(A) ║                          ║
-║                        ╚══════════════════════════╝                          ║
-║                                                                              ║
-║                        ┌──────────────────────────┐                          ║
-║                        │     （ｘ＋ａ）² 型   (B) │                          ║
-║                        └──────────────────────────┘                          ║
-║                                                                              ║
-║                        ┌──────────────────────────┐                          ║
-║                        │（ｘ＋ａ）（ｘ－ａ）型(C) │                          ║
-║                        └──────────────────────────┘                          ║
-║                                                                              ║
-║                                                                              ║
-║                        ┌──────────────────────────┐                          ║
-║                        │        混合問題       (D)│                          ║
-║                        └──────────────────────────┘                          ║
-║                                                                              ║
-║                        ┌──────────────────────────┐                          ║
-║                        │         終   了       (X)│                          ║
-║                        └──────────────────────────┘                          ║
-║                                                                              ║
-╚══════════════════════════════════════════════════════════════════════════════╝
-)";
-  EXPECT_EQ(rig.term.screen_text(), expected);
+// The whole screen is tests/golden/Kaisi.screen; here what the text
+// does not show.
+TEST_F(KaisiTest, FocusedButtonIsMarkedAndAccessLettersUnderlined) {
   // The focused first button is drawn marked: reverse colours on its caption.
   const rt::ScreenBuffer& s = rig.rt.screen();
   EXPECT_EQ(s.at(4, 30).bg, 7);

@@ -191,38 +191,5 @@ TEST_F(NiiTest, FocusSequenceAtEachLevelAndForm) {
                                "a2",       "kigou1", "a3",    "kigou2", "a4",     "NIJYOU", "syutudai"}));
 }
 
-TEST_F(NiiTest, MenuAndANewVisitStartAfresh) {
-  open();
-  press(U'u');
-  press(U't');
-  press(U'a');
-  press(U'p');
-  ASSERT_EQ(c("mon").caption, "第２問");
-  expect_menu_after_m();
-  open();
-  EXPECT_EQ(c("dan").caption, "レベル１");
-  EXPECT_EQ(c("mon").caption, "第１問");
-  EXPECT_EQ(std::make_tuple(vars().level, vars().qnum1, vars().qnum2, vars().qnum3),
-            std::make_tuple(1, 1, 0, 0));
-  EXPECT_EQ(std::make_tuple(vars().ansform, vars().sqans, vars().sqprob), std::make_tuple(1, 0, 0));
-  EXPECT_EQ(c("up").caption, "レベルアップ2(&U)");
-  EXPECT_EQ(c("up2").caption, "レベルアップ3(&T)");
-  EXPECT_EQ(c("NIJYOU").caption, " ２乗型(&P)");
-  for (const char* n : {"d(0)", "d(2)", "kake2", "kake", "TWO", "na", "kekka2"})
-    EXPECT_FALSE(named(n).visible) << n;
-  EXPECT_TRUE(c("kkkk").visible);
-  EXPECT_EQ(vars().pa, 1);
-  EXPECT_EQ(focused(), "syutudai");
-  press(U'x');
-  EXPECT_TRUE(rig.rt.ended());
-}
-
-TEST_F(NiiTest, CountersStopAtTheirLimitAndStayLegible) {
-  open();
-  expect_counter_stops_at_limit(vars().qnum1);
-  press(U'u');
-  expect_counter_legible_past_999(vars().qnum2);
-}
-
 }  // namespace
 }  // namespace nii_test

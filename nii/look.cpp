@@ -24,7 +24,7 @@ const char* answer_form_caption(const drill::DrillState& s) {
 
 }  // namespace
 
-void Nii::rules(drill::Look& look) const {
+void Nii::rules(drill::StateLook& look) const {
   const drill::DrillState& s = state_;
   look_counters(look);
   look_problem_row(look, x2_coefficient(s.level, s.pa));

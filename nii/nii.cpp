@@ -14,7 +14,7 @@ const drill::Shape Nii::kShape{.name = "nii", .answer = drill::Answer::Either, .
 // A level change gives the check row its plain colours again.
 Nii::Nii(rt::Runtime& r, rt::Form& f, drill::StateWatcher* watcher) : DrillForm(r, f, kShape, watcher) {
   on_click(drill::Id::NIJYOU, [this] { nijyou(); });
-  bind_level_buttons(true);
+  bind_level_buttons(LevelChange::ResetsCheckColours);
 }
 
 // The first problem of a visit is always an ordinary product with an x term:
@@ -100,13 +100,7 @@ void Nii::nijyou() {
 }
 
 void Nii::kenzan() {
-  AnswerRow a = read_answer_row();
-  // The squared form has one bracket: the hidden second one is not read.
-  if (state_.ansform == -1) {
-    a.p2 = a.p0;
-    a.p3 = a.p1;
-  }
-  drill::Verdict v = check(a.expand());
+  drill::Verdict v = check(read_answer_row().expand());
   // A perfect square is to be answered in the squared form: right in every
   // coefficient as two factors, it is the wrong form.
   const bool wrong_form = state_.sqprob == 1 && state_.sqans == 0;

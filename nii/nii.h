@@ -27,7 +27,7 @@ class Nii : public drill::DrillForm {
   void syutudai() override;
   void kenzan() override;
   void nijyou();
-  void rules(drill::Look& look) const override;
+  void rules(drill::StateLook& look) const override;
 };
 
 }  // namespace nii

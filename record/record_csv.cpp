@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/catalogue.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -37,9 +38,8 @@ std::string csv_cell(std::string_view text) {
 }
 
 std::string drill_name(const std::string& form) {
-  for (const texts::DrillName& d : texts::kDrillNames)
-    if (form == d.form) return d.name;
-  return form;
+  const forms::DrillEntry* d = forms::find_drill(form);
+  return d ? d->record_name : form;
 }
 
 std::string problem_text(int pa, int pb, int pc) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "forms/catalogue.h"
 #include "record/record_csv.h"
 #include "record/record_store.h"
 #include "runtime/text.h"
@@ -44,12 +45,9 @@ std::string pad_left(const std::string& text, int width) {
 
 // Drills in the start menu's order, then any other.
 int drill_order(const std::string& form) {
-  int i = 0;
-  for (const texts::DrillName& d : texts::kDrillNames) {
-    if (form == d.form) return i;
-    ++i;
-  }
-  return i;
+  const auto drills = forms::drills();
+  const forms::DrillEntry* d = forms::find_drill(form);
+  return static_cast<int>(d ? d - drills.data() : std::ssize(drills));
 }
 
 }  // namespace

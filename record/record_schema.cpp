@@ -18,7 +18,7 @@ const char kCreateTables[] =
     " time TEXT NOT NULL,"
     " class TEXT NOT NULL,"
     " name TEXT NOT NULL,"
-    " drill TEXT NOT NULL,"  // the form: case1, case2, case3, nii
+    " drill TEXT NOT NULL,"  // the form, as forms/catalogue.h names the drill
     " level INTEGER NOT NULL,"
     " question INTEGER NOT NULL,"  // 第N問 of the level
     " pa INTEGER NOT NULL, pb INTEGER NOT NULL, pc INTEGER NOT NULL,"

@@ -7,8 +7,8 @@
 
 namespace rt {
 
-// The caption of ControlLook is that of a label or a button.
-struct Control : ControlLook {
+// The caption of ControlProperties is that of a label or a button.
+struct Control : ControlProperties {
   std::string name;
   int index = -1;    // position in its control array, -1 for a single control
   std::string text;  // text boxes

@@ -5,14 +5,14 @@
 namespace rt {
 
 // Asked of every control on every key: kept inline in the loop that asks.
-inline bool Damage::same(const Look& l, const Control& c, bool focused) {
+inline bool Damage::same(const Drawn& l, const Control& c, bool focused) {
   // A control hidden then and now draws nothing, whatever else changed.
-  if (!l.look.visible && !c.visible) return true;
-  return l.focused == focused && l.cursor == c.cursor && l.look == c && l.text == c.text;
+  if (!l.properties.visible && !c.visible) return true;
+  return l.focused == focused && l.cursor == c.cursor && l.properties == c && l.text == c.text;
 }
 
-void Damage::note(Look& l, const Control& c, bool focused) {
-  l.look = c;
+void Damage::note(Drawn& l, const Control& c, bool focused) {
+  l.properties = c;
   if (l.text != c.text) l.text = c.text;
   l.focused = focused;
   l.cursor = c.cursor;
@@ -20,8 +20,8 @@ void Damage::note(Look& l, const Control& c, bool focused) {
 
 // The cells to draw again for a control whose look changed. A text box
 // whose only change is its text or cursor changes on its text row alone.
-void Damage::add_cells(Clip& clip, const Look& l, const Control& c, bool focused, int top, int left) {
-  if (c.kind == ControlKind::TextBox && c.visible && l.focused == focused && l.look == c) {
+void Damage::add_cells(Clip& clip, const Drawn& l, const Control& c, bool focused, int top, int left) {
+  if (c.kind == ControlKind::TextBox && c.visible && l.focused == focused && l.properties == c) {
     if (c.border != Border::None && c.height >= 3 && c.width >= 2) {
       // Inside its frame: the clip's column either side is the frame's own
       // (narrow, unchanged), so no neighbour is drawn again.
@@ -31,7 +31,8 @@ void Damage::add_cells(Clip& clip, const Look& l, const Control& c, bool focused
     }
     return;
   }
-  if (l.look.visible) clip.add(top + l.look.top, left + l.look.left, l.look.height, l.look.width);
+  if (l.properties.visible)
+    clip.add(top + l.properties.top, left + l.properties.left, l.properties.height, l.properties.width);
   if (c.visible) clip.add(top + c.top, left + c.left, c.height, c.width);
 }
 
@@ -39,14 +40,14 @@ bool Damage::changes(Form* form, bool modal, Clip& clip) {
   checked_ = false;
   changed_.clear();
   if (!valid_ || modal || modal_ || form != form_ || !form) return false;
-  if (&form->spec() != spec_ || form->caption != caption_ || form->controls.size() != looks_.size())
+  if (&form->spec() != spec_ || form->caption != caption_ || form->controls.size() != drawn_.size())
     return false;
   const Control* focused = form->focused();
   const CellPos origin = frame_origin(form->spec());
   const int top = origin.row, left = origin.col;
-  for (std::size_t i = 0; i < looks_.size(); ++i) {
+  for (std::size_t i = 0; i < drawn_.size(); ++i) {
     const Control& c = form->controls[i];
-    const Look& l = looks_[i];
+    const Drawn& l = drawn_[i];
     if (same(l, c, &c == focused)) continue;
     add_cells(clip, l, c, &c == focused, top, left);
     changed_.push_back(i);
@@ -59,7 +60,7 @@ void Damage::remember(Form* form, bool modal) {
   if (checked_ && valid_ && form == form_ && form && modal == modal_) {
     // Drawing changes nothing render() does not draw: the others look as noted.
     const Control* focused = form->focused();
-    for (std::size_t i : changed_) note(looks_[i], form->controls[i], &form->controls[i] == focused);
+    for (std::size_t i : changed_) note(drawn_[i], form->controls[i], &form->controls[i] == focused);
     checked_ = false;
     return;
   }
@@ -70,10 +71,10 @@ void Damage::remember(Form* form, bool modal) {
   if (!form) return;
   spec_ = &form->spec();
   if (caption_ != form->caption) caption_ = form->caption;
-  looks_.resize(form->controls.size());
+  drawn_.resize(form->controls.size());
   const Control* focused = form->focused();
-  for (std::size_t i = 0; i < looks_.size(); ++i)
-    note(looks_[i], form->controls[i], &form->controls[i] == focused);
+  for (std::size_t i = 0; i < drawn_.size(); ++i)
+    note(drawn_[i], form->controls[i], &form->controls[i] == focused);
 }
 
 }  // namespace rt

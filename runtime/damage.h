@@ -24,22 +24,22 @@ class Damage {
 
  private:
   // What drawing a control depends on.
-  struct Look {
-    ControlLook look;
+  struct Drawn {
+    ControlProperties properties;
     std::string text;
     bool focused;
     std::size_t cursor;
   };
-  static bool same(const Look& look, const Control& c, bool focused);
-  static void note(Look& look, const Control& c, bool focused);
-  static void add_cells(Clip& clip, const Look& look, const Control& c, bool focused, int top, int left);
+  static bool same(const Drawn& drawn, const Control& c, bool focused);
+  static void note(Drawn& drawn, const Control& c, bool focused);
+  static void add_cells(Clip& clip, const Drawn& drawn, const Control& c, bool focused, int top, int left);
 
   bool valid_ = false;
   bool modal_ = false;
   const Form* form_ = nullptr;
   const FormSpec* spec_ = nullptr;
   std::string caption_;
-  std::vector<Look> looks_;
+  std::vector<Drawn> drawn_;
   // The controls that changes() last found changed, while its answer holds.
   std::vector<std::size_t> changed_;
   bool checked_ = false;

@@ -29,7 +29,7 @@ Form::Form(const FormSpec& spec) : caption(spec.caption), spec_(spec) {
       c.name = s.name.substr(0, open);
       c.index = std::stoi(s.name.substr(open + 1));
     }
-    static_cast<ControlLook&>(c) = s;
+    static_cast<ControlProperties&>(c) = s;
     if (s.kind == ControlKind::TextBox) {
       c.text = expand_glyphs(s.caption);
       c.caption.clear();

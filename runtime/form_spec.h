@@ -22,7 +22,7 @@ inline constexpr int kDefaultFore = 7, kDefaultBack = 0;
 // What a control looks like: the properties a template gives it, which
 // handlers change and drawing reads. A new property goes here (with a
 // builder below if templates set it) and into the drawing of render.cpp.
-struct ControlLook {
+struct ControlProperties {
   ControlKind kind = ControlKind::Label;
   int top = 0, left = 0, height = 1, width = 1;
   std::string caption;  // Caption, or Text of a text box; in a template, glyphs as <EBAE> markup
@@ -31,10 +31,10 @@ struct ControlLook {
   Align align = Align::Left;
   bool visible = true, enabled = true;
 
-  bool operator==(const ControlLook&) const = default;
+  bool operator==(const ControlProperties&) const = default;
 };
 
-struct ControlSpec : ControlLook {
+struct ControlSpec : ControlProperties {
   std::string name;  // "syutudai", or "d(0)" for a member of a control array
   int tab_index = 0;
 

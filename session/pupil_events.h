@@ -23,7 +23,7 @@ struct Pupil {
 // One 展開 the pupil saw judged.
 struct Judged {
   std::int64_t unix_ms = 0;  // when, by the server's wall clock
-  std::string drill;         // the form: "case1", "case2", "case3" or "nii"
+  std::string drill;         // the form, as forms/catalogue.h names the drill
   int level = 1;
   int question = 0;            // 第N問 of that level
   int pa = 0, pb = 0, pc = 0;  // the problem pa x² + pb x + pc

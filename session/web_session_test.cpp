@@ -15,7 +15,7 @@
 #include "server/rate_limit.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 
 namespace {
 

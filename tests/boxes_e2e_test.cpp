@@ -54,9 +54,11 @@ const std::vector<Entry> kEntries = {
     // half width), a hyphen and the small hyphen-minus of other keyboards.
     {"ー", {"－", "－", "－", "－", "－"}},
     {"ー1", {"－", "－１", "－１", "－", "－１"}},
-    {"ｰ2", {"－２", "－２", "－２", "−2", "－２"}},
-    {"‐3", {"－３", "－３", "－３", "−3", "－３"}},
+    {"ｰ2", {"－２", "－２", "－２", "－2", "－２"}},
+    {"‐3", {"－３", "－３", "－３", "－3", "－３"}},
     {"﹣1", {"－", "－１", "－１", "－", "－１"}},
+    // A kana-mode minus before a full-width digit, as an input method types "ー３".
+    {"ー３", {"－３", "－３", "－３", "-3", "－３"}},
 };
 
 struct Drill {

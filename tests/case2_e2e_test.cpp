@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/drill_steps.h"
 #include "tests/support/pty_terminal.h"
 

@@ -62,10 +62,19 @@ std::vector<std::pair<std::string, std::string>> quoted_includes(const fs::path&
   return out;
 }
 
+// A folder of `root` that the table does not list: a drill's, which the
+// folders whose list holds "*" may include from.
+bool is_drill_folder(const fs::path& root, const Table& table, const std::string& folder) {
+  return folder != "*" && !table.count(folder) && fs::is_directory(root / folder);
+}
+
 // What breaks the table under `root`: includes from a folder the including
 // folder may not use, and folders with sources that the table lacks.
 std::vector<std::string> violations(const fs::path& root) {
   const Table table = read_table(root / "layers.txt");
+  auto may_include = [&](const std::set<std::string>& allowed, const std::string& from) {
+    return allowed.count(from) || (allowed.count("*") && is_drill_folder(root, table, from));
+  };
   std::vector<std::string> found;
   for (const fs::directory_entry& top : fs::directory_iterator(root)) {
     std::string folder = top.path().filename().string();
@@ -81,7 +90,7 @@ std::vector<std::string> violations(const fs::path& root) {
         continue;
       }
       for (const auto& [from, text] : quoted_includes(e.path()))
-        if (from != layer && from != folder && !allowed->second.count(from))
+        if (from != layer && from != folder && !may_include(allowed->second, from))
           found.push_back(where + ":" + text + " (" + layer + " may not include from " + from + ")");
     }
   }
@@ -141,6 +150,23 @@ TEST(Layering, APlantedViolationFails) {
   EXPECT_NE(found[0].find("extra/other.cpp:2: forms/registry.h (extra may not include from forms)"),
             std::string::npos)
       << found[0];
+
+  // "*" in a list: every drill's folder (one the table does not name), and
+  // still nothing else above the layer.
+  write("layers.txt",
+        "runtime:\ndrill: runtime\nserver: runtime\n*: runtime drill\nforms: runtime drill *\n");
+  fs::remove(root / "extra/other.cpp");
+  write("forms/registry.cpp", "#include \"case1/case1.h\"\n#include \"extra/thing.h\"\n");
+  EXPECT_TRUE(violations(root).empty()) << joined(violations(root));
+  write("forms/catalogue.cpp", "#include \"case2/case2.h\"\n#include \"server/serve.h\"\n");
+  write("case2/case2.h", "#include \"forms/registry.h\"\n");
+  found = violations(root);
+  ASSERT_EQ(found.size(), 2u) << joined(found);
+  all = joined(found);
+  EXPECT_NE(all.find("forms/catalogue.cpp:2: server/serve.h (forms may not include from server)"),
+            std::string::npos);
+  EXPECT_NE(all.find("case2/case2.h:1: forms/registry.h (case2 may not include from forms)"),
+            std::string::npos);
   fs::remove_all(root);
 }
 

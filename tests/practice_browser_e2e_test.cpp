@@ -11,7 +11,7 @@
 #include "tests/support/chromium.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/page_keys.h"
 #include "tests/support/pupil_page.h"
 #include "tests/support/test_server.h"

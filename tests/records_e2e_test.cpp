@@ -17,7 +17,7 @@
 #include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/small_file_system.h"

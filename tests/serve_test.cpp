@@ -14,7 +14,7 @@
 
 #include "server/web_assets.h"
 #include "tests/support/drill_answers.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/gated_executor.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/test_server.h"

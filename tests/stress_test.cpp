@@ -269,7 +269,7 @@ std::string check(Rig& rig, Visit& visit, bool verdict_now) {
   }
   // Every control as the drill's rules make its state look, and never a
   // shown button or box that cannot be used.
-  const drill::Look look = drill->look();
+  const drill::StateLook look = drill->look();
   for (std::size_t i = 0; i < drill::kControlCount; ++i) {
     const drill::Settings& want = look.of(static_cast<drill::Id>(i));
     const std::string name = drill::kControlNames[i];
@@ -297,11 +297,12 @@ std::string check(Rig& rig, Visit& visit, bool verdict_now) {
   if (verdict_now && f->find("kekka2") && (*f)("kekka2").visible) {
     // The verdict 展開 kept, against the expansion of the answer row as its
     // boxes read; a second bracket that is not there or not shown repeats
-    // the first, as in a square.
+    // the first, as in a square; a drill of one level has no common factor.
     const std::optional<drill::Verdict>& v = state.verdict;
     if (!v) return "展開 showed the check row but kept no verdict";
     rt::Form& g = *f;
-    long long m = factor(g("kake2")), p0 = factor(g("d", 0)), p1 = constant(g("d", 1), state.sign1);
+    long long m = g.find("kake2") ? factor(g("kake2")) : 1, p0 = factor(g("d", 0)),
+              p1 = constant(g("d", 1), state.sign1);
     long long p2 = p0, p3 = p1;
     if (g.find("d", 3) && g("d", 3).visible) p2 = factor(g("d", 2)), p3 = constant(g("d", 3), state.sign2);
     drill::Expansion e = drill::expand(m, p0, p1, p2, p3);

@@ -12,7 +12,7 @@ enable_testing()
 
 # The pseudo-terminal harness and the helpers the tests share.
 add_library(solnika_test_support STATIC
-  tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen.cpp
+  tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen_reader.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
   tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
@@ -25,14 +25,14 @@ target_compile_definitions(
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
   runtime/screen_diff_test.cpp runtime/text_test.cpp
-  drill/check_row_test.cpp drill/drill_template_test.cpp drill/number_text_test.cpp
+  drill/check_row_test.cpp drill/drill_template_test.cpp drill/number_text_test.cpp drill/reading_rules_test.cpp
   menu/kaisi_test.cpp
   case1/check_test.cpp case1/generation_test.cpp case1/levels_test.cpp
   case2/check_test.cpp case2/generation_test.cpp case2/levels_test.cpp
   case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
-  tests/drill_screen_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/catalogue_test.cpp tests/drill_screen_reader_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_session GTest::gtest_main)
 
@@ -49,8 +49,15 @@ target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_ter
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
 add_dependencies(solnika_e2e_tests solnika solnika_pictures man_pages)
 
+# A drill that only the tests have, added as a drill of the program is: its
+# folder (tests/one_level_drill/, whose catalogue.cpp is the catalogue with
+# its line) and this line. A binary that links it has the drill in its menu.
+add_library(solnika_one_level_drill OBJECT tests/one_level_drill/single.cpp tests/one_level_drill/catalogue.cpp)
+target_link_libraries(solnika_one_level_drill PUBLIC solnika_forms)
+
+# The stress run plays every drill of the menu, the test drill's too.
 add_executable(solnika_stress_tests tests/stress_test.cpp)
-target_link_libraries(solnika_stress_tests PRIVATE solnika_test_support GTest::gtest_main)
+target_link_libraries(solnika_stress_tests PRIVATE solnika_one_level_drill solnika_test_support GTest::gtest_main)
 
 # The browser tests drive Chromium through the DevTools protocol, whose JSON
 # nlohmann-json reads; nginx is started by its test.
@@ -71,6 +78,40 @@ add_executable(solnika_web_tests
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
                                                 PkgConfig::SQLITE3 GTest::gtest_main)
 add_dependencies(solnika_web_tests solnika)
+
+# The test drill where a user meets it: the menu, the tests every drill
+# gets, the record's CSV and --report, and the teacher's page, whose tables
+# and embedded files are made again from the catalogue with its line (the
+# page built into this binary takes the place of the program's).
+add_executable(solnika_page_tables_one_level_drill tools/page_tables/main.cpp)
+target_link_libraries(solnika_page_tables_one_level_drill PRIVATE solnika_one_level_drill)
+set(one_level_page_dir ${CMAKE_BINARY_DIR}/web-one-level-drill)
+list(TRANSFORM PAGE_NAMES PREPEND ${one_level_page_dir}/ OUTPUT_VARIABLE one_level_page_files)
+add_custom_command(
+  OUTPUT ${one_level_page_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${one_level_page_dir}
+  COMMAND solnika_page_tables_one_level_drill ${one_level_page_dir} ${PAGE_SOURCES}
+  DEPENDS solnika_page_tables_one_level_drill ${PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/texts/texts.h
+          ${CMAKE_SOURCE_DIR}/runtime/palette.h
+  VERBATIM)
+# The pupils' and the teacher's pages; the practice page's files stay out, as
+# its module is not built for this binary.
+list(TRANSFORM practice_own REPLACE "^${PAGE_DIR}" "${one_level_page_dir}" OUTPUT_VARIABLE one_level_practice)
+set(one_level_served ${one_level_page_files})
+list(REMOVE_ITEM one_level_served ${one_level_practice})
+string(JOIN "|" one_level_assets ${one_level_served} ${CMAKE_SOURCE_DIR}/data/solnika.svg)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/web_assets_one_level_drill.cpp
+  COMMAND ${CMAKE_COMMAND} "-DINPUTS=${one_level_assets}" -DOUTPUT=${CMAKE_BINARY_DIR}/web_assets_one_level_drill.cpp
+          -P ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+  DEPENDS ${one_level_page_files} ${CMAKE_SOURCE_DIR}/data/solnika.svg ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+  VERBATIM)
+add_executable(solnika_one_level_drill_tests
+  tests/one_level_drill/single_test.cpp tests/catalogue_test.cpp
+  tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/chromium.cpp
+  ${CMAKE_BINARY_DIR}/web_assets_one_level_drill.cpp)
+target_link_libraries(solnika_one_level_drill_tests PRIVATE solnika_one_level_drill solnika_test_support solnika_server
+                                                            nlohmann_json::nlohmann_json GTest::gtest_main)
 
 # The Debian package, built once as make package builds it (the fixture
 # PackageBuild, in package-test/), then inspected, linted, installed into a
@@ -93,4 +134,6 @@ endif()
 gtest_discover_tests(solnika_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
 gtest_discover_tests(solnika_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS e2e)
 gtest_discover_tests(solnika_web_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS web)
+gtest_discover_tests(solnika_one_level_drill_tests TEST_PREFIX OneLevelDrill. DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT 300 LABELS web)
 gtest_discover_tests(solnika_stress_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS stress)

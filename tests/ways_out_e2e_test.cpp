@@ -13,7 +13,7 @@
 
 #include "runtime/screen.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/drill_steps.h"
 #include "tests/support/exit_checks.h"
 #include "tests/support/pty_terminal.h"

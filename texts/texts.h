@@ -36,18 +36,13 @@ inline constexpr char kConstantTerm[] = "定数項";
 // The terminal, while it is smaller than the screen.
 inline constexpr char kWidenTheTerminal[] = "画面を８０×２５以上に広げてください";
 
-// The record of --records: the drills as the start menu names them, the
-// CSV's header and verdicts, and what solnika --report prints.
-struct DrillName {
-  const char* form;
-  const char* name;
-};
-inline constexpr DrillName kDrillNames[] = {
-    {"case1", "(x＋a)(x＋b)型"},
-    {"case2", "(x＋a)²型"},
-    {"case3", "(x＋a)(x－a)型"},
-    {"nii", "混合問題"},
-};
+// The record of --records: the drills' names (each drill's entry in
+// forms/catalogue.cpp points at its own), the CSV's header and verdicts, and
+// what solnika --report prints.
+inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
+inline constexpr char kDrillSquare[] = "(x＋a)²型";
+inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
+inline constexpr char kDrillMixed[] = "混合問題";
 inline constexpr const char* kCsvHeader[] = {"時刻",     "クラス", "名前", "ドリル", "レベル",
                                              "問題番号", "問題",   "答え", "判定",   "違った係数"};
 inline constexpr char kRecordRight[] = "正解";

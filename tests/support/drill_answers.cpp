@@ -4,7 +4,7 @@
 
 #include "runtime/input_decoder.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 
 namespace e2e {
 

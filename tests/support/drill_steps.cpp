@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/exit_checks.h"
 
 namespace e2e {

@@ -3,7 +3,7 @@
 // where it says /*{{texts}}*/ {} and the drills' names where it says
 // /*{{drills}}*/ {}, and each style sheet with the text colours where it
 // says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the
-// start menu, so that the pages and the program never disagree.
+// catalogue of the drills, so that the pages and the program never disagree.
 //
 //   solnika_page_tables OUT_DIR FILE...
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "drill/glyphs.h"
-#include "menu/kaisi.h"
+#include "forms/catalogue.h"
 #include "runtime/palette.h"
 #include "runtime/text.h"
 #include "texts/texts.h"
@@ -52,27 +52,15 @@ std::string texts_object() {
 // (without their access key and the blanks around), for the teacher's page.
 std::string drills_object() {
   drill::register_glyphs();
-  struct Drill {
-    const char* form;
-    const char* button;
-  };
   std::string out = "{\n";
-  for (Drill d : {Drill{"case1", "Command1"}, Drill{"case2", "Command2"}, Drill{"case3", "Command3"},
-                  Drill{"nii", "NII2"}}) {
-    std::string caption;
-    for (const rt::ControlSpec& c : menu::kaisi_spec().controls)
-      if (c.name == d.button) caption = c.caption;
-    if (caption.empty()) {
-      std::cerr << "solnika_page_tables: the start menu has no button " << d.button << "\n";
-      std::exit(1);
-    }
+  for (const forms::DrillEntry& d : forms::drills()) {
     std::string shown;
-    for (char32_t c : rt::utf8_decode(rt::expand_glyphs(caption))) shown += rt::display_text(c);
+    for (char32_t c : rt::utf8_decode(rt::expand_glyphs(d.caption))) shown += rt::display_text(c);
     std::size_t key = shown.rfind("(&");
     if (key != std::string::npos) shown.erase(key);
     shown.erase(0, shown.find_first_not_of(' '));
     shown.erase(shown.find_last_not_of(' ') + 1);
-    out += "    " + std::string(d.form) + ": " + js_string(shown) + ",\n";
+    out += "    " + std::string(d.form()) + ": " + js_string(shown) + ",\n";
   }
   return out + "  }";
 }

@@ -1,5 +1,5 @@
 // The reader of a drill's problem row that the end-to-end tests share.
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 
 #include <gtest/gtest.h>
 
