@@ -16,11 +16,16 @@
 //     low tone, no message box, so the Tabs go on as before),
 //   - with --records, the server keeping every 展開 in a fresh SQLite file
 //     of a scratch folder: the rows kept beside the 展開 answered.
+// With --mistakes, none of that: the sessions are pupils answering the
+// (x＋a)(x＋b) drill rightly or with the mistakes pupils make, key by key,
+// and the record says which share of the wrong answers the server named by
+// a pattern (bench/mistaken_pupils.h).
 // Bounded in count and time, loopback only; it stops by itself. The
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
 //                [--expand-every N] [--records]
+//   solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -52,6 +57,7 @@
 #include <vector>
 
 #include "backends/headless.h"
+#include "bench/mistaken_pupils.h"
 #include "forms/registry.h"
 #include "record/record_sql.h"
 #include "session/protocol.h"
@@ -75,6 +81,7 @@ struct Settings {
   int teachers = 0;
   int expand_every = 0;  // 0: Tabs on the menu
   bool records = false;
+  bool mistakes = false;
 };
 
 // What a session types, key by key: on the menu only Tabs; in the drill
@@ -447,14 +454,15 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
-        "                   [--teachers T] [--expand-every N] [--records]\n");
+        "                   [--teachers T] [--expand-every N] [--records]\n"
+        "       solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]\n");
     return 2;
   }
   s.binary = argv[1];
   for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--records") {
-      s.records = true;
+    if (a == "--records" || a == "--mistakes") {
+      (a == "--records" ? s.records : s.mistakes) = true;
       --i;
       continue;
     }
@@ -479,6 +487,7 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
+  if (s.mistakes) return load::run_mistaken_pupils({s.binary, s.sessions, s.rate, s.seconds});
 
   int port = free_port();
   std::string address = "127.0.0.1:" + std::to_string(port);

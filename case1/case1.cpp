@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "case1/misconceptions.h"
+
 namespace case1 {
 
 // Two brackets, each with its x coefficient from level 2 on.
@@ -42,6 +44,7 @@ void Case1::set_problem(std::int16_t g, std::int16_t k1, const Constants& r) {
   state_.pa = static_cast<std::int16_t>(g * k1 * k1);
   state_.pb = static_cast<std::int16_t>(g * (k1 * r.r2 + k1 * r.r1));
   state_.pc = static_cast<std::int16_t>(g * r.r1 * r.r2);
+  state_.factors = {g, k1, r.r1, r.r2};
 }
 
 void Case1::load() {
@@ -65,6 +68,11 @@ void Case1::syutudai() {
   set_problem(g, k1, r);
 }
 
-void Case1::kenzan() { announce(check(read_answer_row().expand())); }
+void Case1::kenzan() {
+  AnswerRow a = read_answer_row();
+  drill::Verdict v = check(a.expand());
+  name_mistake(mistakes(), a);
+  announce(v);
+}
 
 }  // namespace case1

@@ -1,5 +1,6 @@
 #include "case2/case2.h"
 
+#include "case2/misconceptions.h"
 #include "drill/number_text.h"
 
 namespace case2 {
@@ -36,6 +37,7 @@ void Case2::load() {
   state_.pa = 1;
   state_.pb = static_cast<std::int16_t>(2 * a);
   state_.pc = static_cast<std::int16_t>(a * a);
+  state_.factors = {1, 1, a, a};
 }
 
 void Case2::syutudai() {
@@ -54,9 +56,15 @@ void Case2::syutudai() {
   state_.pa = static_cast<std::int16_t>(k * m * m);
   state_.pb = static_cast<std::int16_t>(k * (a * m + m * a));
   state_.pc = static_cast<std::int16_t>(k * a * a);
+  state_.factors = {k, m, a, a};
 }
 
 // k(px + q)² = k·p² x² + 2·k·p·q x + k·q²
-void Case2::kenzan() { announce(check(read_answer_row().expand())); }
+void Case2::kenzan() {
+  AnswerRow a = read_answer_row();
+  drill::Verdict v = check(a.expand());
+  name_mistake(mistakes(), a);
+  announce(v);
+}
 
 }  // namespace case2

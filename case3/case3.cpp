@@ -1,5 +1,6 @@
 #include "case3/case3.h"
 
+#include "case3/misconceptions.h"
 #include "drill/number_text.h"
 
 namespace case3 {
@@ -55,8 +56,14 @@ void Case3::syutudai() {
   }
   // pb is never set: a difference of squares has no x term.
   state_.pc = static_cast<std::int16_t>(r2 * r1 * g);
+  state_.factors = {g, k1, r1, r2};
 }
 
-void Case3::kenzan() { announce(check(read_answer_row().expand())); }
+void Case3::kenzan() {
+  AnswerRow a = read_answer_row();
+  drill::Verdict v = check(a.expand());
+  name_mistake(mistakes(), a);
+  announce(v);
+}
 
 }  // namespace case3

@@ -115,8 +115,8 @@ void DrillForm::show_state() {
   look_.reset();
   rules(look_);
   apply(look_);
-  if (watcher_ && !(state_ == told_)) {
-    told_ = state_;
+  if (watcher_ && !(state_ == state_watcher_heard_)) {
+    state_watcher_heard_ = state_;
     watcher_->state_changed(*this);
   }
 }
@@ -172,6 +172,7 @@ void DrillForm::seed_from_clock() {
 void DrillForm::clear_for_new_problem() {
   state_.expansion.reset();
   state_.verdict.reset();
+  state_.mistake = {};
   state_.check_title = false;
   for (Id id : kBoxes)
     if (has(id)) ui(id).text.clear();
@@ -230,6 +231,11 @@ void DrillForm::bind_level_buttons(LevelChange colours) {
   });
 }
 
+void DrillForm::name_mistake(PatternTable table, const AnswerRow& answer) {
+  const bool right = state_.verdict && state_.verdict->right;
+  state_.mistake = right ? std::string_view() : classify(table, state_.factors, answer);
+}
+
 DrillForm::AnswerRow DrillForm::read_answer_row() const {
   auto factor = [this](Id box) { return has(box) ? read_factor(ui(box), true) : 1; };
   auto constant = [this](Id box, std::int16_t sign) { return has(box) ? read_constant(ui(box), sign) : 0; };
@@ -238,7 +244,7 @@ DrillForm::AnswerRow DrillForm::read_answer_row() const {
   // A squared bracket is its own second factor; the hidden second bracket is not read.
   const bool squared =
       shape_.answer == Answer::Square || (shape_.answer == Answer::Either && state_.ansform == -1);
-  if (squared) return {common, p0, p1, p0, p1};
+  if (squared) return {common, p0, p1, p0, p1, true};
   return {common, p0, p1, factor(Id::d2), constant(Id::d3, state_.sign2)};
 }
 
@@ -282,13 +288,13 @@ void DrillForm::look_levels(StateLook& look, bool x_term_shown) const {
   if (top == 1) return;  // one level: no level buttons, no factor-out row
   // The top level's boxes and buttons: enabled as the screen starts them
   // until the top level is left, then only while shown.
-  const bool at_top = level == top, stops = at_top || !state_.top_level_left;
-  look.show(Id::kake2, at_top).enable(Id::kake2, stops);
+  const bool at_top = level == top, top_level_enabled = at_top || !state_.top_level_left;
+  look.show(Id::kake2, at_top).enable(Id::kake2, top_level_enabled);
   for (Id id : kFactorOutRow) look.show(id, at_top);
-  for (Id id : kFactorOutStops) look.enable(id, stops);
+  for (Id id : kFactorOutStops) look.enable(id, top_level_enabled);
   if (shape_.x_term) {
     for (Id id : kFactorOutXTerm) look.show(id, at_top && x_term_shown);
-    for (Id id : kFactorOutXStops) look.enable(id, stops);
+    for (Id id : kFactorOutXStops) look.enable(id, top_level_enabled);
   }
   if (top == 3) {
     look.caption(Id::up, state_.up_raised ? kLevelUp2Back : kLevelUp2);

@@ -20,6 +20,7 @@
 #include "drill/drill_state.h"
 #include "drill/expansion.h"
 #include "drill/look.h"
+#include "drill/misconception.h"
 #include "drill/screen.h"
 #include "drill/verdict.h"
 #include "runtime/runtime.h"
@@ -130,10 +131,7 @@ class DrillForm : public rt::FormModule {
   // read, the constants under sign1 and sign2; a squared bracket (the form's
   // answer, or the mixed drill's ２乗型) is read as both factors; a box the
   // screen lacks reads as a hidden one does.
-  struct AnswerRow {
-    long long m, p0, p1, p2, p3;
-    Expansion expand() const { return drill::expand(m, p0, p1, p2, p3); }
-  };
+  using AnswerRow = ReadAnswer;
   AnswerRow read_answer_row() const;
   // A common factor or x coefficient box reads 1 when empty and -1 for "－"
   // (and for "-" where `dash_is_minus_one`); a constant box reads its number
@@ -147,6 +145,8 @@ class DrillForm : public rt::FormModule {
   // focus then goes to 出題. 検算 is shown first, or with `title_after_box`
   // once the pupil has dismissed 正解です。.
   void announce(const Verdict& v, bool title_after_box = false);
+  // After the verdict: names a wrong answer's mistake by the form's table.
+  void name_mistake(PatternTable table, const AnswerRow& answer);
   void wrong_tone();
   // Opens a message box; once it is dismissed 検算 is shown and the focus goes to 出題.
   void message_then_title(const std::string& text);
@@ -183,8 +183,8 @@ class DrillForm : public rt::FormModule {
   const CheckCaptions& captions_of(const Expansion& e) const;
   mutable std::optional<Expansion> captions_for_;
   mutable CheckCaptions captions_;
-  DrillState told_;  // the state the watcher last heard of
-  StateLook look_;   // made anew after every step
+  DrillState state_watcher_heard_;  // the state the watcher last heard of
+  StateLook look_;                  // made anew after every step
 };
 
 }  // namespace drill

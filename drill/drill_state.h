@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "drill/expansion.h"
+#include "drill/misconception.h"
 #include "drill/verdict.h"
 
 namespace drill {
@@ -26,6 +27,7 @@ struct DrillState {
   std::int16_t qnum1 = 0, qnum2 = 0, qnum3 = 0;  // the question counters of the levels
   std::int16_t pa = 0, pb = 0, pc = 0;           // the problem pa x² + pb x + pc
   ProblemKind kind = ProblemKind::Product;
+  Factors factors;  // what the problem was drawn from
   // The signs the sign buttons FUGOU1, FUGOU2, kigou1, kigou2 show.
   std::int16_t sign1 = 1, sign2 = 1, ksign1 = 1, ksign2 = 1;
   // The answer form of the mixed drill: ansform 1 with two factors, -1 with
@@ -37,6 +39,9 @@ struct DrillState {
   std::optional<Expansion> expansion;
   std::optional<Verdict> verdict;
   bool check_title = false;  // 検算 over the check row
+  // The pattern of the drill's table a wrong answer fits (mistake::kOther
+  // when none); empty after a right answer and before any 展開.
+  std::string_view mistake;
 
   // What the screens keep from earlier steps:
   // up reads 元のレベルへ(&B): it raised the level to 2, and going on to

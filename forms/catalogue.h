@@ -22,17 +22,25 @@ struct DrillEntry {
   const char* caption;        // that button's caption, its access key after "&"
   const char* record_name;    // the drill as the record, the CSV and --report name it
   RegisterDrill register_form;
-  // (The drill's table of mistakes, when it has one, joins here.)
+  // The drill's table of mistakes, which its 展開 names a wrong answer by;
+  // null for a drill that has none.
+  drill::PatternTable (*mistakes)() = nullptr;
 
   const char* form() const { return shape->name; }
 };
 
 // The entry of the drill form class `Form`.
 template <typename Form>
-constexpr DrillEntry drill_entry(const char* button, const char* caption, const char* record_name) {
-  return {&Form::kShape, button, caption, record_name, [](rt::Runtime& rt, drill::StateWatcher* watcher) {
+constexpr DrillEntry drill_entry(const char* button, const char* caption, const char* record_name,
+                                 drill::PatternTable (*mistakes)() = nullptr) {
+  return {&Form::kShape,
+          button,
+          caption,
+          record_name,
+          [](rt::Runtime& rt, drill::StateWatcher* watcher) {
             drill::DrillForm::register_form<Form>(rt, watcher);
-          }};
+          },
+          mistakes};
 }
 
 // The program's drills, in the start menu's order.
@@ -45,5 +53,8 @@ std::span<const DrillEntry> drills();
 
 // The entry of the form named `form`, or null.
 const DrillEntry* find_drill(std::string_view form);
+
+// The table of mistakes of the drill form `form`; empty for a form that has none.
+drill::PatternTable mistakes_of(std::string_view form);
 
 }  // namespace forms

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "drill/number_text.h"
+#include "nii/misconceptions.h"
 #include "texts/texts.h"
 
 namespace nii {
@@ -62,6 +63,7 @@ void Nii::set_problem(std::int16_t m, std::int16_t k, const Constants& r) {
   state_.pb = static_cast<std::int16_t>(m * k * (r.a + r.b));
   state_.pc = static_cast<std::int16_t>(m * r.a * r.b);
   state_.sqprob = r.b == r.a ? 1 : 0;
+  state_.factors = {m, k, r.a, r.b};
   state_.kind = r.b == r.a    ? drill::ProblemKind::Square
                 : r.b == -r.a ? drill::ProblemKind::DifferenceOfSquares
                               : drill::ProblemKind::Product;
@@ -100,12 +102,14 @@ void Nii::nijyou() {
 }
 
 void Nii::kenzan() {
-  drill::Verdict v = check(read_answer_row().expand());
+  AnswerRow a = read_answer_row();
+  drill::Verdict v = check(a.expand());
   // A perfect square is to be answered in the squared form: right in every
   // coefficient as two factors, it is the wrong form.
   const bool wrong_form = state_.sqprob == 1 && state_.sqans == 0;
   v.right = v.every_mark_right() && !wrong_form;
   state_.verdict = v;
+  name_mistake(mistakes(), a);
   if (v.every_mark_right() && wrong_form) {
     wrong_tone();
     message_then_title(texts::kWrongForm);

@@ -37,7 +37,7 @@ std::string answer_json(const web::Judged& j) {
                     ",\"right\":" + boolean(j.verdict.right) +
                     ",\"wrong_form\":" + boolean(j.verdict.every_mark_right() && !j.verdict.right) +
                     ",\"wrong\":[" + boolean(j.wrong[0]) + "," + boolean(j.wrong[1]) + "," +
-                    boolean(j.wrong[2]) + "]}";
+                    boolean(j.wrong[2]) + "],\"mistake\":" + quoted(j.mistake) + "}";
   return out;
 }
 

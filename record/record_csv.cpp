@@ -42,6 +42,12 @@ std::string drill_name(const std::string& form) {
   return d ? d->record_name : form;
 }
 
+std::string mistake_name(const std::string& id) {
+  for (const texts::MistakeText& m : texts::kMistakes)
+    if (id == m.id) return m.name;
+  return id;
+}
+
 std::string problem_text(int pa, int pb, int pc) {
   std::string out;
   auto term = [&](int k, const char* x) {
@@ -104,9 +110,9 @@ void write_csv(std::ostream& out, const RecordReader& record, CsvScope scope,
   out << "\xEF\xBB\xBF";
   write_row(out, std::vector<Cell>(std::begin(texts::kCsvHeader), std::end(texts::kCsvHeader)));
   record.expansions(day, class_code, [&](const RecordedExpansion& e) {
-    write_row(out,
-              {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), number(e.level),
-               number(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e), wrong_text(e)});
+    write_row(out, {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), number(e.level),
+                    number(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e),
+                    wrong_text(e), mistake_name(e.mistake)});
   });
 }
 

@@ -38,5 +38,7 @@ std::string csv_cell(std::string_view text);
 // and the problem pa x² + pb x + pc as the drill writes it ("x²＋5x＋6").
 std::string drill_name(const std::string& form);
 std::string problem_text(int pa, int pb, int pc);
+// The name of the mistake pattern `id` ("" for none, the id itself when unknown).
+std::string mistake_name(const std::string& id);
 
 }  // namespace web

@@ -26,19 +26,26 @@ RecordReader::RecordReader(const std::string& path) : path_(path) {
     refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
   sqlite3_busy_timeout(db_, 1000);
   records::Inspection holds = records::inspect(db_);
-  if (holds.holds != records::Holds::kRecord) refuse(records::refusal(path_, holds));
+  if (holds.holds != records::Holds::kRecord && holds.holds != records::Holds::kOlderVersion)
+    refuse(records::refusal(path_, holds));
+  version_ = holds.holds == records::Holds::kRecord ? records::kSchemaVersion : holds.version;
 }
 
 RecordReader::~RecordReader() { sqlite3_close(db_); }
 
 void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
-  sql::Statement s(
-      db_,
-      "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
-      " wrong_x2, wrong_x, wrong_constant FROM expansions"
+  // Version 1 kept no mistake: its rows read NULL there. The text is made of
+  // constants only; the values are bound.
+  const std::string text =
+      std::string(
+          "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+          " wrong_x2, wrong_x, wrong_constant, ") +
+      (version_ >= 2 ? "mistake" : "NULL") +
+      " FROM expansions"
       " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"
-      " ORDER BY time, id");
+      " ORDER BY time, id";
+  sql::Statement s(db_, text.c_str());
   if (!s.ok()) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
   if (day) s.bind(1, utc_text(day->from)).bind(2, utc_text(day->to));
   if (class_code) s.bind(3, *class_code);
@@ -58,6 +65,7 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
     e.correct = s.integer(10) != 0;
     e.wrong_form = s.integer(11) != 0;
     e.wrong = {s.integer(12) != 0, s.integer(13) != 0, s.integer(14) != 0};
+    e.mistake = s.text(15);
     each(e);
   }
   if (rc != SQLITE_DONE) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));

@@ -24,6 +24,7 @@ struct RecordedExpansion {
   bool correct = false;
   bool wrong_form = false;  // every coefficient right, not the answer's form
   std::array<bool, 3> wrong{};
+  std::string mistake;  // the pattern's id; "" when right, or kept before patterns were
 };
 
 struct RecordedSession {
@@ -50,6 +51,7 @@ class RecordReader {
  private:
   std::string path_;
   sqlite3* db_ = nullptr;
+  int version_ = 0;  // of the file's tables: an earlier one is read as it is
 };
 
 }  // namespace web

@@ -26,6 +26,7 @@ struct PupilTally {
   Tally all;
   std::int64_t last = 0;
   std::map<std::pair<std::string, int>, Tally> by_drill;  // (form, level)
+  std::map<std::string, int> mistakes;                    // wrong answers by pattern id
 };
 
 // What the record holds is shown as text: a control character in it (the
@@ -41,6 +42,19 @@ std::string pad_right(const std::string& text, int width) {
 }
 std::string pad_left(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(std::max(0, width - rt::text_width(text))), ' ') + text;
+}
+
+// "間違いの型  符号が片方違う 3、その他 1": the most frequent first.
+std::string mistakes_line(const std::map<std::string, int>& mistakes) {
+  std::vector<std::pair<std::string, int>> by_count(mistakes.begin(), mistakes.end());
+  std::stable_sort(by_count.begin(), by_count.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string line = std::string("    ") + texts::kReportMistakes + "  ";
+  for (std::size_t i = 0; i < by_count.size(); ++i) {
+    if (i) line += texts::kListSeparator;
+    line += shown(mistake_name(by_count[i].first)) + " " + std::to_string(by_count[i].second);
+  }
+  return line + "\n";
 }
 
 // Drills in the start menu's order, then any other.
@@ -66,6 +80,7 @@ std::string report_text(const RecordReader& record, const std::string& path) {
       ++t->answers;
       t->right += e.correct;
     }
+    if (!e.correct && !e.mistake.empty()) ++p.mistakes[e.mistake];
     p.last = std::max(p.last, e.unix_ms);
   });
   std::string out = std::string(texts::kReportTitle) + " " + shown(path) + "\n";
@@ -106,6 +121,7 @@ std::string report_text(const RecordReader& record, const std::string& path) {
       out += "    " + shown(drill_name(drill.first)) + " " + texts::kLevel + std::to_string(drill.second) +
              "  " + texts::kReportRight + " " + std::to_string(t.right) + texts::kReportOutOf +
              std::to_string(t.answers) + "\n";
+    if (!p.mistakes.empty()) out += mistakes_line(p.mistakes);
   }
   return out;
 }

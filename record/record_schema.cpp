@@ -25,12 +25,22 @@ const char kCreateTables[] =
     " answer TEXT NOT NULL,"  // the answer row as the pupil saw it
     " correct INTEGER NOT NULL,"
     " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
-    " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL"
+    " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
+    " mistake TEXT"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
     ");"
     "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 1;"
+    "PRAGMA user_version = 2;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 1 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 2 && kApplicationId == 1399811182, "kCreateTables sets both");
+
+const char* migration_from(int from) {
+  // Version 1 kept no mistake: its rows read NULL there.
+  static const char kFrom1[] =
+      "ALTER TABLE expansions ADD COLUMN mistake TEXT;"
+      "PRAGMA user_version = 2;";
+  static_assert(kSchemaVersion == 2, "a new version adds its step here");
+  return from == 1 ? kFrom1 : nullptr;
+}
 
 namespace {
 
@@ -81,6 +91,9 @@ Inspection inspect(sqlite3* db) {
     out.holds = Holds::kNothing;
   } else if (application != kApplicationId || !sessions || !expansions) {
     out.holds = Holds::kOtherTables;
+  } else if (version >= 1 && version < kSchemaVersion && migration_from(version)) {
+    out.holds = Holds::kOlderVersion;
+    out.version = version;
   } else if (version != kSchemaVersion) {
     out.holds = Holds::kOtherVersion;
     out.version = version;
@@ -96,6 +109,7 @@ std::string refusal(const std::string& path, const Inspection& why) {
       return path + " is not a solnika record (not an SQLite database)";
     case Holds::kOtherTables:
       return path + " is not a solnika record (an SQLite database of other tables)";
+    case Holds::kOlderVersion:
     case Holds::kOtherVersion:
       return path + " is a solnika record of version " + std::to_string(why.version) +
              "; this solnika reads version " + std::to_string(kSchemaVersion);

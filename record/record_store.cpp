@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "record/record_copy.h"
 #include "record/record_schema.h"
 #include "record/record_time.h"
 
@@ -22,8 +23,8 @@ constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 std::string errno_text() { return std::strerror(errno); }
 
@@ -81,8 +82,14 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
   sqlite3_busy_timeout(db_, static_cast<int>(settings.busy_timeout.count()));
   records::Inspection holds = records::inspect(db_);
-  if (holds.holds != records::Holds::kNothing && holds.holds != records::Holds::kRecord)
+  const bool older = holds.holds == records::Holds::kOlderVersion;
+  if (holds.holds != records::Holds::kNothing && holds.holds != records::Holds::kRecord && !older)
     refuse(records::refusal(path_, holds));
+  // The file as it was, before the migration below changes it.
+  if (older) {
+    std::string why = records::keep_copy(db_, path_, holds.version);
+    if (!why.empty()) refuse(why);
+  }
   {
     sql::Statement wal(db_, "PRAGMA journal_mode = WAL");
     if (wal.step() != SQLITE_ROW || wal.text(0) != "wal")
@@ -98,6 +105,7 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   // rather than the first answer later.
   rc = sql::run(db_, "BEGIN IMMEDIATE");
   if (rc == SQLITE_OK && holds.holds == records::Holds::kNothing) rc = sql::run(db_, records::kCreateTables);
+  if (rc == SQLITE_OK && older) rc = sql::run(db_, records::migration_from(holds.version));
   if (rc == SQLITE_OK) rc = sql::run(db_, "COMMIT");
   if (rc != SQLITE_OK) {
     sql::run(db_, "ROLLBACK");
@@ -254,7 +262,8 @@ int RecordStore::write(const Write& w) {
       s->bind(13, std::int64_t{!what.verdict.right && what.verdict.every_mark_right()});
       s->bind(14, std::int64_t{what.wrong[0]})
           .bind(15, std::int64_t{what.wrong[1]})
-          .bind(16, std::int64_t{what.wrong[2]});
+          .bind(16, std::int64_t{what.wrong[2]})
+          .bind(17, what.mistake);
       break;
     }
   }

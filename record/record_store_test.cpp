@@ -38,7 +38,7 @@ constexpr std::int64_t kNoon = 1767268800000;  // 2026-01-01 12:00:00 UTC
 drill::Verdict verdict(drill::Mark x2, drill::Mark x, drill::Mark c, bool right) { return {x2, x, c, right}; }
 
 web::Judged judged(std::int64_t at, std::string drill, int level, int question, int pa, int pb, int pc,
-                   std::string answer, drill::Verdict v) {
+                   std::string answer, drill::Verdict v, std::string mistake = "") {
   web::Judged j;
   j.unix_ms = at;
   j.drill = std::move(drill);
@@ -50,6 +50,7 @@ web::Judged judged(std::int64_t at, std::string drill, int level, int question, 
   j.answer = std::move(answer);
   j.verdict = v;
   j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
+  j.mistake = std::move(mistake);
   return j;
 }
 
@@ -71,9 +72,10 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
     store.joined(b, kNoon + 5);
     store.judged(a, judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
     a.name = "山田";  // given after the start
-    store.judged(a, judged(kNoon + 2000, "case2", 2, 3, 4, 12, 9, "(2x＋3)²", kWrongX));
-    store.judged(b, judged(kNoon + 3000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm));
-    store.judged(b, judged(kNoon + 4000, "case3", 2, 1, 4, 0, -9, "(１２３４５x＋3)(2x－3)", kOverflow));
+    store.judged(a, judged(kNoon + 2000, "case2", 2, 3, 4, 12, 9, "(2x＋3)²", kWrongX, "signs-reversed"));
+    store.judged(b, judged(kNoon + 3000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
+    store.judged(
+        b, judged(kNoon + 4000, "case3", 2, 1, 4, 0, -9, "(１２３４５x＋3)(2x－3)", kOverflow, "other"));
     store.left(a, kNoon + 9000);
     EXPECT_FALSE(store.failed());
     // Every row is in the file while the store is open (another program
@@ -86,16 +88,16 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
   EXPECT_EQ(rows(file,
                  "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
                  "wrong_form,"
-                 " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id"),
+                 " wrong_x2, wrong_x, wrong_constant, mistake FROM expansions ORDER BY id"),
             (Rows{{"1", "2026-01-01T12:00:01.000Z", "1-A", "", "case1", "1", "1", "1", "5", "6",
-                   "(x＋2)(x＋3)", "1", "0", "0", "0", "0"},
+                   "(x＋2)(x＋3)", "1", "0", "0", "0", "0", ""},
                   {"1", "2026-01-01T12:00:02.000Z", "1-A", "山田", "case2", "2", "3", "4", "12", "9",
-                   "(2x＋3)²", "0", "0", "0", "1", "0"},
+                   "(2x＋3)²", "0", "0", "0", "1", "0", "signs-reversed"},
                   {"2", "2026-01-01T12:00:03.000Z", "", "佐藤", "nii", "1", "2", "1", "6", "9",
-                   "(x＋3)(x＋3)", "0", "1", "0", "0", "0"},
+                   "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
                   {"2", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
-                   "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0"}}));
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"1"}}));
+                   "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 
   // Opened again (a server started anew), it writes on after what is there.
@@ -159,10 +161,10 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
       {"our tables, another version",
        [](const std::string& d) {
          { web::RecordStore made(d + "/later.db"); }
-         exec(d + "/later.db", "PRAGMA user_version = 2");
+         exec(d + "/later.db", "PRAGMA user_version = 3");
          return d + "/later.db";
        },
-       "FILE is a solnika record of version 2; this solnika reads version 1"},
+       "FILE is a solnika record of version 3; this solnika reads version 2"},
       {"a directory", [](const std::string& d) { return d; }, "cannot open FILE: Is a directory"},
       {"in a folder that is not there", [](const std::string& d) { return d + "/none/record.db"; },
        "cannot create FILE: No such file or directory"},
@@ -240,11 +242,13 @@ TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOnAndWhatWaitedIsWrittenAf
   testing::internal::CaptureStderr();
   for (int i = 1; i <= 3; ++i)
     store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  // A wrong answer waits with its mistake.
+  store.judged(p, judged(kNoon + 3, "case1", 1, 3, 1, 3, 2, "(x－1)(x－2)", kWrongX, "signs-reversed"));
   p.name = "山田 花子";  // written after what waits before it
   store.judged(p, judged(kNoon + 4, "case1", 1, 4, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   EXPECT_TRUE(store.failed());
   EXPECT_TRUE(store.behind());
-  EXPECT_EQ(store.waiting(), 5u) << "four answers and a name";
+  EXPECT_EQ(store.waiting(), 6u) << "five answers and a name";
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "solnika: cannot write a 展開 to the record " + file +
                       ": database is locked; the drills go on, and what they give waits to be written\n");
@@ -256,9 +260,14 @@ TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOnAndWhatWaitedIsWrittenAf
   EXPECT_FALSE(store.behind());
   store.judged(p, judged(kNoon + 10, "case1", 1, 5, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "solnika: writing to the record " + file + " again: 4 answers that waited are in it\n");
-  EXPECT_EQ(rows(file, "SELECT question, name FROM expansions ORDER BY id"),
-            (Rows{{"1", "山田"}, {"2", "山田"}, {"3", "山田"}, {"4", "山田 花子"}, {"5", "山田 花子"}}));
+            "solnika: writing to the record " + file + " again: 5 answers that waited are in it\n");
+  EXPECT_EQ(rows(file, "SELECT question, name, mistake FROM expansions ORDER BY id"),
+            (Rows{{"1", "山田", ""},
+                  {"2", "山田", ""},
+                  {"3", "山田", ""},
+                  {"3", "山田", "signs-reversed"},
+                  {"4", "山田 花子", ""},
+                  {"5", "山田 花子", ""}}));
   EXPECT_EQ(rows(file, "SELECT name FROM sessions"), (Rows{{"山田 花子"}}));
 }
 
@@ -476,10 +485,41 @@ void fill(const std::string& file) {
   for (web::Pupil* p : {&a, &b, &c, &d, &e}) store.joined(*p, kLastOfNewYearsDay - 60000);
   store.judged(a, judged(kLastOfNewYearsDay, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
   store.judged(b, judged(kFirstOfTheSecond, "case2", 2, 3, 4, -12, 9, "(2x－3)²", kRight));
-  store.judged(c, judged(kFirstOfTheSecond + 1000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm));
-  store.judged(d, judged(kFirstOfTheSecond + 2000, "case3", 2, 1, -1, 0, 9, "－(x＋3)(x－3)", kOverflow));
-  store.judged(e, judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX));
+  store.judged(
+      c, judged(kFirstOfTheSecond + 1000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
+  store.judged(
+      d, judged(kFirstOfTheSecond + 2000, "case3", 2, 1, -1, 0, 9, "－(x＋3)(x－3)", kOverflow, "other"));
+  store.judged(
+      e, judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX, "one-sign"));
   store.left(a, kFirstOfTheSecond + 5000);
+}
+
+// A record of version 1 is migrated when the store opens it, after a copy
+// is made; a file already bearing the copy's name is never written over.
+TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  exec(file, cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
+  std::ofstream(file + ".v1") << "the teacher's own notes";
+  const Rows before = rows(file, "SELECT * FROM expansions ORDER BY id");
+  {
+    web::RecordStore store(file);
+    web::Pupil p{1, "1-A", "山田"};
+    store.joined(p, kNoon);
+    store.judged(p, judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
+  }
+  EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
+  EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
+  EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+  Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    Rows::value_type old = before[i];
+    old.push_back("NULL");  // the mistake, which version 1 did not keep
+    EXPECT_EQ(after[i], old);
+  }
+  EXPECT_EQ(after.back().back(), "signs-reversed");
 }
 
 using RecordCsv = InJapan;
@@ -492,27 +532,27 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
       "\"時刻\",\"クラス\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
-      "\"違った係数\"\r\n";
+      "\"違った係数\",\"間違いの型\"\r\n";
   const std::string row_a =
       "\"2026-01-01 "
       "23:59:59\",\"1-A\",\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
-      "\"(x＋2)(x＋3)\",\"正解\",\"\"\r\n";
+      "\"(x＋2)(x＋3)\",\"正解\",\"\",\"\"\r\n";
   const std::string row_b =
       "\"2026-01-02 00:00:00\",\"1-A\",\"山田, "
       "\"\"太郎\"\"\",\"(x＋a)²型\",2,3,\"4x²－12x＋9\",\"(2x－3)²\",\"正解\","
-      "\"\"\r\n";
+      "\"\",\"\"\r\n";
   const std::string row_c =
       "\"2026-01-02 "
       "00:00:01\",\"2-B\",\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
-      "\"\"\r\n";
+      "\"\",\"型が違います\"\r\n";
   const std::string row_d =
       "\"2026-01-02 "
       "00:00:02\",\"2-B\",\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
-      "\"不正解\",\"x²の係数、xの係数\"\r\n";
+      "\"不正解\",\"x²の係数、xの係数\",\"その他\"\r\n";
   const std::string row_e =
       "\"2026-01-02 "
       "00:00:03\",\"\",\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
-      "\"xの係数\"\r\n";
+      "\"xの係数\",\"符号が片方違う\"\r\n";
   rt::FixedClock clock;
   struct Case {
     web::CsvScope scope;
@@ -598,8 +638,12 @@ TEST_F(RecordReport, SumsUpEachPupil) {
     store.joined(b, kNoon);
     store.judged(a, judged(kNoon + 1000, "case2", 1, 1, 1, 6, 9, "(x＋3)²", kRight));
     store.judged(a, judged(kNoon + 2000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
-    store.judged(a, judged(kNoon + 3000, "case1", 1, 2, 1, 5, 6, "(x＋1)(x＋3)", kWrongX));
-    store.judged(b, judged(kNoon + 4000, "nii", 2, 1, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm));
+    store.judged(a, judged(kNoon + 3000, "case1", 1, 2, 1, 5, 6, "(x＋1)(x＋3)", kWrongX, "other"));
+    // Each pupil's mistakes, the most frequent first.
+    for (int i : {1, 2})
+      store.judged(
+          a, judged(kNoon + 3000 + i, "case1", 1, 2, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
+    store.judged(b, judged(kNoon + 4000, "nii", 2, 1, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
     store.left(a, kNoon + 5000);
     store.joined(a2, kNoon + 3600000);
     store.judged(a2, judged(kNoon + 3601000, "case1", 2, 1, 2, 7, 3, "(2x＋1)(x＋3)", kRight));
@@ -614,10 +658,12 @@ TEST_F(RecordReport, SumsUpEachPupil) {
             "クラス  名前          回数  解答  正解  不正解  最後\n"
             "1-A     （名前なし）     1     1     0       1  2026-01-01 21:00:04\n"
             "    混合問題 レベル2  正解 0／1\n"
-            "1-A     山田             2     4     3       1  2026-01-01 22:01:40\n"
-            "    (x＋a)(x＋b)型 レベル1  正解 1／2\n"
+            "    間違いの型  型が違います 1\n"
+            "1-A     山田             2     6     3       3  2026-01-01 22:01:40\n"
+            "    (x＋a)(x＋b)型 レベル1  正解 1／4\n"
             "    (x＋a)(x＋b)型 レベル2  正解 1／1\n"
             "    (x＋a)²型 レベル1  正解 1／1\n"
+            "    間違いの型  符号が両方逆 2、その他 1\n"
             "2-B     ?[2Jx            1     0     0       0  2026-01-01 21:00:00\n");
   cmdtest::ScratchDir empty;
   { web::RecordStore store(empty.path() + "/r.db"); }

@@ -55,7 +55,9 @@ AllowedHosts AllowedHosts::for_listener(const ip::tcp::endpoint& listen,
     names.push_back("[::1]");
   }
   if (a.is_unspecified())
-    for (const ip::address& own : interface_addresses(a.is_v6(), true)) names.push_back(address_text(own));
+    for (const ip::address& own :
+         interface_addresses(a.is_v6() ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::Included))
+      names.push_back(address_text(own));
   std::string name = machine_name();
   if (!name.empty()) names.push_back(name);
   return AllowedHosts(names);

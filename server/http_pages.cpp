@@ -1,7 +1,7 @@
 #include "server/http_pages.h"
 
+#include "pages/web_assets.h"
 #include "server/class_path.h"
-#include "server/web_assets.h"
 
 namespace web {
 

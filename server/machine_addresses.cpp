@@ -11,18 +11,18 @@ namespace web {
 
 namespace ip = boost::asio::ip;
 
-std::vector<ip::address> interface_addresses(bool v6, bool with_loopback) {
+std::vector<ip::address> interface_addresses(AddressFamilies family, Loopback loopback) {
   std::vector<ip::address> out;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return out;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_addr || !(a->ifa_flags & IFF_UP)) continue;
-    if ((a->ifa_flags & IFF_LOOPBACK) && !with_loopback) continue;
+    if ((a->ifa_flags & IFF_LOOPBACK) && loopback == Loopback::LeftOut) continue;
     if (a->ifa_addr->sa_family == AF_INET) {
       ip::address_v4::bytes_type b;
       std::memcpy(b.data(), &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, b.size());
       out.push_back(ip::address_v4(b));
-    } else if (v6 && a->ifa_addr->sa_family == AF_INET6) {
+    } else if (family == AddressFamilies::V4AndV6 && a->ifa_addr->sa_family == AF_INET6) {
       auto* in6 = reinterpret_cast<sockaddr_in6*>(a->ifa_addr);
       if (IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr)) continue;
       ip::address_v6::bytes_type b;

@@ -7,9 +7,13 @@
 
 namespace web {
 
-// The addresses of the interfaces that are up; IPv6 ones only when `v6`,
-// never link-local ones (a browser cannot name them in a URL without a zone).
-std::vector<boost::asio::ip::address> interface_addresses(bool v6, bool with_loopback);
+// Which addresses of the machine's interfaces are meant.
+enum class AddressFamilies { V4, V4AndV6 };
+enum class Loopback { LeftOut, Included };
+
+// The addresses of the interfaces that are up, never link-local ones (a
+// browser cannot name them in a URL without a zone).
+std::vector<boost::asio::ip::address> interface_addresses(AddressFamilies family, Loopback loopback);
 
 // The machine's host name, "" when it has none.
 std::string machine_name();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "server/web_assets.h"
+#include "pages/web_assets.h"
 
 namespace web {
 

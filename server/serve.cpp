@@ -121,7 +121,8 @@ int serve(const ServeOptions& options, bool mute) {
   const std::string here = everywhere ? (v6 ? "::1" : "127.0.0.1") : options.host;
   std::printf("solnika: serving the drill; open %s in a browser\n", url(here, port, v6).c_str());
   if (everywhere) {
-    std::vector<net::ip::address> pupils = interface_addresses(v6, false);
+    std::vector<net::ip::address> pupils =
+        interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut);
     if (pupils.empty())
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else

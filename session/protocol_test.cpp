@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "drill/glyphs.h"
+#include "pages/web_assets.h"
 #include "runtime/text.h"
 #include "server/http_pages.h"
-#include "server/web_assets.h"
 
 namespace {
 

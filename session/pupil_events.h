@@ -31,6 +31,8 @@ struct Judged {
   drill::Verdict verdict;
   // Which coefficients of the expansion (x², x, constant) were not right.
   std::array<bool, 3> wrong{};
+  // The id of the pattern of the drill's table a wrong answer fits; "" when right.
+  std::string mistake;
 };
 
 class PupilEvents {

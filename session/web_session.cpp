@@ -43,9 +43,9 @@ void WebSession::notice(const std::string& text) {
   relay_.release();
 }
 
-void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole) {
+void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, TapStart start) {
   std::lock_guard<std::mutex> lock(relay_.taps_mutex);
-  if (whole) tap->screen(display_.whole_screen());
+  if (start == TapStart::WholeScreenNow) tap->screen(display_.whole_screen());
   relay_.taps.push_back(tap);
   relay_.tapped = true;
 }
@@ -144,6 +144,7 @@ void WebSession::tell_judged(const drill::Verdict& v) {
   j.answer = d->answer_as_shown();
   j.verdict = v;
   j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
+  j.mistake = std::string(s.mistake);
   events_->judged(pupil_, j);
 }
 

@@ -31,6 +31,9 @@ class ScreenTap {
   virtual void screen(const std::string& message) = 0;
 };
 
+// Where a new tap's view of the screen begins.
+enum class TapStart { WholeScreenNow, NextWholeScreen };
+
 // The random generator and clock of a session.
 struct SessionDeps {
   std::unique_ptr<rt::Random> random;
@@ -79,11 +82,11 @@ class WebSession {
   // The session's wall clock.
   std::int64_t unix_ms() { return deps_.clock->unix_ms(); }
 
-  // Another viewer of the screen: from now on it gets what the page gets.
-  // With `whole`, it gets the whole screen first (on the session's strand
-  // only; without, the next whole screen is its first, as after a resume).
-  // Safe from any thread but for `whole`.
-  void add_tap(const std::shared_ptr<ScreenTap>& tap, bool whole);
+  // Another viewer of the screen: from now on it gets what the page gets,
+  // from the whole screen now (on the session's strand only) or from the
+  // next whole screen (as after a resume). Safe from any thread but for
+  // WholeScreenNow.
+  void add_tap(const std::shared_ptr<ScreenTap>& tap, TapStart start);
   void remove_tap(const ScreenTap* tap);
 
  private:

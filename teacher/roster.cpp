@@ -1,39 +1,10 @@
 #include "teacher/roster.h"
 
 #include <boost/asio/post.hpp>
-#include <nlohmann/json.hpp>
 
 namespace web {
 
 namespace net = boost::asio;
-using json = nlohmann::json;
-
-namespace {
-
-// Names are checked UTF-8; should anything else slip in, it is replaced
-// rather than thrown on.
-std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-// A JSON string of checked UTF-8 text: quotes, backslashes and controls escaped.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 15];
-      out += kHex[c & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
-}  // namespace
 
 Roster::Roster(net::any_io_executor strand, std::shared_ptr<rt::Clock> clock, PupilEvents* also)
     : strand_(strand), clock_(std::move(clock)), also_(also), timer_(strand) {}
@@ -116,58 +87,48 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
   if (also_) also_->left(who, unix_ms);
 }
 
-// Written by hand rather than through a JSON tree: the tick writes every
-// watched tile four times a second, on the threads that serve the pupils.
-std::string Roster::tile_json(std::uint64_t session, const Tile& t, std::int64_t now) const {
+TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const {
   std::int64_t key_ms = t.link ? t.link->last_key_ms() : 0;
   bool typing = key_ms && now - key_ms <= kTypingWithin;
-  bool help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
-  auto time = [](std::int64_t ms) { return ms ? std::to_string(ms) : std::string("null"); };
-  std::string j;
-  j.reserve(256);
-  j += "{\"session\":" + std::to_string(session);
-  j += ",\"name\":" + quoted(t.name);
-  j += ",\"drill\":" + quoted(t.drill);
-  j += ",\"level\":" + std::to_string(t.level);
-  j += ",\"question\":" + std::to_string(t.question);
-  j += ",\"right\":" + std::to_string(t.right);
-  j += ",\"wrong\":" + std::to_string(t.wrong);
-  j += ",\"last\":";
-  j += t.last == 0 ? "null" : t.last > 0 ? "\"right\"" : "\"wrong\"";
-  j += ",\"last_ms\":" + time(t.last_ms);
-  j += ",\"key_ms\":" + time(key_ms);
-  j += ",\"help\":";
-  j += help ? "true" : "false";
-  j += ",\"connected\":";
-  j += !t.link || t.link->connected() ? "true" : "false";
-  j += '}';
-  return j;
+  TileView v;
+  v.session = session;
+  v.name = t.name;
+  v.drill = t.drill;
+  v.level = t.level;
+  v.question = t.question;
+  v.right = t.right;
+  v.wrong = t.wrong;
+  v.last = t.last == 0 ? LastVerdict::None : t.last > 0 ? LastVerdict::Right : LastVerdict::Wrong;
+  v.last_ms = t.last_ms;
+  v.key_ms = key_ms;
+  v.help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
+  v.connected = !t.link || t.link->connected();
+  return v;
 }
 
-std::string Roster::summary_json(const Class& c) const {
-  json by = json::array();
-  for (const auto& [what, n] : c.summary)
-    by.push_back({{"drill", what.first}, {"level", what.second}, {"right", n.right}, {"answers", n.answers}});
+ClassSummary Roster::summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const {
+  ClassSummary out;
+  out.by_drill.reserve(counts.size());
+  for (const auto& [what, n] : counts)
+    out.by_drill.push_back(DrillCount{what.first, what.second, n.right, n.answers});
   // The records' state goes with it, looked at as often: every class's
   // teacher hears that answers wait for the file.
-  return dumped(json{{"by_drill", by}, {"record_behind", also_ && also_->behind()}});
+  out.record_behind = also_ && also_->behind();
+  return out;
 }
 
 std::string Roster::add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed) {
   std::lock_guard<std::mutex> lock(mutex_);
   Class& c = classes_[class_code];
   std::int64_t now = clock_->unix_ms();
-  Teacher t{feed, {}, {}, summary_json(c)};
-  std::string tiles = "[";
+  Teacher t{feed, {}, {}, summary_of(c.summary)};
+  std::vector<TileView> tiles;
+  tiles.reserve(c.tiles.size());
   for (const auto& [session, tile] : c.tiles) {
-    std::string j = tile_json(session, tile, now);
-    if (tiles.size() > 1) tiles += ',';
-    tiles += j;
-    t.sent.emplace(session, std::move(j));
+    tiles.push_back(tile_view(session, tile, now));
+    t.sent.emplace(session, tiles.back());
   }
-  tiles += ']';
-  std::string roster = "{\"type\":\"roster\",\"class\":" + dumped(class_code) + ",\"tiles\":" + tiles +
-                       ",\"summary\":" + t.summary_sent + ",\"now\":" + std::to_string(now) + "}";
+  std::string roster = roster_message(class_code, tiles, t.summary_sent, now);
   c.teachers.push_back(std::move(t));
   start_ticking();
   return roster;
@@ -244,8 +205,11 @@ void Roster::tick() {
     std::string code;
     std::vector<std::pair<std::uint64_t, Tile>> tiles;
     std::map<std::pair<std::string, int>, Count> summary;
-    std::vector<std::pair<std::uint64_t, std::string>> json;
-    std::string summary_json;
+    std::vector<TileView> views;
+    ClassSummary summary_now;
+    // Each view's message, written once for all the class's teachers.
+    std::vector<std::string> messages;
+    std::string summary_message;
   };
   std::vector<Watched> watched;
   std::int64_t now = 0;
@@ -258,7 +222,7 @@ void Roster::tick() {
       bool any_ready = false;
       for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}};
+      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}, {}, {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -268,44 +232,65 @@ void Roster::tick() {
     }
   }
   for (Watched& w : watched) {
-    w.json.reserve(w.tiles.size());
-    for (const auto& [session, tile] : w.tiles) w.json.emplace_back(session, tile_json(session, tile, now));
-    Class counts;
-    counts.summary = std::move(w.summary);
-    w.summary_json = summary_json(counts);
+    w.views.reserve(w.tiles.size());
+    for (const auto& [session, tile] : w.tiles) w.views.push_back(tile_view(session, tile, now));
+    w.summary_now = summary_of(w.summary);
   }
-  std::vector<std::pair<std::shared_ptr<TeacherFeed>, std::vector<std::string>>> out;
+  // What changed for each teacher, chosen under the lock and written out
+  // as messages without it.
+  struct Changes {
+    std::shared_ptr<TeacherFeed> feed;
+    std::vector<std::uint64_t> gone;
+    Watched* of = nullptr;
+    std::vector<std::size_t> tiles;  // indices into of->views
+    bool summary = false;
+  };
+  std::vector<Changes> out;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string stamp = ",\"now\":" + std::to_string(now) + "}";
     for (Watched& w : watched) {
       auto found = classes_.find(w.code);
       if (found == classes_.end()) continue;
       Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
-        std::vector<std::string> texts;
-        for (std::uint64_t session : t.gone)
-          texts.push_back("{\"type\":\"gone\",\"session\":" + std::to_string(session) + "}");
+        Changes changes{t.feed, std::move(t.gone), &w, {}, false};
         t.gone.clear();
-        for (const auto& [session, j] : w.json) {
-          if (!c.tiles.count(session)) continue;  // gone meanwhile
-          std::string& sent = t.sent[session];
-          if (sent == j) continue;
-          sent = j;
-          texts.push_back("{\"type\":\"tile\",\"tile\":" + j + stamp);
+        for (std::size_t i = 0; i < w.views.size(); ++i) {
+          const TileView& view = w.views[i];
+          if (!c.tiles.count(view.session)) continue;  // gone meanwhile
+          TileView& sent = t.sent[view.session];
+          if (sent == view) continue;
+          sent = view;
+          changes.tiles.push_back(i);
         }
-        if (w.summary_json != t.summary_sent) {
-          t.summary_sent = w.summary_json;
-          texts.push_back("{\"type\":\"summary\",\"summary\":" + w.summary_json + stamp);
+        if (w.summary_now != t.summary_sent) {
+          t.summary_sent = w.summary_now;
+          changes.summary = true;
         }
-        if (!texts.empty()) out.emplace_back(t.feed, std::move(texts));
+        if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary)
+          out.push_back(std::move(changes));
       }
     }
     for (const auto& [code, c] : classes_)
       if (!c.teachers.empty()) start_ticking();
   }
-  for (auto& [feed, texts] : out) feed->deliver(std::move(texts));
+  for (Changes& changes : out) {
+    Watched& w = *changes.of;
+    std::vector<std::string> texts;
+    texts.reserve(changes.gone.size() + changes.tiles.size() + 1);
+    for (std::uint64_t session : changes.gone) texts.push_back(gone_message(session));
+    if (!changes.tiles.empty()) w.messages.resize(w.views.size());
+    for (std::size_t i : changes.tiles) {
+      if (w.messages[i].empty()) w.messages[i] = tile_message(w.views[i], now);
+      texts.push_back(w.messages[i]);
+    }
+    if (changes.summary) {
+      if (w.summary_message.empty()) w.summary_message = summary_message(w.summary_now, now);
+      texts.push_back(w.summary_message);
+    }
+    changes.feed->deliver(std::move(texts));
+  }
 }
 
 }  // namespace web

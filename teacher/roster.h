@@ -1,7 +1,7 @@
 // The teacher's view of each class: a tile per pupil (name, drill and
 // level, answers, the last verdict, the last key, whether the pupil needs
 // help) and a summary per drill and level, kept from the sessions' events
-// and sent to the class's teachers as JSON (server/PROTOCOL.md).
+// and sent to the class's teachers (teacher/teacher_protocol.h).
 //
 // Sessions tell it of their pupils on their own strands, on any thread:
 // what it keeps is under one mutex, held only briefly. A key costs a
@@ -24,6 +24,7 @@
 #include "runtime/clock_random.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/teacher_protocol.h"
 
 namespace web {
 
@@ -99,9 +100,9 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   };
   struct Teacher {
     std::shared_ptr<TeacherFeed> feed;
-    std::unordered_map<std::uint64_t, std::string> sent;  // each tile as last sent
+    std::unordered_map<std::uint64_t, TileView> sent;  // each tile as last sent
     std::vector<std::uint64_t> gone;
-    std::string summary_sent;
+    ClassSummary summary_sent;
   };
   struct Count {
     int right = 0, answers = 0;
@@ -112,8 +113,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::vector<Teacher> teachers;
   };
 
-  std::string tile_json(std::uint64_t session, const Tile& t, std::int64_t now) const;
-  std::string summary_json(const Class& c) const;
+  TileView tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const;
+  ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const;
   void start_ticking();  // under mutex_
   void tick();
   void drop_if_empty(const std::string& code);  // under mutex_

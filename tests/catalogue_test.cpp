@@ -103,6 +103,7 @@ TEST_P(EveryDrill, TheMenusButtonOpensItAndANewVisitStartsAfresh) {
   state.pb = first_state.pb;
   state.pc = first_state.pc;
   state.kind = first_state.kind;
+  state.factors = first_state.factors;  // the problem as drawn
   EXPECT_TRUE(state == first_state);
   rig.term.alt(U'x');
   EXPECT_TRUE(rig.rt.ended());

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "pages/web_assets.h"
 #include "runtime/palette.h"
 #include "runtime/text.h"
-#include "server/web_assets.h"
 #include "texts/texts.h"
 
 namespace {

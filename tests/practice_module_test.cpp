@@ -207,6 +207,8 @@ TEST_P(PracticeModule, SendsTheServersSessionsMessagesByteForByte) {
     EXPECT_EQ(a["right"], c.scene->right);
     EXPECT_EQ(a["wrong_form"], c.scene->message && std::string(c.scene->message) == "型が違います");
     EXPECT_EQ(a["wrong"], json(std::vector<bool>(j.wrong.begin(), j.wrong.end())));
+    EXPECT_EQ(a["mistake"], j.mistake);
+    EXPECT_EQ(j.mistake.empty(), c.scene->right);
     std::string id = a["id"];
     EXPECT_TRUE(id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) << id;
     ids.insert(id);

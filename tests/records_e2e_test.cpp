@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -47,6 +48,12 @@ testing::AssertionResult start_server(PtyTerminal& term, const std::string& file
   return testing::AssertionSuccess();
 }
 
+// `text` with the first `from` in it put as `to`.
+std::string replaced_path(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // A pupil at the (x＋a)(x＋b) drill's first level, over the page's protocol.
 class Pupil {
  public:
@@ -59,10 +66,18 @@ class Pupil {
     return wait_label();
   }
 
+  // How a pupil answers: rightly; wrongly, the second constant one further
+  // from zero; or with both constants' signs reversed.
+  enum class Way { kRight, kOneFurther, kSignsReversed };
+
   // Answers the next problem that has two whole factors, rightly or not,
   // and waits until the page has the verdict. The problem and what was said
   // come back.
   testing::AssertionResult answer(bool right, e2e::Quadratic& problem, std::string& said) {
+    return answer(right ? Way::kRight : Way::kOneFurther, problem, said);
+  }
+  testing::AssertionResult answer(Way way, e2e::Quadratic& problem, std::string& said) {
+    const bool right = way == Way::kRight;
     std::optional<std::pair<int, int>> roots;
     for (int tries = 0; tries < 200; ++tries) {
       std::optional<e2e::Quadratic> p = e2e::read_problem_row(page_.grid.row_text(e2e::kProblemRow));
@@ -75,7 +90,12 @@ class Pupil {
     }
     if (!roots) return testing::AssertionFailure() << "no problem with whole factors";
     // A wrong answer: the second constant one further from zero.
-    int r1 = roots->first, r2 = right ? roots->second : roots->second + (roots->second >= 0 ? 1 : -1);
+    int r1 = roots->first, r2 = roots->second;
+    if (way == Way::kOneFurther) r2 += r2 >= 0 ? 1 : -1;
+    if (way == Way::kSignsReversed) {
+      r1 = -r1;
+      r2 = -r2;
+    }
     std::string keys = e2e::AnswerKeys().sign(r1).number(r1).sign(r2).number(r2).then_expand();
     page_.announcements.clear();
     for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(keys)))
@@ -309,7 +329,7 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   ASSERT_TRUE(in_class.answer(true, p, said));
   ASSERT_TRUE(in_default.answer(false, p, said));
   ASSERT_TRUE(in_default.next());
-  ASSERT_TRUE(in_default.answer(false, p, said));
+  ASSERT_TRUE(in_default.answer(Pupil::Way::kSignsReversed, p, said));
 
   auto get = [&](const std::string& target, const std::string& auth) {
     std::string host = "127.0.0.1:" + std::to_string(port);
@@ -333,8 +353,13 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   std::vector<std::string> class_rows = rows(wstest::body(csv));
   ASSERT_EQ(class_rows.size(), 1u) << wstest::body(csv);
   EXPECT_NE(class_rows[0].find("3-1"), std::string::npos) << class_rows[0];
-  // Today's answers are all of them here; the default class has its own two.
-  EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv", "Bearer " + key))).size(), 2u);
+  // A right answer names no mistake: the last cell is empty (quoted, as every text cell is).
+  EXPECT_EQ(class_rows[0].substr(class_rows[0].size() - 4), ",\"\"\r") << class_rows[0];
+  // Today's answers are all of them here; the default class has its own two,
+  // the last with the pattern's name.
+  std::vector<std::string> default_rows = rows(wstest::body(get("/teacher/records.csv", "Bearer " + key)));
+  ASSERT_EQ(default_rows.size(), 2u);
+  EXPECT_NE(default_rows[1].find(",\"符号が両方逆\"\r"), std::string::npos) << default_rows[1];
   EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv?scope=today", "Bearer " + key))).size(), 2u);
 
   struct Refused {
@@ -536,6 +561,103 @@ TEST(RecordsBinary, AFullDiskLosesNoAnswerAndTheTeacherHearsOfIt) {
   EXPECT_EQ(sqltest::rows(kept, "SELECT correct, pb, pc FROM expansions ORDER BY id"), expected);
   EXPECT_EQ(sqltest::rows(kept, "SELECT count(DISTINCT session), count(session) FROM expansions"),
             (Rows{{"1", std::to_string(expected.size())}}));
+}
+
+// A record written by the previous version is brought up to this one in
+// place when a server opens it: a copy of it as it was is kept first, every
+// row it held stays as it was, and the answers after it name their mistakes.
+// The files: one the previous version's binary wrote (pupils of the load
+// run answering, then SIGTERM), and one of its tables and rows as SQL, with
+// names and answers of every kind.
+TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
+  const std::string fixtures = std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/";
+  struct Made {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> report_lines;  // in --report before, each pupil's counts
+    std::vector<std::string> report_after;  // and after
+  };
+  const std::vector<Made> made = {
+      {"written by the previous version",
+       [&](const std::string& file) { std::filesystem::copy_file(fixtures + "record_version1.db", file); },
+       {},
+       {"    間違いの型  符号が両方逆 1\n"}},
+      {"its tables and rows as SQL",
+       [&](const std::string& file) {
+         sqltest::exec(file, cmdtest::read_file(fixtures + "record_version1.sql"));
+       },
+       {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "},
+       {"    (x＋a)(x＋b)型 レベル1  正解 1／2\n", "    混合問題 レベル1  正解 0／1\n",
+        "    間違いの型  符号が両方逆 1\n"}},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.what);
+    cmdtest::ScratchDir dir;
+    const std::string file = dir.path() + "/record.db", copy = file + ".v1";
+    m.make(file);
+    const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
+    const std::string kVersion1Expansions =
+        "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
+        "wrong_form,"
+        " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id";
+    const Rows sessions = sqltest::rows(file, kSessions),
+               expansions = sqltest::rows(file, kVersion1Expansions);
+    ASSERT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"1"}}));
+    ASSERT_GE(sessions.size(), 2u);
+    ASSERT_GE(expansions.size(), 3u);
+    const std::string report_before = cmdtest::run({SOLNIKA_BINARY, "--report", file}).out;
+    for (const std::string& line : m.report_lines)
+      EXPECT_NE(report_before.find(line), std::string::npos) << line << report_before;
+
+    PtyTerminal term;
+    int port = 0;
+    ASSERT_TRUE(start_server(term, file, port));
+    Pupil pupil;
+    ASSERT_TRUE(pupil.start(port));
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(Pupil::Way::kSignsReversed, p, said));
+    term.send_signal(SIGTERM);
+    pupil.wait_closed();
+    ASSERT_TRUE(term.wait_exit(5000ms));
+
+    // The copy: the file as version 1 left it, the owner's only.
+    EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"1"}}));
+    EXPECT_EQ(sqltest::rows(copy, kSessions), sessions);
+    EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The file: version 2, the old rows as they were, with no mistake kept;
+    // the new answer after them, with its own.
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+    Rows now = sqltest::rows(file, kSessions);
+    ASSERT_EQ(now.size(), sessions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
+    now = sqltest::rows(file, kVersion1Expansions);
+    ASSERT_EQ(now.size(), expansions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(expansions.size())), expansions);
+    Rows mistakes(expansions.size(), {"NULL"});
+    mistakes.push_back({"signs-reversed"});
+    EXPECT_EQ(sqltest::rows(file, "SELECT mistake FROM expansions ORDER BY id"), mistakes);
+
+    // --report counts the old answers as before and names the new one's mistake.
+    cmdtest::Result r = cmdtest::run({SOLNIKA_BINARY, "--report", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : m.report_after)
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // An older file is read as it is, without a server: the copy reports as the file did.
+    EXPECT_EQ(cmdtest::run({SOLNIKA_BINARY, "--report", copy}).out, replaced_path(report_before, file, copy));
+
+    // Opened again, the file is of this version: the copy stays as it was.
+    const std::string copy_bytes = cmdtest::read_file(copy);
+    PtyTerminal again;
+    ASSERT_TRUE(start_server(again, file, port));
+    again.send_signal(SIGTERM);
+    ASSERT_TRUE(again.wait_exit(5000ms));
+    EXPECT_EQ(cmdtest::read_file(copy), copy_bytes);
+    EXPECT_EQ(sqltest::rows(file, "SELECT count(*) FROM expansions"),
+              (Rows{{std::to_string(expansions.size() + 1)}}));
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/web_assets.h"
+#include "pages/web_assets.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_screen_reader.h"
 #include "tests/support/gated_executor.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/web_assets.h"
+#include "pages/web_assets.h"
 #include "session/plain_text.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
@@ -266,6 +266,8 @@ TEST(TeacherKey, AWrongOrMissingKeyGetsNothingButTheClose) {
       {"a key too long", json{{"type", "hello"}, {"key", key + "0"}}.dump()},
       {"no key", json{{"type", "hello"}}.dump()},
       {"a key that is a number", json{{"type", "hello"}, {"key", 12}}.dump()},
+      {"a type that is not a string", json{{"type", 5}, {"key", key}}.dump()},
+      {"a hello that is a list", json::array({"hello", key}).dump()},
       {"not a hello", json{{"type", "watch"}, {"session", 1}}.dump()},
       {"not JSON", "hello " + key},
       {"binary", web::encode_client(web::KeyMessage{web::KeyCode::Tab}), true},
@@ -389,6 +391,9 @@ TEST(TeacherRoster, ATeachersSocketCannotTypeIntoADrill) {
       {R"({"type":"key","code":14,"letter":"a"})", false, web::close_code::kProtocol},
       {R"({"type":"click","row":1,"col":1})", false, web::close_code::kProtocol},
       {R"({"type":"watch","session":"1"})", false, web::close_code::kProtocol},
+      {R"({"type":"watch","session":-1})", false, web::close_code::kProtocol},
+      {R"({"type":"say","text":5})", false, web::close_code::kProtocol},
+      {R"({"type":["say"],"text":"5"})", false, web::close_code::kProtocol},
       {"not json", false, web::close_code::kProtocol},
   };
   for (const Case& c : cases) {

@@ -43,8 +43,8 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻",     "クラス", "名前", "ドリル", "レベル",
-                                             "問題番号", "問題",   "答え", "判定",   "違った係数"};
+inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
+                                             "問題", "答え",   "判定", "違った係数", "間違いの型"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -62,6 +62,38 @@ inline constexpr char kReportDefaultClass[] = "（なし）";
 // Each drill and level of a pupil: the drill's name, kLevel and the level,
 // then kReportRight R kReportOutOf A.
 inline constexpr char kReportOutOf[] = "／";
+// Each pupil's wrong answers by pattern: kReportMistakes, then each
+// pattern's name and count, the most frequent first, between kListSeparator.
+inline constexpr char kReportMistakes[] = "間違いの型";
+
+// What a wrong 展開 shows of the pupil's understanding, for the teacher: the
+// patterns of the drills' tables by their ids (as the record keeps them),
+// each with a short name and one line that explains it.
+struct MistakeText {
+  const char* id;
+  const char* name;
+  const char* explanation;
+};
+inline constexpr MistakeText kMistakes[] = {
+    {"signs-reversed", "符号が両方逆",
+     "２つの定数の符号を両方とも逆にしています（xの係数の符号が逆になります）。"},
+    {"one-sign", "符号が片方違う",
+     "２つの定数のうち片方の符号だけが違います（定数項の符号が逆になります）。"},
+    {"other-pair", "別の数の組", "かけると定数項になりますが、たしてもxの係数にならない組を選んでいます。"},
+    {"sum-product-swapped", "和と積が逆",
+     "たして定数項、かけてxの係数になる組を選んでいます。和と積を取り違えています。"},
+    {"constant-for-root", "平方根でなく定数項",
+     "かっこの中に、定数項の平方根ではなく定数項そのものを書いています。"},
+    {"x-for-half", "半分でなくxの係数", "かっこの中に、xの係数の半分ではなくxの係数そのものを書いています。"},
+    {"equal-signs", "符号が同じ",
+     "２つのかっこの符号を同じにしています。(x＋a)(x－a)では＋と－が１つずつです。"},
+    {"no-common-factor", "共通因数がない", "共通因数をくくり出さずに、かっこの中だけを答えています。"},
+    {"no-leading-coefficient", "xの係数がない", "かっこの中のxの係数を書き落としています。"},
+    {"wrong-form", kWrongForm,
+     "(x＋a)²の形で答える問題を２つのかっこで答えたか、２乗の形でない問題を２乗の形で答えています。"},
+    {"blank", "空欄がある", "答えの定数の欄が空いたままです。"},
+    {"other", "その他", "どの型にも当てはまらない間違いです。"},
+};
 
 // The close reasons of a browser tab's WebSocket, for whoever reads the
 // traffic; the page says each end in its own words (kPageEnded...).

@@ -1,0 +1,189 @@
+#include "server/http_connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <cctype>
+#include <string_view>
+
+#include "server/class_path.h"
+#include "server/origin.h"
+#include "server/pupil_socket.h"
+#include "server/records_response.h"
+#include "server/socket_opening.h"
+#include "server/teacher_socket.h"
+#include "teacher/teacher_protocol.h"
+
+namespace web {
+
+namespace net = boost::asio;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
+using http::field;
+using http::status;
+
+namespace {
+
+bool offers_subprotocol(std::string_view s, std::string_view wanted) {
+  // A comma-separated list of tokens.
+  while (!s.empty()) {
+    std::size_t comma = s.find(',');
+    std::string_view token = s.substr(0, comma);
+    while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
+    if (token == wanted) return true;
+    if (comma == std::string_view::npos) break;
+    s.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Sixteen bytes in base64: 22 characters and "==".
+bool valid_websocket_key(std::string_view k) {
+  if (k.size() != 24 || k.substr(22) != "==") return false;
+  for (char c : k.substr(0, 22))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
+  return true;
+}
+
+std::string_view field_value(const Request& req, field f) {
+  auto it = req.find(f);
+  return it == req.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(std::shared_ptr<Server::Impl> server, tcp::socket socket,
+                               net::ip::address from)
+    : server_(std::move(server)), stream_(std::move(socket)), from_(from) {}
+
+void HttpConnection::enlist() {
+  Server::Impl& s = *server_;
+  place = s.connections.insert(s.connections.end(), this);
+  ++s.per_address[from_];
+  ++s.connection_count;
+}
+
+void HttpConnection::run() {
+  net::post(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
+}
+
+void HttpConnection::close() {
+  // Shed after it had already gone on as a session, or closed: nothing to do.
+  if (done_) return;
+  error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.close();
+  done();
+}
+
+void HttpConnection::read_request() {
+  // A request begun anew is the newest unfinished one.
+  server_->moved_to_back(this);
+  parser_.emplace();
+  parser_->header_limit(kMaxRequestHead);
+  parser_->body_limit(0);
+  stream_.expires_after(server_->config.limits.handshake_timeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+}
+
+void HttpConnection::on_read(error_code ec) {
+  if (ec) return refuse_unreadable(ec);
+  Request req = parser_->release();
+  if (req.version() != 10 && req.version() != 11)
+    return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
+  if (req.count(field::host) != 1)
+    return respond(refusal(req, status::bad_request, "one Host header needed"));
+  if (!server_->hosts.allows(field_value(req, field::host)))
+    return respond(refusal(req, status::misdirected_request,
+                           "not a name of this server (solnika --serve --allow-host NAME adds one)"));
+  if (websocket::is_upgrade(req)) return upgrade(req);
+  std::string_view target(req.target().data(), req.target().size());
+  std::size_t question = target.find('?');
+  ClassPath where = split_class_path(target.substr(0, question));
+  if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/records.csv")
+    return respond(records_response(
+        req, question == std::string_view::npos ? std::string_view() : target.substr(question + 1),
+        where.code, server_->key, server_->config.write_records));
+  respond(answer(req));
+}
+
+void HttpConnection::refuse_unreadable(error_code ec) {
+  if (ec.category() != http::make_error_code(http::error::bad_target).category() ||
+      ec == http::error::end_of_stream || ec == http::error::partial_message)
+    return close();
+  if (ec == http::error::header_limit)
+    return respond(refusal(11, status::request_header_fields_too_large, "request head too large"));
+  if (ec == http::error::bad_version && names_other_version())
+    return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
+  if (ec == http::error::body_limit)
+    return respond(refusal(11, status::bad_request, "requests here have no body"));
+  respond(refusal(11, status::bad_request, "malformed request"));
+}
+
+bool HttpConnection::names_other_version() const {
+  auto data = buffer_.data();
+  std::string_view text(static_cast<const char*>(data.data()), data.size());
+  std::string_view line = text.substr(0, text.find("\r\n"));
+  if (line.size() == text.size() || line.find('\n') != std::string_view::npos) return false;
+  std::size_t space = line.rfind(' ');
+  return space != std::string_view::npos && line.substr(space + 1, 5) == "HTTP/" && line.find(' ') < space;
+}
+
+void HttpConnection::upgrade(const Request& req) {
+  Server::Impl& s = *server_;
+  ClassPath where = split_class_path(std::string_view(req.target().data(), req.target().size()));
+  bool pupil = where.kind == ClassPath::Kind::Found && where.rest == "/ws";
+  bool teacher = where.kind == ClassPath::Kind::Found && where.rest == "/teacher/ws";
+  if (!pupil && !teacher) return respond(refusal(req, status::not_found, "not found"));
+  if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host)))
+    return respond(refusal(req, status::forbidden, "origin does not match host"));
+  if (field_value(req, field::sec_websocket_version) != "13") {
+    Response res = refusal(req, status::upgrade_required, "WebSocket version 13 only");
+    res.set(field::sec_websocket_version, "13");
+    return respond(std::move(res));
+  }
+  if (req.version() != 11 || !valid_websocket_key(field_value(req, field::sec_websocket_key)))
+    return respond(refusal(req, status::bad_request, "malformed WebSocket handshake"));
+  if (!offers_subprotocol(field_value(req, field::sec_websocket_protocol),
+                          teacher ? kTeacherSubprotocol : kSubprotocol))
+    return respond(
+        refusal(req, status::bad_request,
+                teacher ? "subprotocol solnika-teacher.1 required" : "subprotocol solnika.v1 required"));
+  if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
+  if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
+    --s.session_count;
+    return respond(refusal(req, status::service_unavailable, "server full"));
+  }
+  // Frames the page sent right behind its request are already in our
+  // buffer: the session reads them first.
+  HandedOverStream handed(std::move(stream_));
+  auto early = buffer_.data();
+  handed.buffer().commit(net::buffer_copy(handed.buffer().prepare(early.size()), early));
+  std::shared_ptr<SocketSession> session;
+  if (teacher)
+    session = std::make_shared<TeacherSocket>(server_, where.code);
+  else
+    session = std::make_shared<PupilSocket>(server_, where.code);
+  done();
+  session->open(Upgrade{std::move(handed), req});
+}
+
+void HttpConnection::respond(Response res) {
+  auto shared = std::make_shared<Response>(std::move(res));
+  stream_.expires_after(server_->config.limits.handshake_timeout);
+  http::async_write(stream_, *shared, [self = shared_from_this(), shared](error_code ec, std::size_t) {
+    if (ec || !shared->keep_alive() || self->server_->stopping) return self->close();
+    self->read_request();
+  });
+}
+
+void HttpConnection::done() {
+  if (done_) return;
+  done_ = true;
+  server_->closed(this);
+}
+
+}  // namespace web

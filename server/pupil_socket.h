@@ -1,0 +1,63 @@
+// A pupil's WebSocket: the drill it plays (session/protocol.h), resuming a
+// drill by its key, and handing a drill over from a connection that has
+// not noticed it dropped.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/socket_session.h"
+
+namespace web {
+
+class PupilSocket : public SocketSession {
+ public:
+  PupilSocket(std::shared_ptr<Server::Impl> server, std::string class_code);
+
+  // On the old connection's strand: the drill goes to another connection,
+  // and this one goes without a word.
+  void hand_over(const std::shared_ptr<KeptSession>& found);
+
+ private:
+  void opened() override;
+  bool received(std::string_view text, Frame frame) override;
+  void on_idle() override;
+  void ending() override;
+  void left(Departure how) override;
+  void tell_end(EndReason reason, const std::string& why) override;
+
+  void idle_from_last_activity();
+  // A page that keeps a resume key: it gets one for its drill, or the
+  // drill of the key it brings. False when that drill is gone, or while the
+  // connection that still holds it lets it go.
+  bool session(const SessionMessage& m);
+  // Talks to the drill from now on: its key, then its whole screen.
+  void adopt(const std::shared_ptr<KeptSession>& found);
+  // On this connection's strand, once the old one let the drill go.
+  void take_over(const std::shared_ptr<KeptSession>& found);
+  // The connection that holds the drill has not noticed its page dropped (a
+  // sleeping tablet), or is another page's that asked a moment before: it
+  // lets the drill go on its own strand, without a word, then this one
+  // takes it up on its own.
+  void take_from(const std::shared_ptr<PupilSocket>& holder, const std::shared_ptr<KeptSession>& found);
+  std::shared_ptr<PupilSocket> self();
+
+  std::shared_ptr<KeptSession> kept_;
+};
+
+// The roster's way to a pupil's drill, wherever its connection is.
+class DrillLink : public PupilLink {
+ public:
+  DrillLink(std::weak_ptr<Server::Impl> server, std::weak_ptr<KeptSession> drill)
+      : server_(std::move(server)), drill_(std::move(drill)) {}
+  void watch(const std::shared_ptr<ScreenTap>& tap) override;
+  void unwatch(const ScreenTap* tap) override;
+  void say(const std::string& text) override;
+
+ private:
+  std::weak_ptr<Server::Impl> server_;
+  std::weak_ptr<KeptSession> drill_;
+};
+
+}  // namespace web

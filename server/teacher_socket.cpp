@@ -1,0 +1,165 @@
+#include "server/teacher_socket.h"
+
+#include <atomic>
+#include <boost/asio/post.hpp>
+#include <variant>
+#include <vector>
+
+#include "session/plain_text.h"
+#include "teacher/teacher_protocol.h"
+#include "texts/texts.h"
+
+namespace web {
+
+namespace net = boost::asio;
+
+namespace {
+
+// A teacher's page is sent a whole class's tiles at once: it may have more
+// waiting than a pupil's before it counts as not reading.
+constexpr std::size_t kTeacherQueueFactor = 4;
+
+}  // namespace
+
+// What a teacher's socket is fed: by the roster, and from a watched
+// pupil's strand; each hands its messages over to the socket's strand.
+class TeacherOut : public TeacherFeed {
+ public:
+  TeacherOut(std::weak_ptr<SocketSession> socket, net::any_io_executor strand)
+      : socket_(std::move(socket)), strand_(std::move(strand)) {}
+  bool ready() const override { return unwritten.load() == 0; }
+  void deliver(std::vector<std::string> texts) override {
+    unwritten += static_cast<int>(texts.size());
+    net::post(strand_, [socket = socket_, texts = std::move(texts)]() mutable {
+      std::shared_ptr<SocketSession> s = socket.lock();
+      if (!s) return;
+      for (std::string& t : texts) s->send(std::move(t));
+    });
+  }
+  // Texts queued or on their way and not yet written.
+  std::atomic<int> unwritten{0};
+
+ private:
+  std::weak_ptr<SocketSession> socket_;
+  net::any_io_executor strand_;
+};
+
+// A watched pupil's screen for one watch of a teacher: what comes after the
+// teacher watched another is dropped.
+class TeacherTap : public ScreenTap {
+ public:
+  TeacherTap(std::weak_ptr<SocketSession> socket, net::any_io_executor strand, std::uint64_t watch)
+      : socket_(std::move(socket)), strand_(std::move(strand)), watch_(watch) {}
+  void screen(const std::string& message) override {
+    net::post(strand_, [socket = socket_, watch = watch_, message] {
+      auto s = std::static_pointer_cast<TeacherSocket>(socket.lock());
+      if (s && s->watch_number_ == watch) s->send(message);
+    });
+  }
+
+ private:
+  std::weak_ptr<SocketSession> socket_;
+  net::any_io_executor strand_;
+  std::uint64_t watch_;
+};
+
+TeacherSocket::TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code)
+    : SocketSession(server, std::move(class_code), kTeacherSubprotocol,
+                    server->config.limits.send_queue * kTeacherQueueFactor) {}
+
+// The hello with the key comes first, within the handshake timeout; till
+// then nothing is sent.
+void TeacherSocket::opened() {
+  idle_at(SteadyClock::now() + limits_.handshake_timeout);
+  if (server_->stopping)
+    return end(EndReason::ServerStopping, close_code::kGoingAway, texts::kServerStopping);
+  read();
+}
+
+// After the hello, a teacher's page only watches: no idle timeout.
+void TeacherSocket::on_idle() {
+  if (!out_) end(EndReason::Refused, kTeacherForbidden, "forbidden");
+}
+
+bool TeacherSocket::received(std::string_view text, Frame frame) {
+  if (!out_) return hello(text, frame);
+  if (frame == Frame::Binary) {
+    end(EndReason::Refused, close_code::kUnsupported, "binary frames are not part of the protocol");
+    return false;
+  }
+  if (!flood().take(last_activity())) {
+    end(EndReason::Refused, close_code::kPolicy, "too many events");
+    return false;
+  }
+  if (!rate().take(last_activity())) return true;
+  TeacherMessage m = read_teacher_message(text);
+  if (const auto* w = std::get_if<WatchMessage>(&m)) {
+    watch(w->session);
+  } else if (std::holds_alternative<UnwatchMessage>(m)) {
+    stop_watching();
+    send_json(watching_message(std::nullopt));
+  } else if (const auto* s = std::get_if<SayMessage>(&m)) {
+    say(s->text);
+  } else {
+    end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
+    return false;
+  }
+  return true;
+}
+
+// Anything but the hello with the key: closed without a word.
+bool TeacherSocket::hello(std::string_view text, Frame frame) {
+  TeacherMessage m = frame == Frame::Text ? read_teacher_message(text) : TeacherMessage{};
+  const auto* hello = std::get_if<HelloMessage>(&m);
+  if (!hello || !teacher_key_matches(server_->key, hello->key)) {
+    end(EndReason::Refused, kTeacherForbidden, "forbidden");
+    return false;
+  }
+  cancel_idle();
+  out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
+  send_json(server_->roster->add_teacher(class_code_, out_));
+  return true;
+}
+
+void TeacherSocket::send_json(std::string text) {
+  if (closing()) return;
+  ++out_->unwritten;
+  queue(std::move(text));
+}
+
+void TeacherSocket::written(const std::string& message) {
+  if (out_ && is_json(message)) --out_->unwritten;
+}
+
+void TeacherSocket::watch(std::uint64_t session) {
+  stop_watching();
+  std::shared_ptr<PupilLink> link = server_->roster->pupil(class_code_, session);
+  send_json(watching_message(link ? std::optional<std::uint64_t>(session) : std::nullopt));
+  if (!link) return;
+  watched_ = link;
+  tap_ = std::make_shared<TeacherTap>(weak_from_this(), executor(), watch_number_);
+  link->watch(tap_);
+}
+
+void TeacherSocket::stop_watching() {
+  ++watch_number_;  // what is still on its way from the last one is dropped
+  if (watched_) watched_->unwatch(tap_.get());
+  watched_.reset();
+  tap_.reset();
+}
+
+void TeacherSocket::say(const std::string& given) {
+  std::optional<std::string> text = plain_text(given, kMaxSayChars);
+  if (!text || text->empty()) return send_json(say_refused_message());
+  std::vector<std::shared_ptr<PupilLink>> pupils = server_->roster->pupils(class_code_);
+  for (const auto& p : pupils) p->say(*text);
+  send_json(said_message(pupils.size()));
+}
+
+void TeacherSocket::left(Departure) {
+  if (!out_) return;
+  stop_watching();
+  server_->roster->remove_teacher(out_.get());
+}
+
+}  // namespace web

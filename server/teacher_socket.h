@@ -1,0 +1,45 @@
+// A teacher's WebSocket (teacher/teacher_protocol.h): the hello with the
+// key first, then the class's tiles from the roster, a pupil's screen live
+// while the teacher watches it, and messages to the class.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/socket_session.h"
+
+namespace web {
+
+class TeacherOut;
+class TeacherTap;
+
+class TeacherSocket : public SocketSession {
+ public:
+  TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code);
+
+ private:
+  friend class TeacherTap;
+
+  void opened() override;
+  bool received(std::string_view text, Frame frame) override;
+  void on_idle() override;
+  void left(Departure how) override;
+  void tell_end(EndReason, const std::string&) override {}  // told only by the close code
+  void written(const std::string& message) override;
+
+  bool hello(std::string_view text, Frame frame);
+  void send_json(std::string text);
+  void watch(std::uint64_t session);
+  void stop_watching();
+  void say(const std::string& given);
+
+  // Once the hello was right: what it is fed through, and the pupil it watches.
+  std::shared_ptr<TeacherOut> out_;
+  std::shared_ptr<PupilLink> watched_;
+  std::shared_ptr<TeacherTap> tap_;
+  std::uint64_t watch_number_ = 0;
+};
+
+}  // namespace web

@@ -1,0 +1,75 @@
+// The teacher's socket's messages (server/PROTOCOL.md): JSON text frames
+// both ways, read and written through nlohmann-json, beside the pupils'
+// binary protocol of session/protocol.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace web {
+
+// What the teacher's socket is spoken in.
+inline constexpr const char* kTeacherSubprotocol = "solnika-teacher.1";
+// The close code of a teacher's socket without the key.
+inline constexpr std::uint16_t kTeacherForbidden = 4403;
+
+// What a teacher's page sends.
+struct HelloMessage {
+  std::string key;
+};
+struct WatchMessage {
+  std::uint64_t session = 0;
+};
+struct UnwatchMessage {};
+struct SayMessage {
+  std::string text;
+};
+// std::monostate: text that is not one of the messages.
+using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage>;
+
+TeacherMessage read_teacher_message(std::string_view text);
+
+// A pupil's tile as the teacher's page shows it.
+enum class LastVerdict { None, Right, Wrong };
+struct TileView {
+  std::uint64_t session = 0;
+  std::string name;
+  std::string drill;  // the form of the last 展開, "" before one
+  int level = 0, question = 0, right = 0, wrong = 0;
+  LastVerdict last = LastVerdict::None;
+  std::int64_t last_ms = 0, key_ms = 0;  // 0: none yet
+  bool help = false, connected = true;
+  bool operator==(const TileView&) const = default;
+};
+
+// Right answers and all answers of a class at one drill and level.
+struct DrillCount {
+  std::string drill;
+  int level = 0, right = 0, answers = 0;
+  bool operator==(const DrillCount&) const = default;
+};
+struct ClassSummary {
+  std::vector<DrillCount> by_drill;  // ordered by drill and level
+  // Answers wait for the records' file (a full disk, say).
+  bool record_behind = false;
+  bool operator==(const ClassSummary&) const = default;
+};
+
+// What a teacher's page is sent; `now` is the server's wall clock in ms.
+std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,
+                           const ClassSummary& summary, std::int64_t now);
+std::string tile_message(const TileView& tile, std::int64_t now);
+std::string gone_message(std::uint64_t session);
+std::string summary_message(const ClassSummary& summary, std::int64_t now);
+// The answer to a watch: whose screen follows, none after an unwatch or for
+// a session not in the class.
+std::string watching_message(std::optional<std::uint64_t> session);
+// The answer to a say: how many pupils it went to, or that its text was refused.
+std::string said_message(std::size_t pupils);
+std::string say_refused_message();
+
+}  // namespace web
