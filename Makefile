@@ -43,13 +43,13 @@ build: deps-test
 run: program
 	@$(BUILD)/solnika
 
-# Built apart, as Debian builds it: without the tests, with Debian's flags,
-# the shared C++ run time. SOLNIKA_MAINTAINER="Name <address>" names who
-# hands the package on.
+# Built apart, as Debian builds it: dpkg-buildpackage on a clean copy of the
+# tree (debian/), without the tests, with Debian's flags, the shared C++
+# run time. Who hands the package on names themselves in debian/control
+# and debian/changelog.
 package:
 	@sh tools/deps.sh package
-	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(abspath $(PACKAGE_BUILD)) -DMAINTAINER="$(SOLNIKA_MAINTAINER)" \
-	  -P cmake/build_package.cmake
+	@cmake -DSOURCE=$(CURDIR) -DBUILD=$(abspath $(PACKAGE_BUILD)) -P cmake/build_package.cmake
 	@ls $(abspath $(PACKAGE_BUILD))/solnika_*.deb
 
 pictures: build

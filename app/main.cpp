@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/teacher_url_command.h"
 #include "backends/sdl_audio.h"
 #include "backends/terminal.h"
 #include "drill/palette.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
       return web::serve(options.serve, options.mute);
     case app::Options::Action::kReport:
       return web::report(options.report);
+    case app::Options::Action::kTeacherUrl:
+      return app::print_teacher_urls(options.settings, options.class_code);
     case app::Options::Action::kExportPractice:
       return web::export_practice(options.practice_dir);
     case app::Options::Action::kRun:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "server/allowed_hosts.h"
+#include "server/class_path.h"
 
 namespace app {
 
@@ -13,6 +14,7 @@ const char kUsage[] =
     "usage: solnika [--mute] [--marks] [--contrast]\n"
     "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
     "       solnika --report FILE\n"
+    "       solnika --teacher-url [--class CODE] [--settings FILE]\n"
     "       solnika --export-practice DIR\n"
     "       solnika --help | --version\n"
     "A full-screen drill in factorising quadratic expressions, in the terminal.\n"
@@ -31,6 +33,13 @@ const char kUsage[] =
     "             its owner only; without it nothing is kept\n"
     "  --report FILE\n"
     "             print a summary of the record FILE per pupil and exit\n"
+    "  --teacher-url\n"
+    "             print the addresses of the teacher's page of the service\n"
+    "             solnika-serve, with the key from its key file (for whoever\n"
+    "             may read that file); --class CODE for the class /c/CODE/,\n"
+    "             --settings FILE for other settings than the service's\n"
+    "             (" SOLNIKA_SETTINGS
+    ")\n"
     "  --export-practice DIR\n"
     "             write the practice page (the drill running in the browser\n"
     "             itself, offline too; --serve has it at /practice/) into DIR,\n"
@@ -105,6 +114,7 @@ Options parse_options(int argc, const char* const* argv) {
   Options o;
   bool help = false, version = false, serve = false, limits = false, records = false, report = false,
        practice = false;
+  bool teacher_url = false, teacher_url_options = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
   };
@@ -140,7 +150,8 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && !limit) {
+        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && arg != "--class" &&
+        arg != "--settings" && !limit) {
       fail("unknown argument '" + std::string(argv[i]) + "'");
     } else if (arg == "--help") {
       help = true;
@@ -181,6 +192,20 @@ Options parse_options(int argc, const char* const* argv) {
         fail(std::string(arg) + " takes a file name");
       else
         (arg == "--records" ? o.serve.records : o.report) = std::string(value);
+    } else if (arg == "--teacher-url") {
+      teacher_url = true;
+    } else if (arg == "--class" || arg == "--settings") {
+      teacher_url_options = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (arg == "--class" && (!has_value || !web::valid_class_code(value)))
+        fail("--class takes a class code of 1 to 32 letters, digits, '_' and '-'");
+      else if (arg == "--settings" && (!has_value || value.empty()))
+        fail("--settings takes a file name");
+      else
+        (arg == "--class" ? o.class_code : o.settings) = std::string(value);
     } else if (arg == "--export-practice") {
       practice = true;
       if (!has_value && i + 1 < argc) {
@@ -230,6 +255,9 @@ Options parse_options(int argc, const char* const* argv) {
   if (limits && !serve) fail("the limits go only with --serve");  // and --allow-host
   if (records && !serve) fail("--records goes only with --serve");
   if (report && (serve || o.mute || o.marks || o.contrast)) fail("--report goes alone");
+  if (teacher_url && (serve || report || practice || o.mute || o.marks || o.contrast))
+    fail("--teacher-url goes alone, or with --class and --settings");
+  if (teacher_url_options && !teacher_url) fail("--class and --settings go only with --teacher-url");
   if (practice && (serve || report || o.mute || o.marks || o.contrast)) fail("--export-practice goes alone");
   if (!o.error.empty())
     o.action = Options::Action::kError;
@@ -241,6 +269,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kServe;
   else if (report)
     o.action = Options::Action::kReport;
+  else if (teacher_url)
+    o.action = Options::Action::kTeacherUrl;
   else if (practice)
     o.action = Options::Action::kExportPractice;
   return o;

@@ -11,20 +11,23 @@ namespace app {
 using web::ServeOptions;
 
 struct Options {
-  enum class Action { kRun, kServe, kReport, kExportPractice, kHelp, kVersion, kError };
+  enum class Action { kRun, kServe, kReport, kTeacherUrl, kExportPractice, kHelp, kVersion, kError };
   Action action = Action::kRun;
   bool mute = false;      // no sound and no bell
   bool marks = false;     // wrong coefficients underlined on a colour terminal too
   bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
   std::string report;        // kReport: the record file to summarise
+  std::string class_code;    // kTeacherUrl: --class, "" the default class
+  std::string settings;      // kTeacherUrl: --settings, "" the service's own
   std::string practice_dir;  // kExportPractice: where the practice page's files go
   std::string error;         // kError: what was wrong, for the message
 };
 
 // Any argument other than those of kUsage is an error; of the rest --help
 // comes first, then --version; --mute goes with a run or --serve, the
-// limits and --records only with --serve; --report and --export-practice alone.
+// limits and --records only with --serve; --report and --export-practice
+// alone; --teacher-url alone or with --class and --settings.
 Options parse_options(int argc, const char* const* argv);
 
 // "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.

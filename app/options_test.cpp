@@ -9,6 +9,19 @@ namespace {
 
 using Action = app::Options::Action;
 
+// The options of a command line with these arguments, and the arguments
+// as written, for a failure's message.
+app::Options parsed(const std::vector<const char*>& args) {
+  std::vector<const char*> argv = {"solnika"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return app::parse_options(static_cast<int>(argv.size()), argv.data());
+}
+std::string written(const std::vector<const char*>& args) {
+  std::string what;
+  for (const char* a : args) what += std::string(" ") + a;
+  return what;
+}
+
 struct Case {
   std::vector<const char*> args;
   Action action;
@@ -32,11 +45,8 @@ TEST(Options, ParsesTheCommandLine) {
       {{""}, Action::kError, false, "unknown argument ''"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"solnika"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
-    app::Options o = app::parse_options(static_cast<int>(argv.size()), argv.data());
+    const std::string what = written(c.args);
+    app::Options o = parsed(c.args);
     EXPECT_EQ(o.action, c.action) << what;
     EXPECT_EQ(o.mute, c.mute) << what;
     EXPECT_EQ(o.error, c.error) << what;
@@ -68,6 +78,63 @@ TEST(Options, MarksAndTheHighContrastPaletteAreEachTheirOwnSwitch) {
 }  // namespace
 
 namespace {
+
+// --teacher-url is a command of its own: alone, or with its class and
+// settings file, each checked.
+TEST(Options, TeacherUrlGoesAloneOrWithItsClassAndSettings) {
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    std::string class_code, settings, error;
+  };
+  const std::vector<Case> cases = {
+      {{"--teacher-url"}, Action::kTeacherUrl, "", "", ""},
+      {{"--teacher-url", "--class", "3-1"}, Action::kTeacherUrl, "3-1", "", ""},
+      {{"--class=A_b", "--teacher-url", "--settings", "/etc/default/solnika-8081"},
+       Action::kTeacherUrl,
+       "A_b",
+       "/etc/default/solnika-8081",
+       ""},
+      {{"--teacher-url", "--class", "3 1"},
+       Action::kError,
+       "",
+       "",
+       "--class takes a class code of 1 to 32 letters, digits, '_' and '-'"},
+      {{"--teacher-url", "--class", "../x"},
+       Action::kError,
+       "",
+       "",
+       "--class takes a class code of 1 to 32 letters, digits, '_' and '-'"},
+      {{"--teacher-url", "--settings"}, Action::kError, "", "", "--settings takes a file name"},
+      {{"--class", "3-1"}, Action::kError, "3-1", "", "--class and --settings go only with --teacher-url"},
+      {{"--serve", "--settings", "f"},
+       Action::kError,
+       "",
+       "f",
+       "--class and --settings go only with --teacher-url"},
+      {{"--teacher-url", "--serve"},
+       Action::kError,
+       "",
+       "",
+       "--teacher-url goes alone, or with --class and --settings"},
+      {{"--teacher-url", "--mute"},
+       Action::kError,
+       "",
+       "",
+       "--teacher-url goes alone, or with --class and --settings"},
+      {{"--teacher-url", "--help"}, Action::kHelp, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = written(c.args);
+    app::Options o = parsed(c.args);
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.error, c.error) << what;
+    if (c.error.empty()) {
+      EXPECT_EQ(o.class_code, c.class_code) << what;
+      EXPECT_EQ(o.settings, c.settings) << what;
+    }
+  }
+}
 
 TEST(Options, AllowHostIsRepeatedAndTakesANameWithoutPort) {
   const char* argv[] = {"solnika",      "--serve",        "127.0.0.1:8081",
@@ -141,11 +208,8 @@ TEST(Options, RecordsGoWithServeAndReportGoesAlone) {
       {{"--report", "a.db", "--mute"}, Action::kError, "", "a.db", "--report goes alone"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"solnika"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string what;
-    for (const char* a : c.args) what += std::string(" ") + a;
-    app::Options o = app::parse_options(static_cast<int>(argv.size()), argv.data());
+    const std::string what = written(c.args);
+    app::Options o = parsed(c.args);
     EXPECT_EQ(o.action, c.action) << what;
     EXPECT_EQ(o.serve.records, c.records) << what;
     EXPECT_EQ(o.report, c.report) << what;

@@ -1,6 +1,7 @@
 # The flags Debian builds its packages with, from dpkg-buildflags, with
 # every hardening feature: PIE, the stack protector, fortified functions,
-# read-only relocations bound at start (relro, bind-now). The file paths in
+# read-only relocations bound at start (relro, bind-now), and what
+# debian/rules adds to them (DEB_CXXFLAGS_MAINT_APPEND). The file paths in
 # the binary are made relative to the source folder, so that where it was
 # built leaves no trace.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)

@@ -30,6 +30,7 @@
   const where = document.getElementById('where');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
+  const refusedText = document.getElementById('refused');
   const again = document.getElementById('again');
   const pad = document.getElementById('pad');
   const muteButton = document.getElementById('mute');
@@ -166,6 +167,17 @@
   }
   function hideNotice() {
     notice.hidden = true;
+    refusedText.hidden = true;
+    notice.classList.remove('refused');
+  }
+  // How the link stands ('connecting', 'open', 'reconnecting', 'ended'): on
+  // the screen, and on the keypad, which looks and says it is inactive
+  // while there is no link.
+  function setState(state) {
+    screen.dataset.state = state;
+    document.body.dataset.link = state;
+    const inactive = state !== 'open';
+    for (const b of pad.querySelectorAll('button')) b.setAttribute('aria-disabled', inactive ? 'true' : 'false');
   }
 
   function receive(data) {
@@ -190,8 +202,11 @@
         hush();
         break;
       case 0x8a: {  // the control with the focus, in words
+        // Emptied first, as the same words are told again after a reload or
+        // a new connection, and are to be said again.
         const text = new TextDecoder().decode(new Uint8Array(data, 1));
-        where.textContent = text;
+        where.textContent = '';
+        setTimeout(() => { where.textContent = text; }, 30);
         break;
       }
       case 0x89:  // this tab's session and its resume key
@@ -200,10 +215,25 @@
         sessionTaken();
         break;
       case 0x87: {
+        const reason = view.getUint8(1);
+        // The server stops: the page keeps trying, and once the server is
+        // back it starts a fresh drill by itself (the pupil may start at once).
+        if (reason === 2 && !window.SolnikaPractice) {
+          serverAway = true;
+          setState('reconnecting');
+          showNotice(TEXTS.serverStopped, true);
+          announce(TEXTS.serverStopped);
+          break;
+        }
+        // The drill did not outlive the server: a new one, as if asked for.
+        if (reason === 5 && serverAway) {
+          startAgain();
+          break;
+        }
         ended = true;
-        screen.dataset.state = 'ended';
+        setState('ended');
         setResumeKey(null);
-        const text = ENDED[view.getUint8(1)] || TEXTS.lost;
+        const text = ENDED[reason] || TEXTS.lost;
         showNotice(text, true);
         announce(text);
         break;
@@ -216,14 +246,28 @@
   let retries = 0;       // tries since the connection dropped
   let retryTimer = 0;
   let everOpen = false;  // this tab had a session (so a drop is worth retrying)
+  let serverAway = false;  // the server said it stops: waiting for it to come back
   // Sends when connected (and not waiting for a resumed session); true if sent.
   function send(bytes) {
     if (!socket || socket.readyState !== WebSocket.OPEN || ended || resuming) return false;
     socket.send(bytes);
     return true;
   }
+  // The pupil's own input: while the link is down it is refused where the
+  // pupil sees it, never dropped unseen (sent later, it would land on a
+  // screen the pupil no longer sees).
+  function sendInput(bytes) {
+    if (send(bytes) || ended) return;
+    notice.classList.remove('refused');
+    void notice.offsetWidth;  // the notice flashes again on each refused tap
+    notice.classList.add('refused');
+    refusedText.textContent = TEXTS.waitForLink;
+    refusedText.hidden = false;
+    notice.hidden = false;
+    announce(TEXTS.waitForLink);
+  }
   function sendKey(code, letter) {
-    send(new Uint8Array([1, code, letter ? letter.charCodeAt(0) : 0]));
+    sendInput(new Uint8Array([1, code, letter ? letter.charCodeAt(0) : 0]));
   }
   // The characters the server takes as typed, the same table as its own
   // (server/PROTOCOL.md lists it): others are dropped before sending.
@@ -243,15 +287,16 @@
     const message = new Uint8Array(bytes.length + 1);
     message[0] = 2;
     message.set(bytes, 1);
-    send(message);
+    sendInput(message);
   }
 
   // The session is this tab's: keys go out, the name and the sound's state with them.
   function sessionTaken() {
     resuming = false;
+    serverAway = false;
     retries = 0;
     hideNotice();
-    screen.dataset.state = 'open';
+    setState('open');
     audioRunning();
     sendName();
   }
@@ -289,7 +334,7 @@
       hello(ws);
       if (!resuming) {
         hideNotice();
-        screen.dataset.state = 'open';
+        setState('open');
       }
     };
     ws.onmessage = (e) => { if (ws === socket && e.data instanceof ArrayBuffer) receive(e.data); };
@@ -300,12 +345,12 @@
       // Never connected and nothing to resume: the server is full or away.
       if (!everOpen && !resumeKey()) {
         ended = true;
-        screen.dataset.state = 'ended';
+        setState('ended');
         showNotice(TEXTS.unreachable, true);
         return;
       }
-      screen.dataset.state = 'reconnecting';
-      showNotice(TEXTS.reconnecting, false);
+      setState('reconnecting');
+      if (!serverAway) showNotice(TEXTS.reconnecting, false);
       const wait = RETRY[Math.min(retries, RETRY.length - 1)];
       retries++;
       retryTimer = setTimeout(connect, wait);
@@ -322,9 +367,10 @@
     }
     ended = false;
     everOpen = false;
+    serverAway = false;
     retries = 0;
     hideNotice();
-    screen.dataset.state = 'connecting';
+    setState('connecting');
     connect();
     keys.focus({ preventScroll: true });
   }
@@ -419,7 +465,7 @@
       keys.dataset.touch = '';
       keys.inputMode = 'text';
     }
-    send(new Uint8Array([3, row, col]));
+    sendInput(new Uint8Array([3, row, col]));
   });
   // A tap's end focuses the field, so the on-screen keyboard opens and stays
   // (it closes again when no box took the focus); the mouse events the
@@ -551,6 +597,7 @@
   function setContrast(on) {
     document.body.classList.toggle('contrast', on);
     contrastButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    contrastButton.textContent = on ? TEXTS.contrastOn : TEXTS.contrast;
     const s = storage();
     if (s) s.setItem('solnika.contrast', on ? '1' : '0');
   }

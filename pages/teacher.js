@@ -43,6 +43,13 @@
     }
   }
 
+  // Opened over plain HTTP from another machine, the key and the pupils'
+  // names cross the school's network as they are: said at the top.
+  {
+    const loopback = /^(localhost|127\.\d+\.\d+\.\d+|\[::1\])$/i;
+    if (location.protocol === 'http:' && !loopback.test(location.hostname)) $('plain-http').hidden = false;
+  }
+
   // A wrong or missing key: the message, and nothing else of the page.
   function forbidden() {
     const s = tabStorage();

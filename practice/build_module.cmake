@@ -6,7 +6,10 @@
 set(PRACTICE_BUILD ${CMAKE_BINARY_DIR}/practice)
 set(PRACTICE_MODULE_FILES ${PRACTICE_BUILD}/practice.js ${PRACTICE_BUILD}/practice.wasm)
 find_program(SOLNIKA_EMCMAKE emcmake REQUIRED)
-set(practice_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# The flags a package build gives the program (Debian's, in the
+# environment) are for the machine's compiler, not for emscripten's.
+set(practice_env ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+                 NODE_PATH=/usr/share/nodejs)
 add_custom_target(practice_module
   COMMAND ${practice_env} ${SOLNIKA_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${PRACTICE_BUILD}
           -DCMAKE_BUILD_TYPE=MinSizeRel -DSOLNIKA_WERROR=${SOLNIKA_WERROR} -DBUILD_TESTING=OFF

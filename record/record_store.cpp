@@ -376,6 +376,11 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   put(Write{Write::kJudged, session_of(who), who.class_code, who.name, what.unix_ms, what});
 }
 
+void RecordStore::renamed(const Pupil& who, std::int64_t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  row_of(who);
+}
+
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);

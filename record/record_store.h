@@ -79,6 +79,9 @@ class RecordStore : public PupilEvents {
 
   void joined(const Pupil& who, std::int64_t unix_ms) override;
   void judged(const Pupil& who, const Judged& what) override;
+  // Kept at once, so that a report made while the pupil is still on the
+  // page names them, whether or not they have pressed 展開 yet.
+  void renamed(const Pupil& who, std::int64_t unix_ms) override;
   void left(const Pupil& who, std::int64_t unix_ms) override;
 
  private:

@@ -651,6 +651,11 @@ TEST_F(RecordReport, SumsUpEachPupil) {
     // A name that would be a terminal's escape sequence is shown as text.
     web::Pupil c{4, "2-B", "\x1b[2Jx"};
     store.joined(c, kNoon + 10);
+    // A name given after the start, still on the page, no 展開 yet.
+    web::Pupil d{5, "1-A", ""};
+    store.joined(d, kNoon + 20);
+    d.name = "佐藤";
+    store.renamed(d, kNoon + 30);
   }
   web::RecordReader reader(file);
   EXPECT_EQ(web::report_text(reader, "record.db"),
@@ -659,6 +664,7 @@ TEST_F(RecordReport, SumsUpEachPupil) {
             "1-A     （名前なし）     1     1     0       1  2026-01-01 21:00:04\n"
             "    混合問題 レベル2  正解 0／1\n"
             "    間違いの型  型が違います 1\n"
+            "1-A     佐藤             1     0     0       0  2026-01-01 21:00:00\n"
             "1-A     山田             2     6     3       3  2026-01-01 22:01:40\n"
             "    (x＋a)(x＋b)型 レベル1  正解 1／4\n"
             "    (x＋a)(x＋b)型 レベル2  正解 1／1\n"

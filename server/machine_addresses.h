@@ -15,6 +15,11 @@ enum class Loopback { LeftOut, Included };
 // browser cannot name them in a URL without a zone).
 std::vector<boost::asio::ip::address> interface_addresses(AddressFamilies family, Loopback loopback);
 
+// "http://HOST:PORT/", an IPv6 address in brackets.
+inline std::string page_url(const std::string& host, unsigned short port, bool v6) {
+  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
 // The machine's host name, "" when it has none.
 std::string machine_name();
 

@@ -18,6 +18,7 @@
 #include "record/record_csv.h"
 #include "record/record_store.h"
 #include "runtime/clock_random.h"
+#include "server/admin_language.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
 #include "server/server.h"
@@ -29,9 +30,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-std::string url(const std::string& host, unsigned short port, bool v6) {
-  return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-}
+std::string url(const std::string& host, unsigned short port, bool v6) { return page_url(host, port, v6); }
 
 }  // namespace
 
@@ -112,6 +111,10 @@ int serve(const ServeOptions& options, bool mute) {
     std::fprintf(stderr, "solnika: cannot listen on %s: %s\n", where.c_str(), e.code().message().c_str());
     return 1;
   }
+  // Caught from here on, before the line that says they stop it: one sent
+  // as soon as that line is read waits for the handler below instead of
+  // ending the process outright.
+  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   tcp::endpoint bound = server->endpoint();
   unsigned short port = bound.port();
   bool v6 = bound.address().is_v6();
@@ -123,6 +126,9 @@ int serve(const ServeOptions& options, bool mute) {
   if (everywhere) {
     std::vector<net::ip::address> pupils =
         interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut);
+    // Without an address of its own it refuses every page opened by one:
+    // said where the administrator looks, with the remedy.
+    if (pupils.empty()) std::fputs(said(texts::kNoAddressOfItsOwn), stderr);
     if (pupils.empty())
       std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
     else
@@ -144,8 +150,7 @@ int serve(const ServeOptions& options, bool mute) {
   if (isatty(STDOUT_FILENO))
     std::printf("solnika: teacher: %s#%s\n", teacher.c_str(), server->teacher_key().hex().c_str());
   else if (!options.teacher_key_file.empty())
-    std::printf("solnika: teacher: %s and then # and the key, the key is in %s\n", teacher.c_str(),
-                options.teacher_key_file.c_str());
+    std::printf(said(texts::kTeacherUrlCommand), teacher.c_str(), options.teacher_key_file.c_str());
   else
     std::printf(
         "solnika: teacher: %s (the key is shown only on a terminal; --teacher-key-file FILE keeps one)\n",
@@ -153,7 +158,6 @@ int serve(const ServeOptions& options, bool mute) {
   std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
   std::fflush(stdout);
 
-  net::signal_set signals(net::make_strand(io), SIGINT, SIGTERM);
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;

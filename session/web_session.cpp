@@ -30,9 +30,10 @@ WebSession::WebSession(Outbox& out, SessionDeps deps, bool mute)
 void WebSession::attach(Outbox& out) {
   relay_.to = &out;
   sound_.audio_lost();
-  focus_index_ = -2;  // told again
+  focus_index_ = -2;  // told again, at once: a reloaded page says where it is
   display_.repaint();
   runtime_.present();
+  if (!runtime_.ended()) tell_focus();
 }
 
 void WebSession::notice(const std::string& text) {
@@ -119,7 +120,11 @@ void WebSession::after_event() {
   bool modal = runtime_.modal_open();
   if (modal && !modal_said_ && runtime_.modal_text() != said) announce(runtime_.modal_text());
   modal_said_ = modal;
-  // A move of the focus is told apart from the verdicts, so neither is lost.
+  tell_focus();
+}
+
+// A move of the focus is told apart from the verdicts, so neither is lost.
+void WebSession::tell_focus() {
   const rt::Form* form = runtime_.active();
   int index = form ? form->focus_index() : -1;
   if (form != focus_form_ || index != focus_index_) {

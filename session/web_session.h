@@ -91,6 +91,7 @@ class WebSession {
 
  private:
   void after_event();
+  void tell_focus();
   void announce(const std::string& text);
   void tell_judged(const drill::Verdict& v);
 

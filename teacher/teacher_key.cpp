@@ -73,23 +73,10 @@ bool teacher_key_matches(const TeacherKey& key, std::string_view given) {
   return differ == 0;
 }
 
-TeacherKey key_from_file(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) {
-    TeacherKey k = new_teacher_key();
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw file_error(path, std::string("cannot create it: ") + std::strerror(errno));
-    std::string text = k.hex() + "\n";
-    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    int saved = errno;
-    close(fd);
-    if (!written) {
-      unlink(path.c_str());
-      throw file_error(path, std::string("cannot write it: ") + std::strerror(saved));
-    }
-    return k;
-  }
-  if (fd < 0) throw file_error(path, std::string("cannot open it: ") + std::strerror(errno));
+namespace {
+
+// The key in the open file `fd`, checked as key_from_file describes; closes it.
+TeacherKey read_key(int fd, const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -108,6 +95,35 @@ TeacherKey key_from_file(const std::string& path) {
   std::optional<TeacherKey> k = parse_teacher_key(text);
   if (!k) throw file_error(path, "does not hold a key (32 lower-case hex digits)");
   return *k;
+}
+
+}  // namespace
+
+TeacherKey key_from_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) {
+    TeacherKey k = new_teacher_key();
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw file_error(path, std::string("cannot create it: ") + std::strerror(errno));
+    std::string text = k.hex() + "\n";
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    int saved = errno;
+    close(fd);
+    if (!written) {
+      unlink(path.c_str());
+      throw file_error(path, std::string("cannot write it: ") + std::strerror(saved));
+    }
+    return k;
+  }
+  if (fd < 0) throw file_error(path, std::string("cannot open it: ") + std::strerror(errno));
+  return read_key(fd, path);
+}
+
+std::optional<TeacherKey> key_in_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) throw file_error(path, std::string("cannot open it: ") + std::strerror(errno));
+  return read_key(fd, path);
 }
 
 }  // namespace web

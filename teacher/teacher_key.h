@@ -30,5 +30,8 @@ bool teacher_key_matches(const TeacherKey& key, std::string_view given);
 // at most a newline; else made anew, mode 0600, holding a new key. Throws
 // std::runtime_error saying what is wrong.
 TeacherKey key_from_file(const std::string& path);
+// The key a key file already keeps, checked the same way; nothing when
+// there is no such file yet. Never makes one.
+std::optional<TeacherKey> key_in_file(const std::string& path);
 
 }  // namespace web

@@ -6,6 +6,8 @@
 // test-artifacts/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -546,6 +548,46 @@ TEST_F(Browser, ATabletTurnedKeepsTheScreenWholeInsideIt) {
   }
 }
 
+// A phone held upright asks to be turned, and held upright anyway its
+// keypad and the buttons under the screen stay big enough for a finger;
+// sideways the screen has the room and nothing asks. Screenshots of both
+// go to test-artifacts/.
+TEST_F(Browser, APhoneHeldUprightAsksToBeTurnedAndKeepsFingerSizedButtons) {
+  struct Held {
+    const char* name;
+    Device device;
+    bool asks;
+  };
+  const Held kHeld[] = {{"phone-upright", {"upright", 390, 844, 3, true}, true},
+                        {"phone-sideways", {"sideways", 844, 390, 3, true}, false}};
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.tab().touch_screen());
+  for (const Held& h : kHeld) {
+    SCOPED_TRACE(h.name);
+    ASSERT_TRUE(t.tab().emulate(h.device.width, h.device.height, h.device.scale, h.device.mobile));
+    t.tab().eval("location.reload()");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(t.same_screen(10000ms));
+    EXPECT_TRUE(placed(t.tab(), h.device.width, h.device.height));
+    json turn = t.tab().eval(
+        "(() => { const e = document.getElementById('turn'); const r = e.getBoundingClientRect();"
+        " return [getComputedStyle(e).display !== 'none', e.textContent, r.bottom <= "
+        "document.getElementById('screen').getBoundingClientRect().top]; })()");
+    // Shown above the screen, never over it.
+    EXPECT_EQ(turn, json({h.asks, texts::kPageTurnSideways, true})) << "the prompt to turn the phone";
+    // The smallest button a finger meets outside the screen, and which.
+    json smallest = t.tab().eval(
+        "(() => { let s = [9999, '']; document.querySelectorAll('#bar button').forEach(b => {"
+        " if (b.offsetParent === null) return; const r = b.getBoundingClientRect();"
+        " const m = Math.min(r.width, r.height); if (m < s[0]) s = [m, b.textContent]; }); return s; })()");
+    ASSERT_TRUE(smallest.is_array()) << smallest.dump();
+    if (h.asks) {
+      EXPECT_GE(smallest[0].get<double>(), 44.0) << smallest.dump();
+    }
+    t.save_screenshot(std::string(h.name) + ".png");
+  }
+}
+
 // The page's notice: its text and whether it offers to start again.
 std::pair<std::string, bool> notice(cdp::Tab& tab) {
   json n = tab.eval(
@@ -614,8 +656,7 @@ TEST_F(Browser, ACutConnectionOrAReloadGetsTheSameDrillBack) {
   wstest::TestServer restarted;
   proxy.retarget(restarted.port());
   proxy.cut();
-  EXPECT_TRUE(shows_notice(t.tab(),
-                           "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。",
+  EXPECT_TRUE(shows_notice(t.tab(), "時間がたったか、サーバーが起動し直したため、前の続きからはできません。",
                            true, 10000ms));
   EXPECT_TRUE(no_english(t.tab()));
   t.tab().eval("document.getElementById('again').click()");
@@ -648,7 +689,7 @@ TEST_F(Browser, EveryEndIsToldInJapaneseWithAWayToStartAgain) {
     limits.idle_timeout = std::chrono::seconds(1);
     wstest::TestServer idle(wstest::scripted_config(limits));
     cdp::Tab tab(browser_, "http://127.0.0.1:" + std::to_string(idle.port()) + "/");
-    EXPECT_TRUE(shows_notice(tab, "しばらく何もしなかったので、終わりました。", true));
+    EXPECT_TRUE(shows_notice(tab, "しばらく操作がなかったため、終了しました。", true));
     EXPECT_TRUE(no_english(tab));
   }
   // The server full: the page could not get a session at all.
@@ -693,6 +734,48 @@ bool tap_element(cdp::Tab& tab, const std::string& selector) {
   if (!box.is_array()) return false;
   tab.tap(box[0].get<double>() + box[2].get<double>() / 2, box[1].get<double>() + box[3].get<double>() / 2);
   return true;
+}
+
+// The server stops and comes back: while it is away the screen and the
+// keypad look inactive and a tap is refused in words, not dropped unseen;
+// once it is back the page starts a drill by itself.
+TEST_F(Browser, WhenTheServerComesBackThePageReconnectsByItself) {
+  wstest::CutProxy proxy(server_.port());
+  TwinTab t(browser_, proxy.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.tab().eval("document.getElementById('pad').hidden = false");
+  server_.stop();
+  EXPECT_TRUE(shows_notice(t.tab(), texts::kPageServerStopped, true));
+  json inactive = t.tab().eval(
+      "[document.getElementById('screen').dataset.state, "
+      "getComputedStyle(document.getElementById('screen')).opacity,"
+      " document.querySelector('#pad button').getAttribute('aria-disabled'),"
+      " getComputedStyle(document.querySelector('#pad button')).opacity]");
+  EXPECT_EQ(inactive, json({"reconnecting", "0.45", "true", "0.4"}));
+  ASSERT_TRUE(tap_element(t.tab(), "#pad button[data-text='5']"));
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  json refused;
+  while ((refused = t.tab().eval("document.getElementById('refused').hidden ? '' : "
+                                 "document.getElementById('refused').textContent")) !=
+             texts::kPageWaitForLink &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(refused, texts::kPageWaitForLink) << "a tap without a link is refused where the pupil sees it";
+
+  wstest::TestServer back;
+  proxy.retarget(back.port());
+  EXPECT_TRUE(back.wait_sessions(1, 30000ms)) << "the page never came back by itself";
+  EXPECT_TRUE(shows_notice(t.tab(), "", false, 10000ms));
+  deadline = std::chrono::steady_clock::now() + 10s;
+  json menu;
+  while ((menu = t.tab().eval("document.getElementById('screen').textContent.includes('混合問題')")) !=
+             true &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(menu, true) << "no start menu";
+  EXPECT_EQ(t.tab().eval("[document.getElementById('screen').dataset.state, "
+                         "document.querySelector('#pad button').getAttribute('aria-disabled')]"),
+            json({"open", "false"}));
 }
 
 testing::AssertionResult sound_is(cdp::Tab& tab, const std::string& want) {
@@ -855,6 +938,33 @@ constexpr const char* kCheckFrames = R"(async (png, cells, dpr) => {
   return faults.slice(0, 10).map(f => JSON.stringify(f));
 })";
 
+// After a reload, or a cut connection taken up again, the page says where
+// the focus is before the pupil moves it.
+TEST_F(Browser, AReloadedPageSaysWhereTheFocusIs) {
+  wstest::CutProxy proxy(server_.port());
+  TwinTab t(browser_, proxy.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  t.press(rt::InputEvent::alt(U'a'));
+  t.press(rt::InputEvent::of(rt::Key::Tab));
+  ASSERT_TRUE(t.same_screen());
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン"));
+  t.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(t.same_screen(10000ms));
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン")) << "after the reload";
+  // Told again on a new connection, though the words are the same.
+  t.tab().eval(
+      "window.toldAgain = false; new MutationObserver(() => { if "
+      "(document.getElementById('where').textContent) window.toldAgain = true; })"
+      ".observe(document.getElementById('where'), {childList: true, characterData: true, subtree: true})");
+  proxy.cut();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (t.tab().eval("window.toldAgain") != true && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(t.tab().eval("window.toldAgain"), true) << "after a cut connection";
+  EXPECT_TRUE(tells_focus(t.tab(), "展開 ボタン"));
+}
+
 TEST_F(Browser, FramesLieOnWholeDevicePixelsAtEveryRatio) {
   TwinTab t(browser_, server_.port());
   ASSERT_TRUE(t.same_screen(10000ms));
@@ -917,12 +1027,9 @@ constexpr const char* kLowestContrast = R"((() => {
   return lowest;
 })())";
 
-TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne) {
-  TwinTab t(browser_, server_.port());
-  ASSERT_TRUE(t.same_screen(10000ms));
-  json before = t.tab().eval(kLowestContrast);
-  t.tab().eval("document.getElementById('contrast').click()");
-  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').getAttribute('aria-pressed')"), "true");
+// Every drill with a box being typed into and its check row shown: the
+// lowest contrast of any text of its screen is at least 4.5:1.
+void every_drill_reads_four_and_a_half_to_one(TwinTab& t) {
   for (char drill : {'a', 'b', 'c', 'd'}) {
     SCOPED_TRACE(std::string("drill ") + drill);
     t.press(rt::InputEvent::alt(static_cast<char32_t>(drill)));
@@ -935,13 +1042,77 @@ TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne)
     EXPECT_GE(lowest[0].get<double>(), 4.5) << lowest.dump();
     t.press(rt::InputEvent::alt(U'm'));
   }
+}
+
+TEST_F(Browser, TheDefaultColoursGiveEveryTextOfTheDrillsFourAndAHalfToOne) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  every_drill_reads_four_and_a_half_to_one(t);
+}
+
+TEST_F(Browser, TheHighContrastSwitchGivesEveryTextOfTheDrillsFourAndAHalfToOne) {
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  json before = t.tab().eval(kLowestContrast);
+  const json off = t.tab().eval("document.getElementById('contrast').textContent");
+  t.tab().eval("document.getElementById('contrast').click()");
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').getAttribute('aria-pressed')"), "true");
+  // On or off is told in its words, not only by the button's colour.
+  const json on = t.tab().eval("document.getElementById('contrast').textContent");
+  EXPECT_EQ(off, texts::kPageContrast);
+  EXPECT_EQ(on, texts::kPageContrastOn);
+  every_drill_reads_four_and_a_half_to_one(t);
   // Kept for the tab through a reload; off again, the palette of the drills as it was.
   t.tab().eval("location.reload()");
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(t.same_screen(10000ms));
   EXPECT_EQ(t.tab().eval("document.body.classList.contains('contrast')"), true);
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').textContent"), on);
   t.tab().eval("document.getElementById('contrast').click()");
   EXPECT_EQ(t.tab().eval(kLowestContrast), before);
+  EXPECT_EQ(t.tab().eval("document.getElementById('contrast').textContent"), off);
+}
+
+// Each colour index keeps its hue on the page, as text and as a ground,
+// whatever shade makes it readable: green stays green, light red stays red;
+// the greys stay grey. Hue in degrees, -1 for none.
+TEST_F(Browser, EachColourKeepsItsHueAsTextAndAsGround) {
+  struct Hue {
+    int index;
+    int degrees;
+  };
+  constexpr Hue kHues[] = {{0, -1}, {1, 240}, {2, 120},  {3, 180},  {4, 0},  {5, 300},  {6, 30},  {7, -1},
+                           {8, -1}, {9, 240}, {10, 120}, {11, 180}, {12, 0}, {13, 300}, {14, 60}, {15, -1}};
+  TwinTab t(browser_, server_.port());
+  ASSERT_TRUE(t.same_screen(10000ms));
+  // [hue, saturation] of a cell's computed text colour and background.
+  json shown = t.tab().eval(
+      "(() => { const row = document.querySelector('#screen > .row'); const out = [];"
+      " const hs = (css) => { const [r, g, b] = css.match(/\\d+/g).slice(0, 3).map(v => v / 255);"
+      "   const hi = Math.max(r, g, b), lo = Math.min(r, g, b), d = hi - lo;"
+      "   if (d === 0) return [-1, 0];"
+      "   let h = hi === r ? ((g - b) / d) % 6 : hi === g ? (b - r) / d + 2 : (r - g) / d + 4;"
+      "   return [(h * 60 + 360) % 360, d / (1 - Math.abs(hi + lo - 1))]; };"
+      " for (let i = 0; i < 16; i++) { const s = document.createElement('span'); s.className = 'f' + i + ' "
+      "b' + i;"
+      "   row.appendChild(s); const c = getComputedStyle(s); out.push([hs(c.color), hs(c.backgroundColor)]);"
+      "   s.remove(); }"
+      " return out; })()");
+  ASSERT_TRUE(shown.is_array() && shown.size() == 16) << shown.dump();
+  for (const Hue& want : kHues) {
+    for (int ground = 0; ground < 2; ++ground) {
+      SCOPED_TRACE(std::string(rt::kTextColours[static_cast<std::size_t>(want.index)].name) +
+                   (ground ? " as ground" : " as text"));
+      const json& hs = shown[static_cast<std::size_t>(want.index)][static_cast<std::size_t>(ground)];
+      if (want.degrees < 0) {
+        EXPECT_LT(hs[1].get<double>(), 0.05) << hs.dump();
+        continue;
+      }
+      double off = std::abs(hs[0].get<double>() - want.degrees);
+      EXPECT_LE(std::min(off, 360 - off), 15.0) << hs.dump();
+      EXPECT_GT(hs[1].get<double>(), 0.3) << hs.dump();
+    }
+  }
 }
 
 }  // namespace
@@ -961,11 +1132,13 @@ TEST_F(Browser, ThePageShowsThePalettesColoursAndTheProgramsTexts) {
       " return out; })()");
   ASSERT_TRUE(colours.is_array() && colours.size() == 16) << colours.dump();
   for (int i = 0; i < 16; ++i) {
-    std::uint32_t rgb = rt::kTextColours[static_cast<std::size_t>(i)].rgb;
-    std::string want = "rgb(" + std::to_string(rgb >> 16) + ", " + std::to_string((rgb >> 8) & 255) + ", " +
-                       std::to_string(rgb & 255) + ")";
-    EXPECT_EQ(colours[i][0].get<std::string>(), want) << "text colour " << i;
-    EXPECT_EQ(colours[i][1].get<std::string>(), want) << "background " << i;
+    auto css = [](std::uint32_t rgb) {
+      return "rgb(" + std::to_string(rgb >> 16) + ", " + std::to_string((rgb >> 8) & 255) + ", " +
+             std::to_string(rgb & 255) + ")";
+    };
+    const rt::TextColour& want = rt::kTextColours[static_cast<std::size_t>(i)];
+    EXPECT_EQ(colours[i][0].get<std::string>(), css(want.rgb)) << "text colour " << i;
+    EXPECT_EQ(colours[i][1].get<std::string>(), css(want.ground)) << "background " << i;
   }
   json labels = t.tab().eval(
       "[document.title, document.getElementById('screen').getAttribute('aria-label'),"

@@ -36,7 +36,8 @@ TEST(PageTables, TheServedPageCarriesThePaletteAndTheTexts) {
     std::string n = std::to_string(i);
     EXPECT_NE(css.find("--c" + n + ": " + rt::hex_colour(i).data() + ";"), std::string::npos) << i;
     EXPECT_NE(css.find(".f" + n + " { --fg: var(--c" + n + "); }"), std::string::npos) << i;
-    EXPECT_NE(css.find(".b" + n + " { background: var(--c" + n + "); }"), std::string::npos) << i;
+    EXPECT_NE(css.find("--g" + n + ": " + rt::hex_ground(i).data() + ";"), std::string::npos) << i;
+    EXPECT_NE(css.find(".b" + n + " { background: var(--g" + n + "); }"), std::string::npos) << i;
   }
   for (const texts::PageText& t : texts::kPageTexts)
     EXPECT_NE(js.find(std::string(t.key) + ": \"" + t.text + "\","), std::string::npos) << t.key;

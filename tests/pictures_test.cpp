@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drill/glyphs.h"
+#include "runtime/palette.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
 #include "tests/support/commands.h"
@@ -64,9 +65,12 @@ TEST(Pictures, SvgShowsTheCellsTheirColoursAndWideCharacters) {
       // Cell 4 and 6 of row 1: each wide character centred over its two cells.
       {"a wide character over cells 4 and 5", "<text x=\"42\" y=\"35\">正</text>"},
       {"the next one over cells 6 and 7", "<text x=\"62\" y=\"35\">解</text>"},
-      {"green text", "<g fill=\"#00aa00\">\n<text x=\"42\" y=\"35\">正</text>"},
+      {"green text",
+       "<g fill=\"" + std::string(rt::hex_colour(2).data()) + "\">\n<text x=\"42\" y=\"35\">正</text>"},
       {"the glyph x in light red", "<g fill=\"#ff5555\">\n<text x=\"102\" y=\"55\">ｘ</text>"},
-      {"a background run", "<rect x=\"200\" y=\"60\" width=\"30\" height=\"20\" fill=\"#aa5500\"/>"},
+      {"a background run, in the shade of brown as a ground",
+       "<rect x=\"200\" y=\"60\" width=\"30\" height=\"20\" fill=\"" + std::string(rt::hex_ground(6).data()) +
+           "\"/>"},
       {"a double vertical line", "M2.5 80L2.5 100M6.5 80L6.5 100"},
       {"a single horizontal line", "M10 89.5L20 89.5"},
       {"frame characters not written as text", "║", false},

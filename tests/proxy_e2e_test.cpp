@@ -11,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <thread>
 
+#include "tests/support/chromium.h"
 #include "tests/support/commands.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
@@ -127,8 +129,13 @@ struct TwoBehindNginx {
     ASSERT_EQ(key.size(), 32u);
     port = free_port();
     std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika.conf");
-    ASSERT_NE(site.find("listen 8080;"), std::string::npos);
-    site = replace_all(site, "listen 8080;", "listen 127.0.0.1:" + std::to_string(port) + ";");
+    // Clear of the service's own 127.0.0.1:8080.
+    for (std::size_t at = site.find("listen "); at != std::string::npos; at = site.find("listen ", at + 1))
+      EXPECT_EQ(site.substr(at, site.find(';', at) - at).find("8080"), std::string::npos)
+          << site.substr(at, 40);
+    ASSERT_NE(site.find("listen 80;"), std::string::npos);
+    site = replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(port) + ";");
+    site = replace_all(site, "listen [::]:80;", "");
     site = replace_all(site, "127.0.0.1:8081", "127.0.0.1:" + std::to_string(p1));
     site = replace_all(site, "127.0.0.1:8082", "127.0.0.1:" + std::to_string(p2));
     ASSERT_TRUE(nginx.start(site, port)) << nginx.error();
@@ -240,6 +247,82 @@ TEST(BehindNginx, AClassAndItsTeacherMeetOnOneProcess) {
   two.stop();
   for (auto& p : pages) EXPECT_TRUE(p->wait_closed(5s));
   two.closed_sessions();
+}
+
+// The shipped TLS example in front of the service's command, with a
+// certificate of a school's own authority made here for 127.0.0.1: the
+// browser, trusting that certificate, opens the page over https and plays
+// through its WebSocket (wss); a plain http request is sent to https.
+TEST(BehindNginxWithTls, ThePageAndItsWebSocketComeThroughTls) {
+  cmdtest::ScratchDir certs;
+  const std::string d = certs.path();
+  auto openssl = [](const std::string& script) {
+    cmdtest::Result r = cmdtest::run({"sh", "-c", "set -e; " + script});
+    EXPECT_EQ(r.status, 0) << script << "\n" << r.err;
+  };
+  openssl("cd " + d +
+          " && openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj /CN=School-CA"
+          " -addext basicConstraints=critical,CA:TRUE -keyout ca.key -out ca.pem 2>/dev/null"
+          " && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.csr"
+          " 2>/dev/null && printf 'subjectAltName=IP:127.0.0.1\\nextendedKeyUsage=serverAuth\\n' > ext"
+          " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30"
+          " -extfile ext -out server.pem 2>/dev/null");
+  cmdtest::Result spki = cmdtest::run(
+      {"sh", "-c",
+       "openssl x509 -pubkey -noout -in " + d +
+           "/server.pem | openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64"});
+  ASSERT_EQ(spki.status, 0) << spki.err;
+  std::string pin = spki.out.substr(0, spki.out.find('\n'));
+
+  PtyTerminal service;
+  service.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute"});
+  ASSERT_TRUE(service.wait_for_text("SIGTERM stops it", 5000ms)) << service.screen_text();
+  const int backend = wstest::printed_port(service.screen_text());
+  const int tls = free_port(), plain = free_port();
+  std::string site = cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/server/nginx/solnika-tls.conf");
+  for (const char* shipped :
+       {"listen 443 ssl;", "listen 80;", "127.0.0.1:8080", "/etc/ssl/certs/drill.school.example.pem",
+        "/etc/ssl/private/drill.school.example.key"})
+    ASSERT_NE(site.find(shipped), std::string::npos) << shipped;
+  site = replace_all(site, "listen 443 ssl;", "listen 127.0.0.1:" + std::to_string(tls) + " ssl;");
+  site = replace_all(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(plain) + ";");
+  site = replace_all(site, "listen [::]:443 ssl;", "");
+  site = replace_all(site, "listen [::]:80;", "");
+  site = replace_all(site, "127.0.0.1:8080", "127.0.0.1:" + std::to_string(backend));
+  site = replace_all(site, "/etc/ssl/certs/drill.school.example.pem", d + "/server.pem");
+  site = replace_all(site, "/etc/ssl/private/drill.school.example.key", d + "/server.key");
+  Nginx nginx;
+  ASSERT_TRUE(nginx.start(site, plain)) << nginx.error();
+
+  std::string moved = wstest::exchange(plain,
+                                       "GET /c/A/ HTTP/1.1\r\nHost: drill.school.example\r\n"
+                                       "Connection: close\r\n\r\n");
+  EXPECT_EQ(wstest::status(moved), 301) << moved;
+  EXPECT_EQ(wstest::header(moved, "Location"), "https://drill.school.example/c/A/") << moved;
+
+  cdp::Chromium browser;
+  ASSERT_TRUE(browser.start(1280, 800, {"--ignore-certificate-errors-spki-list=" + pin})) << browser.error();
+  cdp::Tab tab(browser, "https://127.0.0.1:" + std::to_string(tls) + "/c/A/");
+  ASSERT_TRUE(tab.ok());
+  // The screen once the page has it: the start menu, then a drill. Asked
+  // again until then, since the tab's first document may not be the page's.
+  auto screen_shows = [&](const std::string& text) {
+    const std::string ask = "(document.getElementById('screen') || {textContent: ''}).textContent.includes(" +
+                            cdp::json(text).dump() + ") ? location.protocol : ''";
+    cdp::json got;
+    for (int i = 0; i < 200 && (got = tab.eval(ask)) != "https:"; ++i) std::this_thread::sleep_for(50ms);
+    return got;
+  };
+  EXPECT_EQ(screen_shows("（ｘ＋ａ）"), "https:")
+      << tab.eval("location.href + ' ' + document.body.innerText").dump();
+  // On without a name, then the first drill.
+  tab.eval("document.getElementById('name-skip').click(), true");
+  tab.front();
+  tab.key("a", "KeyA", 65, 1);
+  EXPECT_EQ(screen_shows("第１問"), "https:") << "no drill through wss";
+  service.send_signal(SIGTERM);
+  EXPECT_TRUE(service.wait_exit(5000ms));
+  EXPECT_EQ(wstest::closed_sessions(service.screen_text()), 1) << service.screen_text();
 }
 
 }  // namespace

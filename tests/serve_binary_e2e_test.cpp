@@ -70,6 +70,21 @@ TEST(ServeBinary, SigtermTellsEveryPageAndLeavesTheTerminalAlone) {
   serve_and_stop("127.0.0.1:0", "sigterm");
 }
 
+// A signal as soon as the server says anything (a service manager that
+// stops it at once) stops it as one later does: cleanly, with status 0.
+TEST(ServeBinary, ASignalAsSoonAsItSpeaksStopsItCleanly) {
+  PtyTerminal term;
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0"});
+  ASSERT_TRUE(term.wait_for_text("serving the drill", 5000ms)) << term.screen_text();
+  term.send_signal(SIGTERM);
+  std::optional<ptytest::ExitStatus> st = term.wait_exit(5000ms);
+  ASSERT_TRUE(st) << term.screen_text();
+  EXPECT_TRUE(st->exited) << "ended by the signal itself\n" << term.screen_text();
+  EXPECT_EQ(st->code, 0) << term.screen_text();
+  term.pump(100ms);
+  EXPECT_TRUE(term.find_text("solnika: stopped")) << term.screen_text();
+}
+
 TEST(ServeBinary, CtrlCOnEveryInterfaceToo) { serve_and_stop("0.0.0.0:0", "ctrl-c"); }
 
 TEST(ServeBinary, EveryInterfaceShowsTheAddressAsAQrCodeToo) {
@@ -189,6 +204,10 @@ TEST(ServeBinary, TheTeacherAddressShowsItsKeyOnlyOnATerminal) {
     EXPECT_EQ(r.out.find("/teacher#"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(with_file ? "the key is in " + file : "shown only on a terminal"), std::string::npos)
         << r.out;
+    // And the command that shows the teacher's addresses with it.
+    if (with_file) {
+      EXPECT_NE(r.out.find("solnika --teacher-url prints"), std::string::npos) << r.out;
+    }
   }
 
   // A key file others may read is refused at start, without the key in the message.

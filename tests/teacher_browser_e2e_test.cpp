@@ -208,7 +208,7 @@ TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreThe
   json tile = teacher.eval(tile_named("さくら"));
   EXPECT_EQ(tile["drill"], "（ｘ＋ａ）（ｘ＋ｂ）型 レベル１");
   EXPECT_NE(tile["question"].get<std::string>().find("問"), std::string::npos) << tile.dump();
-  EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の展開：不正解", 0), 0u) << tile.dump();
+  EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の答え合わせ：不正解", 0), 0u) << tile.dump();
   EXPECT_FALSE(tile["help"].get<bool>());
   // Three wrong in a row: marked as needing help, in words as well as by its border.
   sakura.expand_wrong();
@@ -318,6 +318,29 @@ TEST_F(TeacherBrowser, AWrongKeyGetsItsMessageAndNothingElse) {
     EXPECT_EQ(teacher.eval("[document.querySelectorAll('.tile').length, !!document.getElementById('view'), "
                            "document.body.textContent.includes('さくら'), location.hash]"),
               json::array({0, false, false, ""}));
+  }
+}
+
+// Over plain HTTP by a name of the school's network, the page warns that
+// the key and the names cross it in the clear; by the loopback (the
+// teacher at the server itself) it does not. It works either way.
+TEST(TeacherPageOverHttp, WarnsWhenOpenedFromAnotherMachine) {
+  cdp::Chromium browser;
+  ASSERT_TRUE(browser.start(1366, 768, {"--host-resolver-rules=MAP drill.school.example 127.0.0.1"}))
+      << browser.error();
+  web::ServerConfig config = wstest::scripted_config();
+  config.allow_hosts = {"drill.school.example"};
+  wstest::TestServer server(config);
+  const std::string page = "/teacher#" + server.teacher_key().hex();
+  const std::string port = std::to_string(server.port());
+  const std::string warned =
+      "document.readyState === 'complete' && !document.getElementById('view').hidden && "
+      "(document.getElementById('plain-http').hidden ? '' : document.getElementById('plain-http').innerText)";
+  for (const auto& [host, said] : std::vector<std::pair<std::string, std::string>>{
+           {"drill.school.example", texts::kPageTeacherPlainHttp}, {"127.0.0.1", ""}, {"localhost", ""}}) {
+    SCOPED_TRACE(host);
+    cdp::Tab teacher(browser, "http://" + host + ":" + port + page);
+    EXPECT_TRUE(becomes(teacher, warned, said, 10000ms));
   }
 }
 

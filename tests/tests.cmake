@@ -20,7 +20,7 @@ target_compile_definitions(
   solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                               SOLNIKA_BUILD_DIR="${CMAKE_BINARY_DIR}" SOLNIKA_VERSION="${PROJECT_VERSION}"
                               SOLNIKA_APP_ID="${SOLNIKA_APP_ID}" SOLNIKA_PICTURES="$<TARGET_FILE:solnika_pictures>"
-                              CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+                              CMAKE_COMMAND="${CMAKE_COMMAND}")
 
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
@@ -125,9 +125,19 @@ if(NOT SOLNIKA_SANITIZE)
   # Alone: a build beside the timing-sensitive terminal tests would slow them.
   set_tests_properties(PackageBuild PROPERTIES FIXTURES_SETUP solnika_package RUN_SERIAL TRUE TIMEOUT 1200
                                                LABELS e2e)
+  # And once more under a umask that lets the group write: the same bytes.
+  add_test(NAME PackageBuildGroupUmask
+           COMMAND sh -c "umask 0002 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}
+                   -DBUILD=${package_dir}-0002 -P ${CMAKE_SOURCE_DIR}/cmake/build_package.cmake)
+  set_tests_properties(PackageBuildGroupUmask PROPERTIES FIXTURES_SETUP solnika_package RUN_SERIAL TRUE
+                                                         TIMEOUT 1200 LABELS e2e)
+  # The service's command run under its unit's restrictions.
+  add_executable(solnika_unit_sandbox tests/support/unit_sandbox.cpp)
   add_executable(solnika_package_tests tests/package_test.cpp)
   target_link_libraries(solnika_package_tests PRIVATE solnika_test_support GTest::gtest_main)
-  target_compile_definitions(solnika_package_tests PRIVATE SOLNIKA_PACKAGE_DIR="${package_dir}")
+  target_compile_definitions(solnika_package_tests PRIVATE SOLNIKA_PACKAGE_DIR="${package_dir}"
+                                                           SOLNIKA_UNIT_SANDBOX="$<TARGET_FILE:solnika_unit_sandbox>")
+  add_dependencies(solnika_package_tests solnika_unit_sandbox)
   gtest_discover_tests(solnika_package_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS e2e FIXTURES_REQUIRED solnika_package)
 endif()

@@ -127,14 +127,15 @@ inline constexpr char kPageNeedsScript[] = "このページには JavaScript が
 // never got one; each with kPageStartAgain's button.
 inline constexpr char kPageEnded[] = "終了しました。";
 inline constexpr char kPageServerStopped[] = "サーバーが止まりました。";
-inline constexpr char kPageIdle[] = "しばらく何もしなかったので、終わりました。";
-inline constexpr char kPageRefused[] = "このページから届いたものに問題があったので、終わりました。";
-inline constexpr char kPageGone[] =
-    "前の続きは、もう残っていません（時間がたったか、サーバーが起動し直しました）。";
+inline constexpr char kPageIdle[] = "しばらく操作がなかったため、終了しました。";
+inline constexpr char kPageRefused[] = "通信でエラーが起きたため、終了しました。";
+inline constexpr char kPageGone[] = "時間がたったか、サーバーが起動し直したため、前の続きからはできません。";
 inline constexpr char kPageUnreachable[] =
     "サーバーにつながりません（満員か、止まっています）。少したってから、もう一度始めてください。";
 inline constexpr char kPageLost[] = "サーバーとの接続が切れました。";
 inline constexpr char kPageReconnecting[] = "再接続中…";
+// A tap or key while there is no link: refused, and said so.
+inline constexpr char kPageWaitForLink[] = "つながるまで待ってから、もう一度押してください。";
 inline constexpr char kPageStartAgain[] = "もう一度始める";
 // The keypad of a touch device and the switches under the screen.
 inline constexpr char kPagePad[] = "数字のキー";
@@ -144,7 +145,12 @@ inline constexpr char kPageNext[] = "次へ";
 inline constexpr char kPageEnter[] = "決定";
 inline constexpr char kPageMute[] = "音を消す";
 inline constexpr char kPageUnmute[] = "音を出す";
+// Over the screen of a phone held upright, where the screen is small.
+inline constexpr char kPageTurnSideways[] =
+    "スマートフォンを横向きにすると、画面が大きくなって見やすくなります。";
 inline constexpr char kPageContrast[] = "くっきり";
+// The same switch while it is on: a mark says so, not only its colour.
+inline constexpr char kPageContrastOn[] = "✓ くっきり";
 inline constexpr char kPageFullScreen[] = "全画面";
 inline constexpr char kPageLeaveFullScreen[] = "全画面を終える";
 // The name or seat number a pupil may give for the teacher's page, asked
@@ -170,10 +176,10 @@ inline constexpr char kPageTeacherNoName[] = "名前なし";
 inline constexpr char kPageTeacherNoDrill[] = "まだ展開していません";
 inline constexpr char kPageTeacherRight[] = "正解";
 inline constexpr char kPageTeacherWrong[] = "不正解";
-inline constexpr char kPageTeacherLast[] = "最後の展開：";
-inline constexpr char kPageTeacherLastKey[] = "最後のキー：";
+inline constexpr char kPageTeacherLast[] = "最後の答え合わせ：";
+inline constexpr char kPageTeacherLastKey[] = "最後の操作：";
 inline constexpr char kPageTeacherNever[] = "なし";
-inline constexpr char kPageTeacherNow[] = "今";
+inline constexpr char kPageTeacherNow[] = "たった今";
 inline constexpr char kPageTeacherSecondsAgo[] = "秒前";
 inline constexpr char kPageTeacherMinutesAgo[] = "分前";
 inline constexpr char kPageTeacherHoursAgo[] = "時間前";
@@ -184,7 +190,7 @@ inline constexpr char kPageTeacherSortName[] = "名前順";
 inline constexpr char kPageTeacherSortNeed[] = "助けが必要な順";
 inline constexpr char kPageTeacherSummary[] = "クラスのまとめ（サーバーの起動から）";
 inline constexpr char kPageTeacherSummaryDrill[] = "問題の型";
-inline constexpr char kPageTeacherSummaryAnswers[] = "展開の数";
+inline constexpr char kPageTeacherSummaryAnswers[] = "答え合わせの回数";
 inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありません。";
 inline constexpr char kPageTeacherSay[] = "クラス全員へのメッセージ";
 inline constexpr char kPageTeacherSaySend[] = "送る";
@@ -198,6 +204,11 @@ inline constexpr char kPageTeacherForbidden[] =
     "鍵が違います。サーバーを起動したときに表示された先生用のアドレスを、"
     "「#」のあとの鍵までそのまま開いてください。";
 inline constexpr char kPageTeacherConnecting[] = "接続中…";
+// Opened over plain HTTP from another machine than the server's.
+inline constexpr char kPageTeacherPlainHttp[] =
+    "この画面は暗号化されていない http で開かれています。先生の鍵と生徒の名前が、学校のネットワークを"
+    "そのまま流れます。https で開けるようにしてください（/usr/share/doc/solnika/examples/nginx/"
+    "solnika-tls.conf）。";
 // The record (--records) as CSV files to save, and why there is none.
 inline constexpr char kPageTeacherRecordsToday[] = "今日の記録（CSV）";
 inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
@@ -225,6 +236,7 @@ inline constexpr PageText kPageTexts[] = {
     {"unreachable", kPageUnreachable},
     {"lost", kPageLost},
     {"reconnecting", kPageReconnecting},
+    {"waitForLink", kPageWaitForLink},
     {"startAgain", kPageStartAgain},
     {"pad", kPagePad},
     {"minus", kPageMinus},
@@ -233,7 +245,9 @@ inline constexpr PageText kPageTexts[] = {
     {"enter", kPageEnter},
     {"mute", kPageMute},
     {"unmute", kPageUnmute},
+    {"turnSideways", kPageTurnSideways},
     {"contrast", kPageContrast},
+    {"contrastOn", kPageContrastOn},
     {"fullScreen", kPageFullScreen},
     {"leaveFullScreen", kPageLeaveFullScreen},
     {"nameAsk", kPageNameAsk},
@@ -277,6 +291,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherWatchGone", kPageTeacherWatchGone},
     {"teacherForbidden", kPageTeacherForbidden},
     {"teacherConnecting", kPageTeacherConnecting},
+    {"teacherPlainHttp", kPageTeacherPlainHttp},
     {"teacherRecordsToday", kPageTeacherRecordsToday},
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a step needs, when missing:
 #   deps.sh          the program's own build (make run)
-#   deps.sh package  and dpkg-dev for the package's flags and dependencies (make package)
+#   deps.sh package  and dpkg-dev and debhelper for the Debian package (make package)
 #   deps.sh test     and the tests' (make build, make test)
 #   deps.sh bench    and make bench's (the reference program, Google
 #                    Benchmark, valgrind and perf)
@@ -19,12 +19,14 @@ PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev 
   emscripten node-acorn"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
 # fuzz targets, the validators of the installed files, lintian, systemd's
-# analyzer for the unit, chromium, nginx and a Japanese font for the page
-# in a real browser and behind a proxy.
-TEST_PACKAGES="dpkg-dev libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
+# analyzer for the unit, debhelper for the package and devscripts'
+# hardening-check of its binary, chromium, nginx (with openssl for the test
+# certificate) and a Japanese font for the page in a real browser and
+# behind a proxy.
+TEST_PACKAGES="dpkg-dev debhelper devscripts openssl libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
   lintian systemd chromium nginx fonts-ipafont-gothic"
 case "$1" in
-  package) PACKAGES="$PACKAGES dpkg-dev" ;;
+  package) PACKAGES="$PACKAGES dpkg-dev debhelper" ;;
   test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
   bench) PACKAGES="$PACKAGES $TEST_PACKAGES dialog libbenchmark-dev valgrind linux-perf strace" ;;
 esac

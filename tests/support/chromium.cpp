@@ -66,7 +66,7 @@ Chromium::~Chromium() {
   }
 }
 
-bool Chromium::start(int width, int height) {
+bool Chromium::start(int width, int height, const std::vector<std::string>& flags) {
   std::string binary = find_chromium();
   if (binary.empty()) {
     error_ = "no chromium on PATH (nor SOLNIKA_CHROMIUM)";
@@ -84,6 +84,7 @@ bool Chromium::start(int width, int height) {
                                    "--remote-debugging-port=0",
                                    "--window-size=" + std::to_string(width) + "," + std::to_string(height),
                                    "about:blank"};
+  args.insert(args.end() - 1, flags.begin(), flags.end());
   // Chromium's sandbox refuses to run as root.
   if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
   std::string log = profile_.path() + "/chromium.log";

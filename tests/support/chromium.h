@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/support/commands.h"
 #include "tests/support/ws_client.h"
@@ -29,8 +30,9 @@ class Chromium {
   Chromium(const Chromium&) = delete;
   Chromium& operator=(const Chromium&) = delete;
 
-  // Starts it and connects; false with error() set when that fails.
-  bool start(int width = 1280, int height = 800);
+  // Starts it, with `flags` added to its command line, and connects; false
+  // with error() set when that fails.
+  bool start(int width = 1280, int height = 800, const std::vector<std::string>& flags = {});
   const std::string& error() const { return error_; }
 
   // A DevTools command, in a tab when `session` is given; its result, or a

@@ -65,16 +65,18 @@ std::string drills_object() {
   return out + "  }";
 }
 
-// The colours as custom properties --c0..--c15 and the classes that use
-// them: another palette (a high-contrast one) needs only another block of
+// The colours as custom properties, --c0..--c15 as text and --g0..--g15 as
+// a background, and the classes that use them: another palette (a high-contrast one) needs only another block
+// of
 // --cN under its own selector or media query, the classes stay.
 std::string palette_rules() {
   std::string vars = ":root {\n", fg, bg;
   for (int i = 0; i < static_cast<int>(rt::kTextColours.size()); ++i) {
     std::string n = std::to_string(i);
     vars += "  --c" + n + ": " + rt::hex_colour(i).data() + ";  /* " + rt::kTextColours[i].name + " */\n";
+    vars += "  --g" + n + ": " + rt::hex_ground(i).data() + ";\n";
     fg += ".f" + n + " { --fg: var(--c" + n + "); }\n";
-    bg += ".b" + n + " { background: var(--c" + n + "); }\n";
+    bg += ".b" + n + " { background: var(--g" + n + "); }\n";
   }
   // The high-contrast palette, under the page's switch: the same colours,
   // each class showing the one the table gives it.
@@ -85,7 +87,7 @@ std::string palette_rules() {
         ground = rt::kContrastGround[static_cast<std::size_t>(i)];
     if (text != i) contrast += ".contrast .f" + n + " { --fg: var(--c" + std::to_string(text) + "); }\n";
     if (ground != i)
-      contrast += ".contrast .b" + n + " { background: var(--c" + std::to_string(ground) + "); }\n";
+      contrast += ".contrast .b" + n + " { background: var(--g" + std::to_string(ground) + "); }\n";
   }
   return vars + "}\n" + fg + bg + contrast;
 }

@@ -14,6 +14,7 @@ namespace {
 
 // The text-mode palette, as the colour indices of the screen mean it.
 std::string colour(int index) { return rt::hex_colour(index).data(); }
+std::string ground(int index) { return rt::hex_ground(index).data(); }
 
 constexpr int kWidth = rt::kCols * kCellWidth;
 constexpr int kHeight = rt::kRows * kCellHeight;
@@ -98,7 +99,7 @@ std::string screen_svg(const rt::ScreenBuffer& screen, const std::string& title)
       while (end < rt::kCols && colours_of(screen.at(r, end)).bg == bg) ++end;
       if (bg != 0)
         out += "<rect x=\"" + num(c * kCellWidth) + "\" y=\"" + num(r * kCellHeight) + "\" width=\"" +
-               num((end - c) * kCellWidth) + "\" height=\"" + num(kCellHeight) + "\" fill=\"" + colour(bg) +
+               num((end - c) * kCellWidth) + "\" height=\"" + num(kCellHeight) + "\" fill=\"" + ground(bg) +
                "\"/>\n";
       c = end;
     }
