@@ -378,7 +378,7 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
 
 void RecordStore::renamed(const Pupil& who, std::int64_t) {
   std::lock_guard<std::mutex> lock(mutex_);
-  row_of(who);
+  session_of(who);  // the new name written, or waiting in order with the rest
 }
 
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
