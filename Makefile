@@ -5,7 +5,7 @@
 # make package  - build the Debian package, $(PACKAGE_BUILD)/solnika_<version>_<arch>.deb
 # make pictures - write the README's pictures of the screens into doc/pictures/
 # make bench    - build a release binary and measure it beside dialog and the
-#                 floor program of bench/, writing bench/RESULTS.md
+#                 floor programs of bench/, writing bench/RESULTS.md
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -15,6 +15,8 @@ PACKAGE_BUILD ?= build-package
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	-DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 FUZZ_SECONDS ?= 60
+# How long the sessions of make bench's load runs type.
+LOAD_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 # Any report ends the run with a failure; leaks are reported at exit.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
@@ -87,6 +89,12 @@ bench:
 	  --shared-runtime $(RELEASE_BUILD)/bench/solnika_shared_runtime \
 	  --micro $(RELEASE_BUILD)/bench/solnika_micro --out bench/RESULTS.md \
 	  --build "$$(c++ --version | head -n 1), -O2, $$(git describe --always --dirty 2>/dev/null)" >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target solnika_load
+	@for load in "--sessions 1000 --rate 5 --threads 1" "--sessions 10000 --rate 1 --threads 8"; do \
+	  echo "bench: the load run beside its floor, $$load" >&2; \
+	  $(RELEASE_BUILD)/solnika_load $(RELEASE_BUILD)/solnika $$load --seconds $(LOAD_SECONDS) --idle 3 \
+	    --floor $(RELEASE_BUILD)/bench/solnika_floor_server --markdown bench/RESULTS.md >/dev/null || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD)

@@ -15,7 +15,17 @@
 //     (Alt+C) on the empty answer, the others Tab; each 展開 is judged (the
 //     low tone, no message box, so the Tabs go on as before),
 //   - with --records, the server keeping every 展開 in a fresh SQLite file
-//     of a scratch folder: the rows kept beside the 展開 answered.
+//     of a scratch folder: the rows kept beside the 展開 answered,
+//   - with --floor FLOOR, the same load on the floor program
+//     (bench/floor_server.cpp) first, told the sizes of the program's answers
+//     to the same keys, and each figure of the program as a ratio to the
+//     floor's; with --markdown FILE too, the pair as a section of FILE,
+//   - with --records and --fill-rows N, the record holding N answers
+//     before the lesson begins; with --download too, a teacher downloads
+//     the whole record (all of it as CSV) a third into the typing: how long
+//     it took and its bytes,
+//   - where perf can count the server's system calls, its writes, reads and
+//     waits per key.
 // With --mistakes, none of that: the sessions are pupils answering the
 // (x＋a)(x＋b) drill rightly or with the mistakes pupils make, key by key,
 // and the record says which share of the wrong answers the server named by
@@ -24,7 +34,8 @@
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
-//                [--expand-every N] [--records]
+//                [--expand-every N] [--records [--fill-rows N] [--download]]
+//                [--floor FLOOR [--markdown FILE]]
 //   solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]
 #include <fcntl.h>
 #include <signal.h>
@@ -43,8 +54,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -60,7 +73,9 @@
 #include "bench/mistaken_pupils.h"
 #include "forms/registry.h"
 #include "record/record_sql.h"
+#include "record/record_store.h"
 #include "session/protocol.h"
+#include "session/web_session.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -81,8 +96,15 @@ struct Settings {
   int teachers = 0;
   int expand_every = 0;  // 0: Tabs on the menu
   bool records = false;
+  std::string floor;      // the floor program, run first under the same load
+  std::string markdown;   // the file whose section the pair is written to
+  int fill_rows = 0;      // answers in the record before the lesson
+  bool download = false;  // a teacher downloads the record during it
   bool mistakes = false;
 };
+
+// What is served: the program, or the floor answering with its sizes.
+enum class Subject { Solnika, Floor };
 
 // What a session types, key by key: on the menu only Tabs; in the drill
 // first Alt+A (on the menu it opens the (x＋a)(x＋b) drill), then every Nth
@@ -145,8 +167,13 @@ ProcStats all_threads(pid_t pid) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(net::io_context& io, int port, std::vector<double>& latencies, int expand_every)
-      : ws_(io), timer_(io), port_(port), latencies_(latencies), expand_every_(expand_every) {}
+  Session(net::io_context& io, int port, std::vector<double>& latencies, int expand_every, Subject subject)
+      : ws_(io),
+        timer_(io),
+        port_(port),
+        latencies_(latencies),
+        expand_every_(expand_every),
+        floor_(subject == Subject::Floor) {}
 
   // From loopback address `from` (any 127.x.y.z reaches the server).
   void open(const std::string& from, std::function<void(bool)> done) {
@@ -177,6 +204,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void type(int count, Clock::duration period, Clock::duration phase) {
     left_ = count;
     period_ = period;
+    typing_ = true;
     timer_.expires_after(phase);
     timer_.async_wait([self = shared_from_this()](error_code ec) {
       if (!ec) self->key();
@@ -187,6 +215,10 @@ class Session : public std::enable_shared_from_this<Session> {
   int answers() const { return answers_; }
   int expansions_answered() const { return expansions_answered_; }
   int unexpected() const { return unexpected_; }
+  // What came while typing: messages, and their bytes on the wire (frame
+  // heads included, as the server sends them unmasked).
+  long messages() const { return messages_; }
+  long wire_bytes() const { return wire_bytes_; }
   bool failed() const { return failed_; }
   const web::WireGrid& grid() const { return grid_; }
   void close() {
@@ -205,6 +237,25 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     std::string bytes = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    if (typing_) {
+      ++messages_;
+      wire_bytes_ += static_cast<long>(bytes.size()) + (bytes.size() < 126     ? 2
+                                                        : bytes.size() < 65536 ? 4
+                                                                               : 10);
+    }
+    // The floor's answers are only their size: the first opens, then each answers a key.
+    if (floor_) {
+      if (opened_) {
+        auto done = std::move(opened_);
+        opened_ = nullptr;
+        done(true);
+      } else if (waiting_.empty()) {
+        ++unexpected_;
+      } else {
+        answered();
+      }
+      return read();
+    }
     web::ServerMessage m = web::decode_server(bytes);
     grid_.apply(m);
     if (std::holds_alternative<web::ScreenMessage>(m) && opened_) {
@@ -265,6 +316,9 @@ class Session : public std::enable_shared_from_this<Session> {
   int port_;
   std::vector<double>& latencies_;
   int expand_every_;
+  bool floor_;
+  bool typing_ = false;
+  long messages_ = 0, wire_bytes_ = 0;
   beast::flat_buffer buffer_;
   std::function<void(bool)> opened_;
   web::WireGrid grid_;
@@ -434,6 +488,45 @@ std::map<std::string, std::vector<web::WireCell>> screens_after(int keys, int ex
   return screens;
 }
 
+// A term's record: `rows` answers of pupils of the default class, kept as the
+// server keeps them, before it starts.
+void fill_record(const std::string& file, int rows) {
+  web::RecordStore store(file);
+  for (int i = 0; i < rows; ++i) {
+    web::Pupil who{static_cast<std::uint64_t>(1 + i / 50), "", "生徒" + std::to_string(i / 50)};
+    web::Judged j;
+    j.unix_ms = 1767225600000 + static_cast<std::int64_t>(i) * 1000;
+    j.drill = "case1";
+    j.question = 1 + i % 50;
+    j.pa = 1;
+    j.pb = 1 + i % 7;
+    j.pc = 2 + i % 5;
+    j.answer = "(x＋1)(x＋2)";
+    j.wrong = {false, i % 3 == 0, i % 2 == 0};
+    store.judged(who, j);
+  }
+}
+
+// A GET with the teacher's key over a plain socket, read to its end.
+std::string http_get(int port, const std::string& path, const std::string& key) {
+  net::io_context io;
+  tcp::socket socket(io);
+  error_code ec;
+  socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+  if (ec) return "";
+  std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nAuthorization: Bearer " + key + "\r\nConnection: close\r\n\r\n";
+  net::write(socket, net::buffer(request), ec);
+  std::string reply;
+  char buf[65536];
+  for (;;) {
+    std::size_t n = socket.read_some(net::buffer(buf), ec);
+    reply.append(buf, n);
+    if (ec) break;
+  }
+  return reply;
+}
+
 // The rows of the expansions table, read apart as --report reads it.
 long rows_kept(const std::string& file) {
   sqlite3* db = nullptr;
@@ -446,6 +539,394 @@ long rows_kept(const std::string& file) {
   return n;
 }
 
+// The server's system calls while the keys go, as perf counts them: started
+// on the server's threads, stopped by SIGINT, its counts read from a file.
+class SyscallCount {
+ public:
+  explicit SyscallCount(pid_t server) {
+    file_ = (std::filesystem::temp_directory_path() / ("solnika-load-calls-" + std::to_string(getpid())))
+                .string();
+    std::string pid = std::to_string(server);
+    perf_ = fork();
+    if (perf_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string events;
+      for (const char* e : kEvents)
+        events += std::string(events.empty() ? "" : ",") + "syscalls:sys_enter_" + e;
+      execlp("perf", "perf", "stat", "-x", ",", "-o", file_.c_str(), "-e", events.c_str(), "-p", pid.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // perf attaches within a moment; the keys wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // The counts of kEvents by name, or nothing when perf could not count.
+  std::map<std::string, long> stop() {
+    std::map<std::string, long> counts;
+    if (perf_ <= 0) return counts;
+    kill(perf_, SIGINT);
+    int status;
+    waitpid(perf_, &status, 0);
+    std::ifstream in(file_);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::size_t at = line.find(",syscalls:sys_enter_");
+      if (at == std::string::npos || line[0] < '0' || line[0] > '9') continue;
+      std::size_t name = at + std::strlen(",syscalls:sys_enter_");
+      counts[line.substr(name, line.find(',', name) - name)] = std::stol(line);
+    }
+    std::filesystem::remove(file_);
+    return counts;
+  }
+  static constexpr const char* kEvents[] = {"sendmsg", "sendto",   "write", "writev",
+                                            "recvmsg", "recvfrom", "read",  "epoll_wait"};
+
+ private:
+  std::string file_;
+  pid_t perf_ = -1;
+};
+
+// What one run measured.
+struct Figures {
+  int opened = 0, refused = 0;
+  long keys = 0, answers = 0, expansions = 0, expansions_sent = 0, unexpected = 0, failed = 0,
+       wrong_screen = 0;
+  long kept = 0, messages = 0, wire_bytes = 0;
+  double p50 = 0, p99 = 0, max = 0, cpu_per_key = 0, idle_cpu = 0;
+  ProcStats empty, idle_open, watched_open;
+  long idle_wakeups = 0;
+  std::map<std::string, long> calls;  // empty: not counted
+  double download_seconds = 0;
+  long download_bytes = 0, download_status = 0;
+  int teachers_open = 0, teachers_refused = 0, most_per_tile = 0;
+  long tiles = 0, frames = 0, teachers_failed = 0;
+
+  double per_key(long n) const { return static_cast<double>(n) / static_cast<double>(std::max(1L, answers)); }
+  double memory_per_session() const {
+    return static_cast<double>(idle_open.rss_kb - empty.rss_kb) / std::max(1, opened);
+  }
+  // Writes, reads and waits per key; negative when not counted.
+  double calls_per_key(std::initializer_list<const char*> names) const {
+    if (calls.empty()) return -1;
+    long n = 0;
+    for (const char* name : names)
+      if (auto it = calls.find(name); it != calls.end()) n += it->second;
+    return per_key(n);
+  }
+  double writes_per_key() const { return calls_per_key({"sendmsg", "sendto", "write", "writev"}); }
+  double reads_per_key() const { return calls_per_key({"recvmsg", "recvfrom", "read"}); }
+  double waits_per_key() const { return calls_per_key({"epoll_wait"}); }
+};
+
+// The sizes of the program's answers: its first screen, then key after key
+// of the load, each the bytes of every message the key made.
+std::vector<std::size_t> answer_sizes(const Settings& s) {
+  struct Counted : web::Outbox {
+    std::size_t bytes = 0;
+    void send(std::string message) override { bytes += message.size(); }
+  } out;
+  web::WebSession session(out, web::system_deps(), true);
+  session.start();
+  std::vector<std::size_t> sizes{out.bytes};
+  for (int i = 0; i < s.rate * s.seconds; ++i) {
+    out.bytes = 0;
+    session.receive(web::ClientMessage{message_of(press_at(s.expand_every, i))});
+    sizes.push_back(out.bytes);
+  }
+  return sizes;
+}
+
+Figures run(const Settings& s, Subject subject) {
+  Figures f;
+  int port = free_port();
+  std::string address = "127.0.0.1:" + std::to_string(port), port_text = std::to_string(port);
+  std::string max_sessions = std::to_string(s.sessions + 10), max_events = std::to_string(s.rate * 4);
+  std::string threads = std::to_string(s.threads);
+  std::string scratch =
+      (std::filesystem::temp_directory_path() / ("solnika-load-" + std::to_string(getpid()))).string();
+  // The teachers' key, in a key file the server reads; the floor's sizes.
+  std::string key_file = scratch + ".key", sizes_file = scratch + ".sizes";
+  std::string key = "0123456789abcdef0123456789abcdef";
+  {
+    int fd = open(key_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) std::exit(2);
+    close(fd);
+  }
+  if (subject == Subject::Floor) {
+    std::ofstream sizes(sizes_file);
+    for (std::size_t n : answer_sizes(s)) sizes << n << "\n";
+  }
+  // The record, in a folder of its own that goes again after the run.
+  bool records = s.records && subject == Subject::Solnika;
+  std::string records_dir, records_file;
+  if (records) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "solnika-load-records-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::exit(2);
+    records_dir = pattern;
+    records_file = records_dir + "/record.db";
+  }
+  if (records && s.fill_rows > 0) fill_record(records_file, s.fill_rows);
+  pid_t server = fork();
+  if (server == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<const char*> args;
+    if (subject == Subject::Floor) {
+      args = {s.floor.c_str(), port_text.c_str(), sizes_file.c_str(), "--threads", threads.c_str()};
+    } else {
+      args = {s.binary.c_str(),     "--serve",       address.c_str(),    "--mute",    "--max-sessions",
+              max_sessions.c_str(), "--max-events",  max_events.c_str(), "--threads", threads.c_str(),
+              "--teacher-key-file", key_file.c_str()};
+    }
+    if (records) {
+      args.push_back("--records");
+      args.push_back(records_file.c_str());
+    }
+    args.push_back(nullptr);
+    execv(args[0], const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  f.empty = all_threads(server);
+
+  net::io_context io(1);
+  std::vector<double> latencies;
+  latencies.reserve(static_cast<std::size_t>(s.sessions) * s.rate * s.seconds);
+  std::vector<std::shared_ptr<Session>> sessions;
+  for (int i = 0; i < s.sessions; ++i) {
+    auto session = std::make_shared<Session>(io, port, latencies, s.expand_every, subject);
+    sessions.push_back(session);
+    std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+    session->open(from, [&](bool ok) { ok ? ++f.opened : ++f.refused; });
+  }
+  auto open_deadline = Clock::now() + std::chrono::seconds(60);
+  while (f.opened + f.refused < s.sessions && Clock::now() < open_deadline)
+    io.run_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  f.idle_open = all_threads(server);
+  std::vector<std::shared_ptr<Teacher>> teachers;
+  int teachers_wanted = subject == Subject::Solnika ? s.teachers : 0;
+  for (int i = 0; i < teachers_wanted; ++i) {
+    teachers.push_back(std::make_shared<Teacher>(io, port, key));
+    teachers.back()->open(i == 0, [&](bool ok) { ok ? ++f.teachers_open : ++f.teachers_refused; });
+  }
+  while (f.teachers_open + f.teachers_refused < teachers_wanted && Clock::now() < open_deadline)
+    io.run_for(std::chrono::milliseconds(50));
+  io.run_for(std::chrono::milliseconds(300));
+  f.watched_open = all_threads(server);
+
+  // Typing: each session its keys, at its own phase in the period.
+  SyscallCount calls(server);
+  std::mt19937 random(7);
+  auto period = std::chrono::microseconds(1000000 / s.rate);
+  for (auto& session : sessions)
+    session->type(s.rate * s.seconds, period, std::chrono::microseconds(random() % period.count()));
+  ProcStats typing_start = all_threads(server);
+  std::thread teacher;
+  if (records && s.download)
+    teacher = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(s.seconds) / 3);
+      auto began = Clock::now();
+      std::string reply = http_get(port, "/teacher/records.csv?scope=all", key);
+      f.download_seconds = std::chrono::duration<double>(Clock::now() - began).count();
+      f.download_bytes = static_cast<long>(reply.size());
+      f.download_status = reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atol(reply.c_str() + 9) : 0;
+    });
+  io.run_for(std::chrono::seconds(s.seconds) + period + std::chrono::seconds(2));
+  if (teacher.joinable()) teacher.join();
+  ProcStats typing_end = all_threads(server);
+  f.calls = calls.stop();
+
+  // Idle: every session open, nobody typing.
+  io.run_for(std::chrono::milliseconds(500));
+  ProcStats idle_start = all_threads(server);
+  io.run_for(std::chrono::seconds(s.idle));
+  ProcStats idle_end = all_threads(server);
+
+  // A session's screen after its own keys alone: the menu's focus moved that
+  // far; or in the drill, its problem and where its focus got to.
+  for (auto& session : sessions) {
+    f.keys += session->keys_sent();
+    for (int k = 0; k < session->keys_sent(); ++k)
+      f.expansions_sent += press_at(s.expand_every, k) == Press::Expand;
+    f.answers += session->answers();
+    f.expansions += session->expansions_answered();
+    f.unexpected += session->unexpected();
+    f.failed += session->failed();
+    f.messages += session->messages();
+    f.wire_bytes += session->wire_bytes();
+  }
+  if (subject == Subject::Solnika) {
+    std::map<std::string, std::vector<web::WireCell>> wanted =
+        screens_after(s.rate * s.seconds, s.expand_every);
+    for (auto& session : sessions) {
+      if (session->keys_sent() != s.rate * s.seconds) continue;
+      auto want = wanted.find(s.expand_every > 0 ? problem_key(session->grid().cells) : "");
+      if (want == wanted.end() || want->second != session->grid().cells) ++f.wrong_screen;
+    }
+  }
+  for (auto& session : sessions) session->close();
+  for (auto& t : teachers) {
+    f.most_per_tile = std::max(f.most_per_tile, t->most_per_second());
+    f.tiles += t->tiles();
+    f.frames += t->frames();
+    f.teachers_failed += t->failed();
+    t->close();
+  }
+  io.run_for(std::chrono::milliseconds(200));
+  kill(server, SIGTERM);
+  int status;
+  waitpid(server, &status, 0);
+  std::filesystem::remove(key_file);
+  std::filesystem::remove(sizes_file);
+  if (records) {
+    f.kept = rows_kept(records_file);
+    std::filesystem::remove_all(records_dir);
+  }
+  f.cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, f.answers);
+  f.idle_cpu = idle_end.cpu_seconds - idle_start.cpu_seconds;
+  f.idle_wakeups = idle_end.switches - idle_start.switches;
+  f.p50 = percentile(latencies, 0.5);
+  f.p99 = percentile(latencies, 0.99);
+  f.max = percentile(latencies, 1.0);
+  return f;
+}
+
+bool good(const Settings& s, const Figures& f, Subject subject) {
+  int teachers = subject == Subject::Solnika ? s.teachers : 0;
+  bool records = s.records && subject == Subject::Solnika;
+  return f.failed == 0 && f.unexpected == 0 && f.wrong_screen == 0 && f.opened == s.sessions &&
+         (!records || f.kept - s.fill_rows == f.expansions) &&
+         (!records || !s.download || f.download_status == 200) && f.teachers_open == teachers &&
+         f.teachers_failed == 0;
+}
+
+void print(const Settings& s, const Figures& f, Subject subject, double reference) {
+  const char* who = subject == Subject::Floor ? "floor" : "server";
+  std::printf("%s: sessions opened %d of %d (refused %d), %d keys/s each for %d s, threads %d\n", who,
+              f.opened, s.sessions, f.refused, s.rate, s.seconds, s.threads);
+  std::printf(
+      "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
+      "sessions whose screen is not their own keys' %ld\n",
+      f.keys, f.answers, f.unexpected, f.failed, f.wrong_screen);
+  if (s.expand_every && subject == Subject::Solnika)
+    std::printf("in the drill, every %dth key 展開: 展開 sent %ld, verdicts received %ld\n", s.expand_every,
+                f.expansions_sent, f.expansions);
+  if (s.records && subject == Subject::Solnika)
+    std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", f.kept - s.fill_rows, f.expansions);
+  if (s.records && s.download && subject == Subject::Solnika)
+    std::printf(
+        "the teacher's download of the record (%d rows before the lesson): status %ld, %ld bytes in %.2f s\n",
+        s.fill_rows, f.download_status, f.download_bytes, f.download_seconds);
+  std::printf("key to changed cells%s: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              s.expand_every ? " (展開: to its verdict said)" : "", f.p50, f.p99, f.max);
+  std::printf("%s memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n", who,
+              f.empty.rss_kb, f.idle_open.rss_kb, f.opened, f.memory_per_session());
+  std::printf("%s CPU per key: %.1f us; headless run time per key (reference): %.1f us; ratio %.2f\n", who,
+              f.cpu_per_key * 1e6, reference * 1e6, f.cpu_per_key / reference);
+  std::printf("per key: %.2f messages, %.1f bytes on the wire", f.per_key(f.messages),
+              f.per_key(f.wire_bytes));
+  if (!f.calls.empty())
+    std::printf("; %s's system calls: %.2f writes, %.2f reads, %.2f waits", who, f.writes_per_key(),
+                f.reads_per_key(), f.waits_per_key());
+  std::printf("\n");
+  std::printf("idle %d s with %d sessions open: %s CPU %.3f s, wake-ups %ld\n", s.idle, f.opened, who,
+              f.idle_cpu, f.idle_wakeups);
+  if (s.teachers && subject == Subject::Solnika) {
+    std::printf(
+        "teachers %d of %d watching (failed %ld): %ld tile updates, %ld screen messages; "
+        "most updates of one tile in one second %d\n",
+        f.teachers_open, s.teachers, f.teachers_failed, f.tiles, f.frames, f.most_per_tile);
+    std::printf("server memory with the teachers: %ld kB, %.1f kB per session more\n", f.watched_open.rss_kb,
+                static_cast<double>(f.watched_open.rss_kb - f.idle_open.rss_kb) / std::max(1, f.opened));
+  }
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+std::string now_utc() {
+  std::time_t t = std::time(nullptr);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+  return buf;
+}
+
+std::string format(const char* pattern, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, pattern, v);
+  return buf;
+}
+
+// The pair as a section of its own: its heading names the load, and a run
+// of the same load replaces it.
+std::string pair_section(const Settings& s, const Figures& floor, const Figures& server,
+                         const std::string& load) {
+  std::ostringstream out;
+  out << "### " << s.sessions << " sessions, " << s.rate << " key" << (s.rate == 1 ? "" : "s") << "/s, "
+      << s.threads << " thread" << (s.threads == 1 ? "" : "s") << "\n\n";
+  out << "`solnika_load SOLNIKA --sessions " << s.sessions << " --rate " << s.rate << " --seconds "
+      << s.seconds << " --idle " << s.idle << " --threads " << s.threads << " --floor FLOOR`, " << now_utc()
+      << "; load average " << load << ".\n\n";
+  out << "| figure | floor | solnika | solnika ÷ floor | goal |\n|---|---|---|---|---|\n";
+  auto row = [&](const std::string& name, double a, double b, const char* pattern, double goal) {
+    out << "| " << name << " | " << format(pattern, a) << " | " << format(pattern, b) << " | ";
+    if (a > 0) out << format("%.2f×", b / a);
+    out << " | ";
+    if (goal > 0) out << format("≤ %.1f×", goal) << ((a > 0 && b / a <= goal) ? ": met" : ": **not met**");
+    out << " |\n";
+  };
+  auto counts = [&](const std::string& name, const std::string& a, const std::string& b) {
+    out << "| " << name << " | " << a << " | " << b << " |  |  |\n";
+  };
+  auto of = [](long a, long b) { return std::to_string(a) + " / " + std::to_string(b); };
+  counts("sessions opened", std::to_string(floor.opened), std::to_string(server.opened));
+  counts("keys sent / answered", of(floor.keys, floor.answers), of(server.keys, server.answers));
+  row("server CPU per key (µs)", floor.cpu_per_key * 1e6, server.cpu_per_key * 1e6, "%.1f", 1.3);
+  row("key sent to its answer, p50 (ms)", floor.p50, server.p50, "%.3f", 0);
+  row("same, p99 (ms)", floor.p99, server.p99, "%.3f", 1.3);
+  row("same, max (ms)", floor.max, server.max, "%.1f", 0);
+  row("messages per key", floor.per_key(floor.messages), server.per_key(server.messages), "%.2f", 0);
+  row("bytes per key on the wire", floor.per_key(floor.wire_bytes), server.per_key(server.wire_bytes), "%.1f",
+      0);
+  if (!floor.calls.empty() && !server.calls.empty()) {
+    row("server's writes per key (send, write)", floor.writes_per_key(), server.writes_per_key(), "%.2f", 0);
+    row("server's reads per key (recv, read)", floor.reads_per_key(), server.reads_per_key(), "%.2f", 0);
+    row("server's waits per key (epoll_wait)", floor.waits_per_key(), server.waits_per_key(), "%.2f", 0);
+  }
+  row("server memory per open session (kB)", floor.memory_per_session(), server.memory_per_session(), "%.1f",
+      0);
+  counts("idle " + std::to_string(s.idle) + " s: CPU, wake-ups",
+         format("%.3f s", floor.idle_cpu) + ", " + std::to_string(floor.idle_wakeups),
+         format("%.3f s", server.idle_cpu) + ", " + std::to_string(server.idle_wakeups));
+  out << "\n";
+  return out.str();
+}
+
+// Puts `section` in place of the one of the same heading in `file`, or at its end.
+void write_section(const std::string& file, const std::string& section) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string heading = section.substr(0, section.find('\n') + 1);
+  std::size_t at = text.find(heading);
+  if (at == std::string::npos) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += "\n" + section;
+  } else {
+    // Up to the next heading of a section or subsection.
+    std::size_t following =
+        std::min(text.find("\n### ", at + heading.size()), text.find("\n## ", at + heading.size()));
+    text.replace(at, following == std::string::npos ? std::string::npos : following + 1 - at, section);
+  }
+  std::ofstream(file) << text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -454,19 +935,28 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
-        "                   [--teachers T] [--expand-every N] [--records]\n"
+        "                   [--teachers T] [--expand-every N] [--records [--fill-rows N] [--download]]\n"
+        "                   [--floor FLOOR [--markdown FILE]]\n"
         "       solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]\n");
     return 2;
   }
   s.binary = argv[1];
   for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--records" || a == "--mistakes") {
-      (a == "--records" ? s.records : s.mistakes) = true;
+    if (a == "--records" || a == "--download" || a == "--mistakes") {
+      (a == "--records" ? s.records : a == "--download" ? s.download : s.mistakes) = true;
       --i;
       continue;
     }
     if (i + 1 >= argc) break;
+    if (a == "--floor") {
+      s.floor = argv[i + 1];
+      continue;
+    }
+    if (a == "--markdown") {
+      s.markdown = argv[i + 1];
+      continue;
+    }
     int v = std::atoi(argv[i + 1]);
     if (a == "--sessions")
       s.sessions = std::clamp(v, 1, 10000);
@@ -482,6 +972,8 @@ int main(int argc, char** argv) {
       s.teachers = std::clamp(v, 0, 10);
     else if (a == "--expand-every")
       s.expand_every = std::clamp(v, 0, 1000);
+    else if (a == "--fill-rows")
+      s.fill_rows = std::clamp(v, 0, 1000000);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
@@ -489,161 +981,20 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &files);
   if (s.mistakes) return load::run_mistaken_pupils({s.binary, s.sessions, s.rate, s.seconds});
 
-  int port = free_port();
-  std::string address = "127.0.0.1:" + std::to_string(port);
-  std::string max_sessions = std::to_string(s.sessions + 10), max_events = std::to_string(s.rate * 4);
-  std::string threads = std::to_string(s.threads);
-  // The teachers' key, in a key file the server reads.
-  std::string key_file =
-      (std::filesystem::temp_directory_path() / ("solnika-load-" + std::to_string(getpid()))).string();
-  std::string key = "0123456789abcdef0123456789abcdef";
-  {
-    int fd = open(key_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return 2;
-    close(fd);
-  }
-  // The record, in a folder of its own that goes again after the run.
-  std::string records_dir, records_file;
-  if (s.records) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "solnika-load-records-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 2;
-    records_dir = pattern;
-    records_file = records_dir + "/record.db";
-  }
-  pid_t server = fork();
-  if (server == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<const char*> args = {
-        s.binary.c_str(),     "--serve",       address.c_str(),    "--mute",    "--max-sessions",
-        max_sessions.c_str(), "--max-events",  max_events.c_str(), "--threads", threads.c_str(),
-        "--teacher-key-file", key_file.c_str()};
-    if (s.records) {
-      args.push_back("--records");
-      args.push_back(records_file.c_str());
-    }
-    args.push_back(nullptr);
-    execv(s.binary.c_str(), const_cast<char* const*>(args.data()));
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ProcStats empty = all_threads(server);
-
-  net::io_context io(1);
-  std::vector<double> latencies;
-  latencies.reserve(static_cast<std::size_t>(s.sessions) * s.rate * s.seconds);
-  std::vector<std::shared_ptr<Session>> sessions;
-  int opened = 0, refused = 0;
-  for (int i = 0; i < s.sessions; ++i) {
-    auto session = std::make_shared<Session>(io, port, latencies, s.expand_every);
-    sessions.push_back(session);
-    std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
-    session->open(from, [&](bool ok) { ok ? ++opened : ++refused; });
-  }
-  auto open_deadline = Clock::now() + std::chrono::seconds(60);
-  while (opened + refused < s.sessions && Clock::now() < open_deadline)
-    io.run_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ProcStats idle_open = all_threads(server);
-  std::vector<std::shared_ptr<Teacher>> teachers;
-  int teachers_open = 0, teachers_refused = 0;
-  for (int i = 0; i < s.teachers; ++i) {
-    teachers.push_back(std::make_shared<Teacher>(io, port, key));
-    teachers.back()->open(i == 0, [&](bool ok) { ok ? ++teachers_open : ++teachers_refused; });
-  }
-  while (teachers_open + teachers_refused < s.teachers && Clock::now() < open_deadline)
-    io.run_for(std::chrono::milliseconds(50));
-  io.run_for(std::chrono::milliseconds(300));
-  ProcStats watched_open = all_threads(server);
-
-  // Typing: each session its keys, at its own phase in the period.
-  std::mt19937 random(7);
-  auto period = std::chrono::microseconds(1000000 / s.rate);
-  for (auto& session : sessions)
-    session->type(s.rate * s.seconds, period, std::chrono::microseconds(random() % period.count()));
-  ProcStats typing_start = all_threads(server);
-  io.run_for(std::chrono::seconds(s.seconds) + period + std::chrono::seconds(2));
-  ProcStats typing_end = all_threads(server);
-
-  // Idle: every session open, nobody typing.
-  io.run_for(std::chrono::milliseconds(500));
-  ProcStats idle_start = all_threads(server);
-  io.run_for(std::chrono::seconds(s.idle));
-  ProcStats idle_end = all_threads(server);
-
-  long keys = 0, answers = 0, expansions = 0, expansions_sent = 0, unexpected = 0, failed = 0,
-       wrong_screen = 0;
-  // A session's screen after its own keys alone: the menu's focus moved that
-  // far; or in the drill, its problem and where its focus got to.
-  for (auto& session : sessions) {
-    keys += session->keys_sent();
-    for (int k = 0; k < session->keys_sent(); ++k)
-      expansions_sent += press_at(s.expand_every, k) == Press::Expand;
-    answers += session->answers();
-    expansions += session->expansions_answered();
-    unexpected += session->unexpected();
-    failed += session->failed();
-  }
-  std::map<std::string, std::vector<web::WireCell>> wanted =
-      screens_after(s.rate * s.seconds, s.expand_every);
-  for (auto& session : sessions) {
-    if (session->keys_sent() != s.rate * s.seconds) continue;
-    auto want = wanted.find(s.expand_every > 0 ? problem_key(session->grid().cells) : "");
-    if (want == wanted.end() || want->second != session->grid().cells) ++wrong_screen;
-  }
-  for (auto& session : sessions) session->close();
-  int most_per_tile = 0;
-  long tiles = 0, frames = 0, teachers_failed = 0;
-  for (auto& t : teachers) {
-    most_per_tile = std::max(most_per_tile, t->most_per_second());
-    tiles += t->tiles();
-    frames += t->frames();
-    teachers_failed += t->failed();
-    t->close();
-  }
-  io.run_for(std::chrono::milliseconds(200));
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
-  std::filesystem::remove(key_file);
-  long kept = 0;
-  if (s.records) {
-    kept = rows_kept(records_file);
-    std::filesystem::remove_all(records_dir);
-  }
-
-  double server_cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, answers);
+  std::string load_before = load_average();
+  Figures floor;
+  if (!s.floor.empty()) floor = run(s, Subject::Floor);
+  Figures server = run(s, Subject::Solnika);
+  std::string load = load_before + " / " + load_average();
   double reference = headless_cpu_per_key(20000, s.rate * s.seconds, s.expand_every);
-  std::printf("sessions opened %d of %d (refused %d), %d keys/s each for %d s, server threads %d\n", opened,
-              s.sessions, refused, s.rate, s.seconds, s.threads);
-  std::printf(
-      "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
-      "sessions whose screen is not their own keys' %ld\n",
-      keys, answers, unexpected, failed, wrong_screen);
-  if (s.expand_every)
-    std::printf("in the drill, every %dth key 展開: 展開 sent %ld, verdicts received %ld\n", s.expand_every,
-                expansions_sent, expansions);
-  if (s.records) std::printf("record kept: %ld rows of 展開 for %ld 展開 answered\n", kept, expansions);
-  std::printf("key to changed cells%s: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              s.expand_every ? " (展開: to its verdict said)" : "", percentile(latencies, 0.5),
-              percentile(latencies, 0.99), percentile(latencies, 1.0));
-  std::printf("server memory: %ld kB with no session, %ld kB with %d open: %.1f kB per session\n",
-              empty.rss_kb, idle_open.rss_kb, opened,
-              static_cast<double>(idle_open.rss_kb - empty.rss_kb) / std::max(1, opened));
-  std::printf("server CPU per key: %.1f us; headless run time per key (reference): %.1f us; ratio %.2f\n",
-              server_cpu_per_key * 1e6, reference * 1e6, server_cpu_per_key / reference);
-  std::printf("idle %d s with %d sessions open: server CPU %.3f s, wake-ups %ld\n", s.idle, opened,
-              idle_end.cpu_seconds - idle_start.cpu_seconds, idle_end.switches - idle_start.switches);
-  if (s.teachers) {
-    std::printf(
-        "teachers %d of %d watching (failed %ld): %ld tile updates, %ld screen messages; "
-        "most updates of one tile in one second %d\n",
-        teachers_open, s.teachers, teachers_failed, tiles, frames, most_per_tile);
-    std::printf("server memory with the teachers: %ld kB, %.1f kB per session more\n", watched_open.rss_kb,
-                static_cast<double>(watched_open.rss_kb - idle_open.rss_kb) / std::max(1, opened));
+  if (!s.floor.empty()) print(s, floor, Subject::Floor, reference);
+  print(s, server, Subject::Solnika, reference);
+  bool ok = good(s, server, Subject::Solnika) && (s.floor.empty() || good(s, floor, Subject::Floor));
+  if (!s.floor.empty()) {
+    std::printf("server / floor: CPU per key %.2f, p50 %.2f, p99 %.2f, bytes per key %.2f\n",
+                server.cpu_per_key / floor.cpu_per_key, server.p50 / floor.p50, server.p99 / floor.p99,
+                server.per_key(server.wire_bytes) / std::max(1.0, floor.per_key(floor.wire_bytes)));
+    if (!s.markdown.empty() && ok) write_section(s.markdown, pair_section(s, floor, server, load));
   }
-  return failed == 0 && unexpected == 0 && wrong_screen == 0 && opened == s.sessions &&
-                 (!s.records || kept == expansions) && teachers_open == s.teachers && teachers_failed == 0
-             ? 0
-             : 1;
+  return ok ? 0 : 1;
 }

@@ -31,7 +31,7 @@
 #include "session/protocol.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
-#include "tests/support/drill_screen.h"
+#include "tests/support/drill_screen_reader.h"
 
 namespace load {
 

@@ -10,6 +10,7 @@
 #include "server/origin.h"
 #include "server/pupil_socket.h"
 #include "server/records_response.h"
+#include "server/records_worker.h"
 #include "server/socket_opening.h"
 #include "server/teacher_socket.h"
 #include "teacher/teacher_protocol.h"
@@ -104,10 +105,30 @@ void HttpConnection::on_read(error_code ec) {
   std::size_t question = target.find('?');
   ClassPath where = split_class_path(target.substr(0, question));
   if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/records.csv")
-    return respond(records_response(
-        req, question == std::string_view::npos ? std::string_view() : target.substr(question + 1),
-        where.code, server_->key, server_->config.write_records));
+    return download_records(
+        std::move(req),
+        std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
+        where.code);
   respond(answer(req));
+}
+
+// The record is built on the records' thread, and answered here once built.
+void HttpConnection::download_records(Request req, std::string query, std::string class_code) {
+  // The connection's hold goes back with the answer: it is never let go
+  // last on the records' thread.
+  auto build = [self = shared_from_this(), req, query, class_code, key = server_->key,
+                write = server_->config.write_records]() mutable {
+    Response res = records_response(req, query, class_code, key, write);
+    net::any_io_executor on = self->executor();
+    net::post(on,
+              [self = std::move(self), res = std::move(res)]() mutable { self->respond(std::move(res)); });
+  };
+  {
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    if (server_->records_worker) return server_->records_worker->post(std::move(build));
+  }
+  // No record kept, or the server gone: nothing that takes long.
+  respond(records_response(req, query, class_code, server_->key, server_->config.write_records));
 }
 
 void HttpConnection::refuse_unreadable(error_code ec) {

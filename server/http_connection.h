@@ -43,6 +43,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // A request that does not parse is answered when a status says why; a
   // connection that ended or ran out of time is only closed.
   void refuse_unreadable(boost::system::error_code ec);
+  void download_records(Request req, std::string query, std::string class_code);
   // A request line that is well formed but for its version ("HTTP/2.0"),
   // rather than one that ends in a bare LF or has none at all.
   bool names_other_version() const;

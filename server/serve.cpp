@@ -83,6 +83,10 @@ int serve(const ServeOptions& options, bool mute) {
     config.connection_executor = [&workers, next = std::size_t{0}]() mutable {
       return net::any_io_executor(workers[next++ % workers.size()]->get_executor());
     };
+  } else {
+    // This thread alone runs the sessions: their work is already one after
+    // the other, and a strand each would only cost every handler a lock.
+    config.connection_executor = [&io] { return net::any_io_executor(io.get_executor()); };
   }
   config.limits = options.limits;
   config.mute = mute;

@@ -7,6 +7,7 @@
 
 #include "server/http_connection.h"
 #include "server/pupil_socket.h"
+#include "server/records_worker.h"
 #include "server/server_state.h"
 #include "server/socket_session.h"
 #include "texts/texts.h"
@@ -228,6 +229,10 @@ void Server::Impl::abort_all() {
 
 Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config)
     : impl_(std::make_shared<Impl>(io, std::move(config))) {
+  if (impl_->config.write_records) {
+    records_worker_ = std::make_unique<RecordsWorker>();
+    impl_->records_worker = records_worker_.get();
+  }
   tcp::acceptor& a = impl_->acceptor;
   a.open(at.protocol());
   a.set_option(net::socket_base::reuse_address(true));
@@ -240,6 +245,11 @@ Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config
 Server::~Server() {
   error_code ignored;
   impl_->acceptor.close(ignored);
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->records_worker = nullptr;
+  }
+  records_worker_.reset();
 }
 
 tcp::endpoint Server::endpoint() const { return impl_->acceptor.local_endpoint(); }

@@ -24,6 +24,8 @@
 
 namespace web {
 
+class RecordsWorker;
+
 struct ServerConfig {
   Limits limits;
   bool mute = false;
@@ -74,6 +76,7 @@ class Server {
 
  private:
   std::shared_ptr<Impl> impl_;
+  std::unique_ptr<RecordsWorker> records_worker_;
 };
 
 }  // namespace web

@@ -30,6 +30,8 @@
 
 namespace web {
 
+class RecordsWorker;
+
 class SocketSession;
 class PupilSocket;
 class HttpConnection;
@@ -71,6 +73,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::list<HttpConnection*> connections;
   std::map<boost::asio::ip::address, std::size_t> per_address;
   std::function<void()> on_stopped;
+  // Where the teacher's downloads are built (under `mutex`); the server's
+  // own, none once it is gone or when it keeps no record.
+  RecordsWorker* records_worker = nullptr;
   // Drills that can be resumed, by their key's index (under `mutex`); those
   // waiting for their page hold a place of session_count each.
   std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> kept;

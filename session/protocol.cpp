@@ -128,11 +128,19 @@ const rt::Key kKeys[] = {rt::Key::None,      rt::Key::Tab,    rt::Key::BackTab, 
                          rt::Key::Up,        rt::Key::Down,   rt::Key::Home,    rt::Key::End,
                          rt::Key::Escape,    rt::Key::Redraw, rt::Key::Alt};
 
+// A cell on the wire: its character (32 bits, low byte first), then its colours and attributes.
+constexpr std::size_t kWireCellBytes = 7;
+char* put_cell(char* p, const WireCell& c) {
+  for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<char>(c.ch >> shift);
+  *p++ = static_cast<char>(c.fg);
+  *p++ = static_cast<char>(c.bg);
+  *p++ = static_cast<char>(c.attr);
+  return p;
+}
 void put_cell(std::string& out, const WireCell& c) {
-  put32(out, c.ch);
-  put8(out, c.fg);
-  put8(out, c.bg);
-  put8(out, c.attr);
+  std::size_t at = out.size();
+  out.resize(at + kWireCellBytes);
+  put_cell(out.data() + at, c);
 }
 
 bool get_cell(Reader& r, WireCell& c) {
@@ -342,17 +350,40 @@ std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_
   return out;
 }
 
+// A key's runs are some hundred cells: room for them at once, not grown a
+// cell at a time.
+constexpr std::size_t kRunsRoom = 2048;
+
+RunsEncoder::RunsEncoder() {
+  out_.reserve(kRunsRoom);
+  put8(out_, static_cast<unsigned>(ServerType::Runs));
+  put16(out_, 0);  // the count, once known
+}
+
+void RunsEncoder::add(int row, int col, const rt::Cell* cells, int count) {
+  // Written in place, all of a run's room taken at once: a key's runs are
+  // hundreds of cells, each seven bytes.
+  std::size_t at = out_.size();
+  out_.resize(at + 3 + kWireCellBytes * static_cast<std::size_t>(count));
+  char* p = out_.data() + at;
+  *p++ = static_cast<char>(row);
+  *p++ = static_cast<char>(col);
+  *p++ = static_cast<char>(count);
+  for (int i = 0; i < count; ++i) p = put_cell(p, wire_cell(cells[i]));
+  ++count_;
+}
+
+std::string RunsEncoder::take() {
+  out_[1] = static_cast<char>(count_ & 0xFF);
+  out_[2] = static_cast<char>(count_ >> 8);
+  return std::move(out_);
+}
+
 std::string encode_runs(const std::vector<rt::CellRun>& runs) {
-  std::string out;
-  put8(out, static_cast<unsigned>(ServerType::Runs));
-  put16(out, static_cast<unsigned>(runs.size()));
-  for (const rt::CellRun& run : runs) {
-    put8(out, run.row);
-    put8(out, run.col);
-    put8(out, static_cast<unsigned>(run.cells.size()));
-    for (const rt::Cell& c : run.cells) put_cell(out, wire_cell(c));
-  }
-  return out;
+  RunsEncoder out;
+  for (const rt::CellRun& run : runs)
+    out.add(run.row, run.col, run.cells.data(), static_cast<int>(run.cells.size()));
+  return out.take();
 }
 
 std::string encode_cursor(int row, int col) {

@@ -173,6 +173,19 @@ bool draws_screen(std::string_view message);
 
 std::string encode_screen(const rt::ScreenBuffer& s, int cursor_row, int cursor_col);
 std::string encode_runs(const std::vector<rt::CellRun>& runs);
+// A runs message written as its runs are found, with no list of them first.
+class RunsEncoder {
+ public:
+  RunsEncoder();
+  void add(int row, int col, const rt::Cell* cells, int count);
+  bool empty() const { return count_ == 0; }
+  // The message; the encoder is spent.
+  std::string take();
+
+ private:
+  std::string out_;
+  unsigned count_ = 0;
+};
 std::string encode_cursor(int row, int col);
 std::string encode_notes(const std::vector<rt::Note>& notes, bool background);
 std::string encode_bell();

@@ -3,6 +3,8 @@
 // page asks for it) and the cursor when it moved.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ class WebDisplay : public rt::Display {
  private:
   Outbox& out_;
   rt::ScreenBuffer sent_;
+  // The stamp of each row of the screen as last sent.
+  std::array<std::uint64_t, rt::kRows> stamps_{};
   rt::CursorPos cursor_{-2, -2};
   bool whole_ = true;
 };
