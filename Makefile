@@ -33,10 +33,13 @@ deps-test:
 
 # The program alone: a first make run configures without the tests (so
 # without their dependencies); a build folder that has them keeps them.
+# Its lines go to a log, shown only when the build fails: the drill is
+# what make run shows.
 program: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSOLNIKA_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target solnika
+	@cmake --build $(BUILD) -j $(JOBS) --target solnika >$(BUILD)/program-build.log 2>&1 || \
+	  { cat $(BUILD)/program-build.log; exit 1; }
 
 build: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLNIKA_WERROR=ON -DBUILD_TESTING=ON >/dev/null

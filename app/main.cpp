@@ -16,6 +16,7 @@
 #include "record/record_report.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
+#include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "server/practice_export.h"
@@ -25,14 +26,14 @@ int main(int argc, char** argv) {
   const app::Options options = app::parse_options(argc, argv);
   switch (options.action) {
     case app::Options::Action::kHelp:
-      std::fputs(app::kUsage, stdout);
+      std::fputs(rt::say(texts::Say::kUsage, {app::kServiceSettings}).c_str(), stdout);
       return 0;
     case app::Options::Action::kVersion:
       std::printf("solnika %s\n", SOLNIKA_VERSION);
       return 0;
     case app::Options::Action::kError:
       // One line: what was wrong and where the rest is, not a page of usage.
-      std::fprintf(stderr, "solnika: %s (see solnika --help)\n", options.error.c_str());
+      std::fprintf(stderr, "%s\n", rt::say(texts::Say::kSeeHelp, {options.error}).c_str());
       return 2;
     case app::Options::Action::kServe:
       return web::serve(options.serve, options.mute);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("solnika: needs a terminal on standard input and output\n", stderr);
+    std::fprintf(stderr, "%s\n", rt::say(texts::Say::kNeedsATerminal).c_str());
     return 2;
   }
   // Only the character type matters here (UTF-8, character widths);

@@ -24,7 +24,10 @@ struct Options {
   std::string error;         // kError: what was wrong, for the message
 };
 
-// Any argument other than those of kUsage is an error; of the rest --help
+// The file of the service's settings, which --help names.
+extern const char kServiceSettings[];
+
+// Any argument other than those --help lists is an error; of the rest --help
 // comes first, then --version; --mute goes with a run or --serve, the
 // limits and --records only with --serve; --report and --export-practice
 // alone; --teacher-url alone or with --class and --settings.
@@ -32,8 +35,5 @@ Options parse_options(int argc, const char* const* argv);
 
 // "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.
 bool parse_address(std::string_view text, ServeOptions& out);
-
-// The text of --help: the options and the keys.
-extern const char kUsage[];
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include "backends/headless.h"
 #include "forms/registry.h"
+#include "runtime/placement.h"
+#include "runtime/text.h"
 
 namespace app {
 
@@ -165,16 +167,29 @@ const std::vector<Scene>& drill_scenes() { return kScenes; }
 
 Played play_start_menu() { return Run().played(); }
 
-Played play(const Scene& s) {
+Played play(const Scene& s, const EventWatcher& watch) {
   Run run;
+  auto send = [&](const rt::InputEvent& e) {
+    if (watch) watch(e);
+    run.rig.term.send({e});
+  };
+  // A click in the middle of a control, as a pupil's mouse gives it.
+  auto click = [&](const rt::Control& c) {
+    rt::CellPos at = rt::centre_of(run.rig.rt.active()->spec(), c);
+    send(rt::InputEvent::click(at.row, at.col));
+  };
   run.rig.clock.set_seconds(s.seconds);
-  run.rig.term.alt(s.menu_key);
-  for (char32_t k : s.keys) run.rig.term.alt(k);
-  for (const Typed& t : s.boxes) run.rig.term.enter(run.named(t.box), t.text);
+  send(rt::InputEvent::alt(s.menu_key));
+  for (char32_t k : s.keys) send(rt::InputEvent::alt(k));
+  for (const Typed& t : s.boxes) {
+    click(run.named(t.box));
+    for (char32_t c : rt::utf8_decode(t.text)) send(rt::InputEvent::character(c));
+    send(rt::InputEvent::of(rt::Key::Enter));
+  }
   for (const char* button : s.minus_signs)
-    if (run.named(button).caption == "＋") run.rig.term.click(run.named(button));
+    if (run.named(button).caption == "＋") click(run.named(button));
   run.rig.term.messages.clear();
-  run.rig.term.alt(U'c');
+  send(rt::InputEvent::alt(U'c'));
   return run.played();
 }
 

@@ -5,11 +5,13 @@
 // the README's pictures are made of them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/display.h"
+#include "runtime/input.h"
 #include "runtime/screen.h"
 
 namespace app {
@@ -45,6 +47,10 @@ struct Played {
 // Each in a fresh run of the program: the generator's state after a reseed
 // depends on what it drew before, so no scene may follow another.
 Played play_start_menu();
-Played play(const Scene& scene);
+// `watch`, when given, sees each event as the scene sends it: a test plays
+// the same events on a real terminal. A message box still open at the end
+// is closed with Enter, which `watch` does not see.
+using EventWatcher = std::function<void(const rt::InputEvent&)>;
+Played play(const Scene& scene, const EventWatcher& watch = {});
 
 }  // namespace app

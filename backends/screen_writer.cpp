@@ -33,6 +33,12 @@ bool uncertain_width(char32_t buffer_ch, bool wide_in_buffer) {
   return w != (wide_in_buffer ? 2 : 1);
 }
 
+// How light 0xRRGGBB looks (Rec. 601 weights, times 1000).
+int luma(std::uint32_t rgb) {
+  return 299 * static_cast<int>(rgb >> 16) + 587 * static_cast<int>((rgb >> 8) & 255) +
+         114 * static_cast<int>(rgb & 255);
+}
+
 // How many bytes `c` takes in UTF-8.
 std::size_t utf8_bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
@@ -92,9 +98,21 @@ Pen ScreenWriter::pen_of(const Cell& cell) const {
     p.bold = fg >= 8;
   } else {
     // Without colours a light background becomes reverse video and a bright
-    // text bold, so highlighted fields and the focus still stand out.
-    p.reverse = kTextColours[bg].lightness > kTextColours[fg].lightness;
-    p.bold = !p.reverse && fg >= 9;
+    // text bold, so highlighted fields and the focus still stand out. Text
+    // and ground equally light (the labels' brown and cyan, either way
+    // round) would show as plain text: the lighter of the two by luma is
+    // taken as the light one, and the cell is bold too, so that each such
+    // pair differs from the others, from the pairs that differ in lightness
+    // and from text.
+    const TextColour& text = kTextColours[fg];
+    const TextColour& ground = kTextColours[bg];
+    if (text.lightness != ground.lightness || fg == bg) {
+      p.reverse = ground.lightness > text.lightness;
+      p.bold = !p.reverse && fg >= 9;
+    } else {
+      p.reverse = luma(ground.rgb) > luma(text.rgb);
+      p.bold = true;
+    }
   }
   if (cell.attr & kAttrReverse) p.reverse = !p.reverse;
   if (cell.attr & kAttrUnderline) p.underline = true;
@@ -308,7 +326,10 @@ void ScreenWriter::write_span(const ScreenBuffer& wanted, int r, int first, int 
 // Returns how many were.
 int ScreenWriter::repeat_run(const ScreenBuffer& wanted, int row, int col, int last, std::string& out) {
   const Cell& cell = wanted.at(row, col);
-  if (cur_row_ < 0 || uncertain_width(cell.ch, false)) return 0;
+  // Only a one-byte character: terminfo's rep passes its character as one
+  // byte, and a terminal may repeat a multi-byte one wrongly or not at all
+  // (tmux after a frame character).
+  if (cur_row_ < 0 || utf8_bytes(shown_char(cell.ch)) > 1) return 0;
   int run = 0;
   while (col + 1 + run <= last && same_cell(wanted.at(row, col + 1 + run), cell)) ++run;
   // A repeat ends short of the last two columns: some terminals (libvterm)
@@ -317,8 +338,7 @@ int ScreenWriter::repeat_run(const ScreenBuffer& wanted, int row, int col, int l
   run = std::min(run, cols_ - 3 - (left_ + col));
   if (run < 2) return 0;
   std::string rep = codes_.repeat(run);
-  std::size_t plain = static_cast<std::size_t>(run) * utf8_bytes(shown_char(cell.ch));
-  if (rep.size() >= plain) return 0;
+  if (rep.size() >= static_cast<std::size_t>(run)) return 0;
   out += rep;
   cur_col_ += run;
   if (cur_col_ >= cols_) cur_row_ = cur_col_ = -1;

@@ -39,7 +39,7 @@ struct TerminalCodes {
   // and a carriage return ends the wait (terminfo's am and xenl).
   bool wrap_waits = false;
   // Writes the character just written `n` more times, where the terminal
-  // can (its frames are long runs of one character).
+  // can; used only after a one-byte character (a row of "=", blanks in colour).
   std::function<std::string(int n)> repeat;
 };
 

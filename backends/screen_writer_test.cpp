@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drill/glyphs.h"
+#include "drill/palette.h"
 #include "runtime/text.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/xterm_codes.h"
@@ -303,9 +304,10 @@ TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
   std::string plain_h;
   for (int i = 0; i < 20; ++i) plain_h += "─";
   const Case cases[] = {
-      {"with rep: the frame's line once, then its repeat",
+      {"with rep: the frame's line written out (a multi-byte character is never repeated), "
+       "one-byte runs repeated",
        with_rep,
-       {"\x1b[4;11H┌─\x1b[19b┐",
+       {"\x1b[4;11H┌" + plain_h + "┐",
         // Short of the last two columns, which are written out; the row
         // reached by line feeds from the row the frame left the cursor on.
         "\n\n\n\r=\x1b[77b==",
@@ -313,7 +315,7 @@ TEST(ScreenWriter, RunsOfOneCharacterAreRepeatedWhereTheTerminalCan) {
         // erasing and moving on. The "=" row ended in the last column, where
         // the cursor waits: a carriage return, then line feeds.
         "\x1b[30;47m\r\n\nab \x1b[29bcd"},
-       {"─\x1b[19b─"}},
+       {"─\x1b[", "┐\x1b["}},
       {"where the cursor need not wait at the last column: placed anew after it",
        no_wait,
        {"\x1b[77b==\x1b[30;47m\x1b[9;1Hab \x1b[29bcd"},
@@ -370,6 +372,34 @@ TEST(ScreenWriter, PensFollowTheTerminalsColours) {
     rt::ScreenWriter w(*c.codes);
     EXPECT_EQ(w.pen_of(c.cell), c.pen) << "fg " << int(c.cell.fg) << " bg " << int(c.cell.bg);
   }
+}
+
+// Without colours, each label of the drill screens shows as a look of its
+// own (two of them are brown and cyan either way round, equally light),
+// unlike text and a wrong coefficient. (A right coefficient reads as text:
+// the wrong ones are the marked ones.)
+TEST(ScreenWriter, WithoutColoursEachPairOfTheDrillsLooksItsOwn) {
+  namespace pal = drill::palette;
+  rt::TerminalCodes mono = ptytest::xterm_codes();
+  mono.colours = 0;
+  rt::ScreenWriter w(mono, rt::Marks{pal::kWrong});
+  struct Pair {
+    const char* what;
+    int fg, bg;
+  };
+  const Pair pairs[] = {
+      {"text", pal::kNormal, pal::kBlack},
+      {"the level label", pal::kLevelText, pal::kLevelBack},
+      {"the question label", pal::kQuestionText, pal::kQuestionBack},
+      {"the check's title", pal::kCheckTitleText, pal::kCheckTitleBack},
+      {"a wrong coefficient", pal::kWrong, pal::kBlack},
+  };
+  for (std::size_t i = 0; i < std::size(pairs); ++i)
+    for (std::size_t j = i + 1; j < std::size(pairs); ++j) {
+      rt::Cell a{U'5', static_cast<std::uint8_t>(pairs[i].fg), static_cast<std::uint8_t>(pairs[i].bg)};
+      rt::Cell b{U'5', static_cast<std::uint8_t>(pairs[j].fg), static_cast<std::uint8_t>(pairs[j].bg)};
+      EXPECT_NE(w.pen_of(a), w.pen_of(b)) << pairs[i].what << " and " << pairs[j].what;
+    }
 }
 
 }  // namespace

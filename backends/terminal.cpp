@@ -22,6 +22,7 @@
 #include <string>
 
 #include "backends/terminal_codes.h"
+#include "runtime/messages.h"
 #include "runtime/placement.h"
 #include "runtime/text.h"
 #include "texts/texts.h"
@@ -192,7 +193,7 @@ bool can_address_cursor(const char* term) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(Marks marks) : marks_(marks) {
-  if (g_live) throw std::runtime_error("the terminal is already in use");
+  if (g_live) throw std::runtime_error(say(texts::Say::kTerminalInUse));
   // Dispositions as the program got them, to give back at the end.
   for (int sig : handled_signals()) {
     SavedAction saved{sig, {}};
@@ -202,11 +203,9 @@ TerminalBackend::TerminalBackend(Marks marks) : marks_(marks) {
   g_have_termios = tcgetattr(STDIN_FILENO, &g_shell_termios) == 0;
 
   const char* term = std::getenv("TERM");
-  if (!term || !*term) throw std::runtime_error("TERM is not set; cannot drive the terminal");
+  if (!term || !*term) throw std::runtime_error(say(texts::Say::kTermNotSet));
   use_utf8_ctype();
-  if (!can_address_cursor(term))
-    throw std::runtime_error(std::string("terminal type '") + term +
-                             "' cannot place the cursor; a full-screen terminal is needed");
+  if (!can_address_cursor(term)) throw std::runtime_error(say(texts::Say::kTermCannotPlaceCursor, {term}));
   SCREEN* scr;
   {
     // Curses keeps three copies of the screen in 28-byte cells (170 KB at
@@ -219,13 +218,11 @@ TerminalBackend::TerminalBackend(Marks marks) : marks_(marks) {
     ScopedEnv one_line("LINES", "1"), one_column("COLUMNS", "1");
     scr = newterm(nullptr, stdout, stdin);
   }
-  if (!scr)
-    throw std::runtime_error(std::string("cannot use terminal type '") + term +
-                             "' (unknown to terminfo, or lacks cursor addressing)");
+  if (!scr) throw std::runtime_error(say(texts::Say::kTermUnusable, {term}));
   screen_ = scr;
   active_ = true;
   try {
-    if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+    if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error(say(texts::Say::kNoPipe));
     raw();
     noecho();
     nonl();

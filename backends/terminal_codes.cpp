@@ -153,8 +153,9 @@ TerminalCodes terminal_codes() {
     else if (!ech.empty())
       c.erase = [ech](int n) { return with(ech, n); };
   }
-  // Only the ANSI form repeats any character: terminfo's own passes the
-  // character as one byte, which a UTF-8 frame character is not.
+  // The ANSI form repeats the character just written, as the writer wants;
+  // the writer asks it only after a one-byte character, the one kind that
+  // terminfo's rep (its character passed as one byte) describes.
   if (raw_cap("rep") == "%p1%c\x1b[%p2%{1}%-%db") c.repeat = [](int n) { return csi(n, 'b'); };
   return c;
 }

@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "record/record_sql.h"
+#include "runtime/messages.h"
 
 namespace web::records {
+
+using texts::Say;
 
 namespace {
 constexpr int kMostCopies = 100;
@@ -24,10 +27,9 @@ std::string keep_copy(sqlite3* db, const std::string& path, int version) {
   for (int n = 1; fd < 0 && n <= kMostCopies; ++n) {
     copy = copy_path(path, version) + (n == 1 ? "" : "-" + std::to_string(n));
     fd = ::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0 && errno != EEXIST) return "cannot create " + copy + ": " + std::strerror(errno);
+    if (fd < 0 && errno != EEXIST) return rt::say(Say::kCannotCreate, {copy, std::strerror(errno)});
   }
-  if (fd < 0)
-    return "cannot copy " + path + ": " + copy_path(path, version) + " and its next names are taken";
+  if (fd < 0) return rt::say(Say::kCopyNamesTaken, {path, copy_path(path, version)});
   ::close(fd);
   // VACUUM INTO writes every row through SQLite, the WAL's included, into
   // the empty file; the path is bound, never part of the SQL.
@@ -37,7 +39,7 @@ std::string keep_copy(sqlite3* db, const std::string& path, int version) {
   const std::string error = sqlite3_errmsg(db);
   // Half a copy is no copy: the next start makes it again.
   ::unlink(copy.c_str());
-  return "cannot copy " + path + " to " + copy + ": " + error;
+  return rt::say(Say::kCannotCopy, {path, copy, error});
 }
 
 }  // namespace web::records

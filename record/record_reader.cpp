@@ -8,8 +8,11 @@
 #include "record/record_schema.h"
 #include "record/record_sql.h"
 #include "record/record_store.h"
+#include "runtime/messages.h"
 
 namespace web {
+
+using texts::Say;
 
 RecordReader::RecordReader(const std::string& path) : path_(path) {
   auto refuse = [&](const std::string& why) {
@@ -18,12 +21,12 @@ RecordReader::RecordReader(const std::string& path) : path_(path) {
     throw RecordError(why);
   };
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) refuse("cannot open " + path_ + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) refuse("cannot open " + path_ + ": " + std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
+  if (::stat(path_.c_str(), &st) != 0) refuse(rt::say(Say::kCannotOpen, {path_, std::strerror(errno)}));
+  if (S_ISDIR(st.st_mode)) refuse(rt::say(Say::kCannotOpen, {path_, std::strerror(EISDIR)}));
+  if (!S_ISREG(st.st_mode)) refuse(rt::say(Say::kNotARegularFile, {path_}));
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    refuse(rt::say(Say::kCannotOpen, {path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)}));
   sqlite3_busy_timeout(db_, 1000);
   records::Inspection holds = records::inspect(db_);
   if (holds.holds != records::Holds::kRecord && holds.holds != records::Holds::kOlderVersion)
@@ -46,7 +49,7 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
       " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"
       " ORDER BY time, id";
   sql::Statement s(db_, text.c_str());
-  if (!s.ok()) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   if (day) s.bind(1, utc_text(day->from)).bind(2, utc_text(day->to));
   if (class_code) s.bind(3, *class_code);
   int rc;
@@ -68,12 +71,12 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
     e.mistake = s.text(15);
     each(e);
   }
-  if (rc != SQLITE_DONE) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
 void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
   sql::Statement s(db_, "SELECT class, name, started, ended FROM sessions ORDER BY started, id");
-  if (!s.ok()) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) {
     RecordedSession r;
@@ -83,7 +86,7 @@ void RecordReader::sessions(const std::function<void(const RecordedSession&)>& e
     if (!s.is_null(3)) r.ended = unix_ms_of(s.text(3));
     each(r);
   }
-  if (rc != SQLITE_DONE) throw RecordError("cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
 }  // namespace web

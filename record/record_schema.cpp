@@ -1,8 +1,11 @@
 #include "record/record_schema.h"
 
 #include "record/record_sql.h"
+#include "runtime/messages.h"
 
 namespace web::records {
+
+using texts::Say;
 
 const char kCreateTables[] =
     "CREATE TABLE sessions ("
@@ -106,22 +109,22 @@ Inspection inspect(sqlite3* db) {
 std::string refusal(const std::string& path, const Inspection& why) {
   switch (why.holds) {
     case Holds::kNotADatabase:
-      return path + " is not a solnika record (not an SQLite database)";
+      return rt::say(Say::kRecordNotADatabase, {path});
     case Holds::kOtherTables:
-      return path + " is not a solnika record (an SQLite database of other tables)";
+      return rt::say(Say::kRecordOtherTables, {path});
     case Holds::kOlderVersion:
     case Holds::kOtherVersion:
-      return path + " is a solnika record of version " + std::to_string(why.version) +
-             "; this solnika reads version " + std::to_string(kSchemaVersion);
+      return rt::say(Say::kRecordOtherVersion,
+                     {path, std::to_string(why.version), std::to_string(kSchemaVersion)});
     case Holds::kLocked:
-      return path + " is locked by another program";
+      return rt::say(Say::kRecordLocked, {path});
     case Holds::kNothing:
-      return path + " holds no record yet";
+      return rt::say(Say::kRecordEmpty, {path});
     case Holds::kRecord:
     case Holds::kUnreadable:
       break;
   }
-  return "cannot read " + path + ": " + why.error;
+  return rt::say(Say::kCannotRead, {path, why.error});
 }
 
 }  // namespace web::records

@@ -13,8 +13,12 @@
 #include "record/record_copy.h"
 #include "record/record_schema.h"
 #include "record/record_time.h"
+#include "runtime/journal.h"
+#include "runtime/messages.h"
 
 namespace web {
+
+using texts::Say;
 
 namespace {
 
@@ -33,8 +37,8 @@ std::string errno_text() { return std::strerror(errno); }
 constexpr int kRestartWaitMs = 50;
 
 // A write as standard error names it, by its kind.
-const char* what_is(int kind) {
-  static const char* const kWhat[] = {"a session", "a pupil's name", "a session's end", "a 展開"};
+Say what_is(int kind) {
+  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd, Say::kRecordExpansion};
   return kWhat[kind];
 }
 
@@ -65,21 +69,21 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     created = true;
   } else if (errno == EEXIST) {
     lock_fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (lock_fd_ < 0) refuse("cannot open " + path_ + ": " + errno_text());
+    if (lock_fd_ < 0) refuse(rt::say(Say::kCannotOpen, {path_, errno_text()}));
   } else {
-    refuse("cannot create " + path_ + ": " + errno_text());
+    refuse(rt::say(Say::kCannotCreate, {path_, errno_text()}));
   }
   struct stat st {};
-  if (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode)) refuse(path_ + " is not a regular file");
+  if (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode)) refuse(rt::say(Say::kNotARegularFile, {path_}));
   // flock, not fcntl: SQLite's own locks are fcntl's, and the two do not meet.
   if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) refuse(path_ + " is in use by another solnika --serve");
-    refuse("cannot lock " + path_ + ": " + errno_text());
+    if (errno == EWOULDBLOCK) refuse(rt::say(Say::kRecordInUse, {path_}));
+    refuse(rt::say(Say::kCannotLock, {path_, errno_text()}));
   }
   locked = true;
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    refuse("cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    refuse(rt::say(Say::kCannotOpen, {path_, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)}));
   sqlite3_busy_timeout(db_, static_cast<int>(settings.busy_timeout.count()));
   records::Inspection holds = records::inspect(db_);
   const bool older = holds.holds == records::Holds::kOlderVersion;
@@ -93,13 +97,13 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   {
     sql::Statement wal(db_, "PRAGMA journal_mode = WAL");
     if (wal.step() != SQLITE_ROW || wal.text(0) != "wal")
-      refuse("cannot keep " + path_ + " in WAL mode: " + sqlite3_errmsg(db_));
+      refuse(rt::say(Say::kCannotKeepWal, {path_, sqlite3_errmsg(db_)}));
   }
   // The writer never checkpoints: the checkpointer thread does, told of
   // each commit by the hook (set after the pragma, which would drop it).
   if (sql::run(db_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
       sql::run(db_, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK)
-    refuse("cannot set up " + path_ + ": " + sqlite3_errmsg(db_));
+    refuse(rt::say(Say::kCannotSetUp, {path_, sqlite3_errmsg(db_)}));
   sqlite3_wal_hook(db_, &RecordStore::committed, this);
   // A write at once: another program's write lock refuses the file now
   // rather than the first answer later.
@@ -110,8 +114,8 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   if (rc != SQLITE_OK) {
     sql::run(db_, "ROLLBACK");
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-      refuse(path_ + " is locked by another program");
-    refuse("cannot write to " + path_ + ": " + sqlite3_errmsg(db_));
+      refuse(rt::say(Say::kRecordLocked, {path_}));
+    refuse(rt::say(Say::kCannotWriteTo, {path_, sqlite3_errmsg(db_)}));
   }
   add_session_ = sql::Statement(db_, kAddSession);
   rename_session_ = sql::Statement(db_, kRenameSession);
@@ -122,20 +126,20 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
     refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
   rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    refuse("cannot open " + path_ +
-           " twice: " + (checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)));
+    refuse(rt::say(Say::kCannotOpenTwice,
+                   {path_, checkpoint_db_ ? sqlite3_errmsg(checkpoint_db_) : sqlite3_errstr(rc)}));
   sqlite3_busy_timeout(checkpoint_db_, kRestartWaitMs);
   // A connection opens the WAL at its first read; until then a checkpoint
   // on it does nothing.
   {
     sql::Statement read(checkpoint_db_, "SELECT count(*) FROM sqlite_schema");
     if (read.step() != SQLITE_ROW)
-      refuse("cannot read " + path_ + " twice: " + sqlite3_errmsg(checkpoint_db_));
+      refuse(rt::say(Say::kCannotReadTwice, {path_, sqlite3_errmsg(checkpoint_db_)}));
   }
   try {
     thread_ = std::thread([this] { checkpointer(); });
   } catch (const std::system_error& e) {
-    refuse(std::string("cannot start the record's checkpointer: ") + e.what());
+    refuse(rt::say(Say::kCannotStartCheckpointer, {e.what()}));
   }
 }
 
@@ -149,9 +153,8 @@ RecordStore::~RecordStore() {
   if (!waiting_.empty() || lost_ > 0) {
     std::size_t answers = lost_;
     for (const Write& w : waiting_) answers += w.kind == Write::kJudged;
-    std::fprintf(stderr, "solnika: %zu answers could not be written to the record %s\n", answers,
-                 path_.c_str());
-    std::fflush(stderr);
+    rt::write_line(stderr, rt::Priority::kError,
+                   rt::say(Say::kRecordAnswersNotWritten, {std::to_string(answers), path_}));
   }
   sqlite3_close(checkpoint_db_);
   // The writer's close is the file's last: SQLite checkpoints what is left
@@ -279,11 +282,8 @@ void RecordStore::put(Write w) {
     int rc = write(w);
     if (rc == SQLITE_DONE) return;
     failed_ = true;
-    std::fprintf(stderr,
-                 "solnika: cannot write %s to the record %s: %s; the drills go on, and what they give waits"
-                 " to be written\n",
-                 what_is(w.kind), path_.c_str(), sqlite3_errstr(rc));
-    std::fflush(stderr);
+    rt::write_line(stderr, rt::Priority::kError,
+                   rt::say(Say::kRecordCannotWrite, {rt::say(what_is(w.kind)), path_, sqlite3_errstr(rc)}));
     {
       std::lock_guard<std::mutex> lock(wake_mutex_);
       retrying_ = true;
@@ -293,9 +293,8 @@ void RecordStore::put(Write w) {
     lost_ += w.kind == Write::kJudged;
     if (!dropping_) {
       dropping_ = true;
-      std::fprintf(stderr, "solnika: %zu writes wait for the record %s; what comes after them is not kept\n",
-                   waiting_.size(), path_.c_str());
-      std::fflush(stderr);
+      rt::write_line(stderr, rt::Priority::kError,
+                     rt::say(Say::kRecordWritesWait, {std::to_string(waiting_.size()), path_}));
     }
     return;
   }
@@ -339,11 +338,13 @@ void RecordStore::resumed() {
     std::lock_guard<std::mutex> lock(wake_mutex_);
     retrying_ = false;
   }
-  std::fprintf(stderr, "solnika: writing to the record %s again: %zu answers that waited are in it",
-               path_.c_str(), waited_answers_);
-  if (lost_ > 0) std::fprintf(stderr, "; %zu were not kept", lost_);
-  std::fprintf(stderr, "\n");
-  std::fflush(stderr);
+  if (lost_ > 0)
+    rt::write_line(stderr, rt::Priority::kWarning,
+                   rt::say(Say::kRecordWritingAgainSomeLost,
+                           {path_, std::to_string(waited_answers_), std::to_string(lost_)}));
+  else
+    rt::write_line(stderr, rt::Priority::kNotice,
+                   rt::say(Say::kRecordWritingAgain, {path_, std::to_string(waited_answers_)}));
   waited_answers_ = 0;
   lost_ = 0;
   dropping_ = false;

@@ -97,9 +97,11 @@ void HttpConnection::on_read(error_code ec) {
     return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
   if (req.count(field::host) != 1)
     return respond(refusal(req, status::bad_request, "one Host header needed"));
-  if (!server_->hosts.allows(field_value(req, field::host)))
+  if (!server_->hosts.allows(field_value(req, field::host))) {
+    server_->refused(Refusal::kHost, from_, field_value(req, field::host));
     return respond(refusal(req, status::misdirected_request,
                            "not a name of this server (solnika --serve --allow-host NAME adds one)"));
+  }
   if (websocket::is_upgrade(req)) return upgrade(req);
   std::string_view target(req.target().data(), req.target().size());
   std::size_t question = target.find('?');
@@ -159,8 +161,10 @@ void HttpConnection::upgrade(const Request& req) {
   bool pupil = where.kind == ClassPath::Kind::Found && where.rest == "/ws";
   bool teacher = where.kind == ClassPath::Kind::Found && where.rest == "/teacher/ws";
   if (!pupil && !teacher) return respond(refusal(req, status::not_found, "not found"));
-  if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host)))
+  if (!origin_matches_host(field_value(req, field::origin), field_value(req, field::host))) {
+    s.refused(Refusal::kOrigin, from_, field_value(req, field::origin));
     return respond(refusal(req, status::forbidden, "origin does not match host"));
+  }
   if (field_value(req, field::sec_websocket_version) != "13") {
     Response res = refusal(req, status::upgrade_required, "WebSocket version 13 only");
     res.set(field::sec_websocket_version, "13");
@@ -176,6 +180,7 @@ void HttpConnection::upgrade(const Request& req) {
   if (s.stopping) return respond(refusal(req, status::service_unavailable, "server stopping"));
   if (s.session_count.fetch_add(1) >= static_cast<std::size_t>(s.config.limits.max_sessions)) {
     --s.session_count;
+    s.refused(Refusal::kFull, from_, {}, s.config.limits.max_sessions);
     return respond(refusal(req, status::service_unavailable, "server full"));
   }
   // Frames the page sent right behind its request are already in our

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "pages/web_assets.h"
+#include "runtime/messages.h"
 
 namespace web {
 
@@ -26,7 +27,7 @@ int export_practice(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "solnika: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "%s\n", rt::say(texts::Say::kCannotMakeFolder, {dir, ec.message()}).c_str());
     return 2;
   }
   for (const Asset& a : assets()) {
@@ -39,7 +40,7 @@ int export_practice(const std::string& dir) {
     std::filesystem::path file =
         std::filesystem::path(dir) / (name.empty() ? "index.html" : std::string(name));
     if (!write(file, a.body())) {
-      std::fprintf(stderr, "solnika: cannot write %s\n", file.c_str());
+      std::fprintf(stderr, "%s\n", rt::say(texts::Say::kCannotWriteFile, {file.string()}).c_str());
       return 2;
     }
   }

@@ -18,6 +18,8 @@
 #include "record/record_csv.h"
 #include "record/record_store.h"
 #include "runtime/clock_random.h"
+#include "runtime/journal.h"
+#include "runtime/messages.h"
 #include "server/admin_language.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
@@ -27,8 +29,13 @@ namespace web {
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+using texts::Say;
 
 namespace {
+
+// What the server says as it starts and stops, and why it cannot.
+void info(const std::string& text) { rt::write_line(stdout, rt::Priority::kInfo, text); }
+void error(const std::string& text) { rt::write_line(stderr, rt::Priority::kError, text); }
 
 std::string url(const std::string& host, unsigned short port, bool v6) { return page_url(host, port, v6); }
 
@@ -47,12 +54,10 @@ int serve(const ServeOptions& options, bool mute) {
     // Every session, and the page loads beside them, and a few of its own.
     rlim_t needed = static_cast<rlim_t>(options.limits.max_sessions) + 64;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed)
-      std::fprintf(
-          stderr,
-          "solnika: warning: only %llu files may be open, fewer than --max-sessions %d needs (%llu); "
-          "raise the hard limit (ulimit -Hn, LimitNOFILE=)\n",
-          static_cast<unsigned long long>(files.rlim_cur), options.limits.max_sessions,
-          static_cast<unsigned long long>(needed));
+      rt::write_line(
+          stderr, rt::Priority::kWarning,
+          rt::say(Say::kFewFiles, {std::to_string(files.rlim_cur),
+                                   std::to_string(options.limits.max_sessions), std::to_string(needed)}));
   }
   // The record first, before anything listens: a file that is refused
   // ends the start. Declared before the io_contexts, so that the sessions
@@ -62,7 +67,7 @@ int serve(const ServeOptions& options, bool mute) {
     try {
       records = std::make_unique<RecordStore>(options.records);
     } catch (const RecordError& e) {
-      std::fprintf(stderr, "solnika: %s\n", e.what());
+      error(std::string("solnika: ") + e.what());
       return 1;
     }
   }
@@ -101,7 +106,7 @@ int serve(const ServeOptions& options, bool mute) {
     try {
       config.teacher_key = key_from_file(options.teacher_key_file);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "solnika: %s\n", e.what());
+      error(std::string("solnika: ") + e.what());
       return 1;
     }
   }
@@ -112,7 +117,7 @@ int serve(const ServeOptions& options, bool mute) {
   } catch (const boost::system::system_error& e) {
     std::string where = url(options.host, at.port(), at.address().is_v6());
     where = where.substr(7, where.size() - 8);  // without http:// and the slash
-    std::fprintf(stderr, "solnika: cannot listen on %s: %s\n", where.c_str(), e.code().message().c_str());
+    error(rt::say(Say::kCannotListen, {where, e.code().message()}));
     return 1;
   }
   // Caught from here on, before the line that says they stop it: one sent
@@ -126,7 +131,7 @@ int serve(const ServeOptions& options, bool mute) {
   // open: this machine opens its loopback, the pupils one of its networks'.
   const bool everywhere = bound.address().is_unspecified();
   const std::string here = everywhere ? (v6 ? "::1" : "127.0.0.1") : options.host;
-  std::printf("solnika: serving the drill; open %s in a browser\n", url(here, port, v6).c_str());
+  info(rt::say(Say::kServing, {url(here, port, v6)}));
   if (everywhere) {
     std::vector<net::ip::address> pupils =
         interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut);
@@ -134,45 +139,42 @@ int serve(const ServeOptions& options, bool mute) {
     // said where the administrator looks, with the remedy.
     if (pupils.empty()) std::fputs(said(texts::kNoAddressOfItsOwn), stderr);
     if (pupils.empty())
-      std::printf("solnika: every network of this machine can reach it, but it has none up now\n");
+      info(rt::say(Say::kEveryNetworkNoneUp));
     else
-      std::printf("solnika: every network of this machine can reach it; pupils open:\n");
-    for (const net::ip::address& a : pupils)
-      std::printf("  %s\n", url(a.to_string(), port, a.is_v6()).c_str());
+      info(rt::say(Say::kEveryNetworkPupilsOpen));
+    for (const net::ip::address& a : pupils) info("  " + url(a.to_string(), port, a.is_v6()));
     // Pupils join by pointing a tablet's camera at it.
     if (!pupils.empty()) {
       std::string first = url(pupils.front().to_string(), port, pupils.front().is_v6());
       std::vector<std::string> code = qr_lines(first);
-      if (!code.empty()) std::printf("solnika: %s as a QR code:\n", first.c_str());
-      for (const std::string& line : code) std::printf("%s\n", line.c_str());
+      if (!code.empty()) info(rt::say(Say::kAsQrCode, {first}));
+      for (const std::string& line : code) info(line);
     }
   }
-  if (records) std::printf("solnika: keeping every answer in %s\n", options.records.c_str());
+  if (records) info(rt::say(Say::kKeepingAnswers, {options.records}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.
   std::string teacher = url(here, port, v6) + "teacher";
   if (isatty(STDOUT_FILENO))
-    std::printf("solnika: teacher: %s#%s\n", teacher.c_str(), server->teacher_key().hex().c_str());
+    info(rt::say(Say::kTeacherAddress, {teacher + "#" + server->teacher_key().hex()}));
   else if (!options.teacher_key_file.empty())
-    std::printf(said(texts::kTeacherUrlCommand), teacher.c_str(), options.teacher_key_file.c_str());
+    info(rt::say(Say::kTeacherKeyInFile, {teacher, options.teacher_key_file}));
   else
-    std::printf(
-        "solnika: teacher: %s (the key is shown only on a terminal; --teacher-key-file FILE keeps one)\n",
-        teacher.c_str());
-  std::printf("solnika: Ctrl+C or SIGTERM stops it\n");
+    info(rt::say(Say::kTeacherKeyOnTerminalOnly, {teacher}));
+  info(rt::say(Say::kHowToStop));
   std::fflush(stdout);
 
   // A second signal while the pages are being told: stop at once.
   auto again = [&](const boost::system::error_code& ec, int) {
     if (ec) return;
-    std::printf("solnika: stopping at once\n");
+    info(rt::say(Say::kStoppingAtOnce));
     std::fflush(stdout);
     server->stop_now();
     io.stop();
   };
   signals.async_wait([&](const boost::system::error_code& ec, int) {
     if (ec) return;
-    std::printf("solnika: stopping, closing %zu sessions\n", server->sessions());
+    info(rt::say(Say::kStopping, {std::to_string(server->sessions())}));
     std::fflush(stdout);
     signals.async_wait(again);
     server->stop([&] {
@@ -201,7 +203,7 @@ int serve(const ServeOptions& options, bool mute) {
     }
     if (ran == 0) break;
   }
-  std::printf("solnika: stopped\n");
+  info(rt::say(Say::kStopped));
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <boost/asio/strand.hpp>
 #include <utility>
 
+#include "runtime/journal.h"
 #include "server/http_connection.h"
 #include "server/pupil_socket.h"
 #include "server/records_worker.h"
@@ -27,6 +28,8 @@ constexpr int kSocketSendBuffer = 64 * 1024;
 // every address together.
 std::size_t pending_cap(const Limits& l) { return 2 * static_cast<std::size_t>(l.max_sessions) + 16; }
 
+void warn(const std::string& line) { rt::write_line(stderr, rt::Priority::kWarning, line); }
+
 // An IPv4 peer reached through an IPv6 socket is the same IPv4 address.
 net::ip::address unmapped(const net::ip::address& a) {
   if (a.is_v6() && a.to_v6().is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
@@ -44,7 +47,33 @@ Server::Impl::Impl(net::io_context& io, ServerConfig config)
       key(this->config.teacher_key ? *this->config.teacher_key : new_teacher_key()),
       roster(std::make_shared<Roster>(
           net::make_strand(io), this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
-          this->config.events)) {}
+          this->config.events)),
+      refusals(this->config.log ? this->config.log : warn,
+               this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
+               this->config.refusal_window),
+      refusal_timer(acceptor.get_executor()) {}
+
+void Server::Impl::refused(Refusal kind, const net::ip::address& from, std::string_view name,
+                           long long limit) {
+  refusals.note(kind, from, name, limit);
+  if (!refusal_timer_armed)
+    net::post(acceptor.get_executor(), [self = shared_from_this()] { self->arm_refusal_timer(); });
+}
+
+void Server::Impl::arm_refusal_timer() {
+  if (refusal_timer_armed || stopping) return;
+  refusal_timer_armed = true;
+  refusal_timer.expires_after(refusals.window());
+  refusal_timer.async_wait([self = shared_from_this()](error_code ec) {
+    self->refusal_timer_armed = false;
+    if (!ec && self->refusals.flush(false)) self->arm_refusal_timer();
+  });
+}
+
+void Server::Impl::flush_refusals() {
+  refusal_timer.cancel();
+  refusals.flush(true);
+}
 
 void Server::Impl::on_drill(const std::weak_ptr<KeptSession>& drill, std::function<void(WebSession&)> live,
                             std::function<void(KeptSession&)> waiting) {
@@ -266,6 +295,7 @@ void Server::stop(std::function<void()> done) {
   net::post(s.acceptor.get_executor(), [self = impl_] {
     error_code ignored;
     self->acceptor.close(ignored);
+    self->flush_refusals();
     // Pages that do not answer the closing handshake are dropped at the deadline.
     self->timer.expires_after(self->config.limits.handshake_timeout);
     self->timer.async_wait([self](error_code ec) {
@@ -288,6 +318,7 @@ void Server::stop_now() {
   net::post(s.acceptor.get_executor(), [self = impl_] {
     error_code ignored;
     self->acceptor.close(ignored);
+    self->flush_refusals();
   });
   s.abort_all();
 }

@@ -8,6 +8,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ struct ServerConfig {
   std::shared_ptr<rt::Clock> clock;
   // The record a teacher's page offers as CSV (--records); none when empty.
   RecordsWriter write_records;
+  // Where the lines of refusals go (one per kind and address each window,
+  // then their counts): standard error, as a warning, unless given.
+  std::function<void(const std::string&)> log;
+  std::chrono::seconds refusal_window{60};
 };
 
 class Server {

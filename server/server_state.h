@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "server/allowed_hosts.h"
+#include "server/refusal_log.h"
 #include "server/resume_key.h"
 #include "server/server.h"
 #include "session/web_session.h"
@@ -58,10 +60,13 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
-  boost::asio::steady_timer timer;               // a pause after a failed accept; the deadline of a stop
-  AllowedHosts hosts;                            // what a request's Host may name
-  const TeacherKey key;                          // what opens the teacher's view
-  std::shared_ptr<Roster> roster;                // every class's tiles; hears every session
+  boost::asio::steady_timer timer;  // a pause after a failed accept; the deadline of a stop
+  AllowedHosts hosts;               // what a request's Host may name
+  const TeacherKey key;             // what opens the teacher's view
+  std::shared_ptr<Roster> roster;   // every class's tiles; hears every session
+  RefusalLog refusals;
+  boost::asio::steady_timer refusal_timer;  // says the counts once their window is over
+  std::atomic<bool> refusal_timer_armed{false};
   std::atomic<std::size_t> session_count{0};     // reserved at the upgrade, freed when closed
   std::atomic<std::size_t> connection_count{0};  // HTTP connections not yet upgraded
   std::atomic<bool> stopping{false};
@@ -82,6 +87,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
   void accept();
   void on_accept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+  // Logs a refusal (safe from any thread), and has its count said later.
+  void refused(Refusal kind, const boost::asio::ip::address& from, std::string_view name = {},
+               long long limit = 0);
+  void arm_refusal_timer();
+  // Says the counts still waiting, at the stop (on the acceptor's strand).
+  void flush_refusals();
   void make_room_for(const boost::asio::ip::address& from);
   void closed(SocketSession* s);
   void closed(HttpConnection* c);

@@ -8,6 +8,7 @@
 
 #include "server/frame_length_check.h"
 #include "server/socket_opening.h"
+#include "teacher/teacher_protocol.h"
 
 namespace web {
 
@@ -72,6 +73,7 @@ void SocketSession::send(std::string message) {
 
 void SocketSession::end(EndReason reason, std::uint16_t code, const std::string& why) {
   if (closing()) return;
+  if (reason == EndReason::Refused) log_refusal(code);
   life_ = Life::Closing;
   ending();
   end_by_ = SteadyClock::now() + limits_.handshake_timeout;
@@ -79,6 +81,20 @@ void SocketSession::end(EndReason reason, std::uint16_t code, const std::string&
   tell_end(reason, why);
   close_after_.emplace(code, why);
   if (!writing_since_) write_next();
+}
+
+void SocketSession::log_refusal(std::uint16_t code) {
+  error_code ec;
+  net::ip::tcp::endpoint peer = beast::get_lowest_layer(wire_->ws).socket().remote_endpoint(ec);
+  if (ec) return;
+  Refusal kind = code == kTeacherForbidden     ? Refusal::kTeacherKey
+                 : code == close_code::kPolicy ? Refusal::kTooManyEvents
+                 : code == close_code::kTooBig ? Refusal::kTooLarge
+                                               : Refusal::kNotProtocol;
+  long long limit = kind == Refusal::kTooManyEvents ? limits_.events_per_second
+                    : kind == Refusal::kTooLarge    ? static_cast<long long>(limits_.max_message)
+                                                    : 0;
+  server_->refused(kind, peer.address(), {}, limit);
 }
 
 void SocketSession::abort() {

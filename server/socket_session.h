@@ -111,6 +111,8 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   void on_watchdog();
   void finish();
   void finish(Departure how);
+  // A session ended for breaking a rule (`code` says which) goes in the refusal log.
+  void log_refusal(std::uint16_t code);
   // A handshake that failed: only the place reserved at the upgrade is given back.
   void give_back_place();
 

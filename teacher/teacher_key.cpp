@@ -10,7 +10,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runtime/messages.h"
+
 namespace web {
+
+using texts::Say;
 
 namespace {
 
@@ -23,7 +27,7 @@ int hex_value(char c) {
 }
 
 std::runtime_error file_error(const std::string& path, const std::string& what) {
-  return std::runtime_error("teacher key file " + path + ": " + what);
+  return std::runtime_error(rt::say(Say::kKeyFile, {path, what}));
 }
 
 }  // namespace
@@ -80,20 +84,20 @@ TeacherKey read_key(int fd, const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    throw file_error(path, "not a regular file");
+    throw file_error(path, rt::say(Say::kKeyNotAFile));
   }
   if (st.st_mode & (S_IRWXG | S_IRWXO)) {
     close(fd);
-    throw file_error(path, "group or others may read or change it (chmod 600 it)");
+    throw file_error(path, rt::say(Say::kKeyOthersMayRead));
   }
   char buf[64];
   ssize_t n = read(fd, buf, sizeof buf);
   close(fd);
-  if (n < 0) throw file_error(path, std::string("cannot read it: ") + std::strerror(errno));
+  if (n < 0) throw file_error(path, rt::say(Say::kKeyCannotRead, {std::strerror(errno)}));
   std::string_view text(buf, static_cast<std::size_t>(n));
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::optional<TeacherKey> k = parse_teacher_key(text);
-  if (!k) throw file_error(path, "does not hold a key (32 lower-case hex digits)");
+  if (!k) throw file_error(path, rt::say(Say::kKeyNoKey));
   return *k;
 }
 
@@ -104,25 +108,25 @@ TeacherKey key_from_file(const std::string& path) {
   if (fd < 0 && errno == ENOENT) {
     TeacherKey k = new_teacher_key();
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw file_error(path, std::string("cannot create it: ") + std::strerror(errno));
+    if (fd < 0) throw file_error(path, rt::say(Say::kKeyCannotCreate, {std::strerror(errno)}));
     std::string text = k.hex() + "\n";
     bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
     int saved = errno;
     close(fd);
     if (!written) {
       unlink(path.c_str());
-      throw file_error(path, std::string("cannot write it: ") + std::strerror(saved));
+      throw file_error(path, rt::say(Say::kKeyCannotWrite, {std::strerror(saved)}));
     }
     return k;
   }
-  if (fd < 0) throw file_error(path, std::string("cannot open it: ") + std::strerror(errno));
+  if (fd < 0) throw file_error(path, rt::say(Say::kKeyCannotOpen, {std::strerror(errno)}));
   return read_key(fd, path);
 }
 
 std::optional<TeacherKey> key_in_file(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) return std::nullopt;
-  if (fd < 0) throw file_error(path, std::string("cannot open it: ") + std::strerror(errno));
+  if (fd < 0) throw file_error(path, rt::say(Say::kKeyCannotOpen, {std::strerror(errno)}));
   return read_key(fd, path);
 }
 

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/text.h"
 #include "tests/support/commands.h"
+#include "tests/support/named_words.h"
 
 namespace {
 
@@ -161,6 +165,55 @@ TEST_F(Installed, ManPagesRenderWithoutWarnings) {
     for (const std::string& s : says)
       EXPECT_NE(r.out.find(s), std::string::npos) << m.page << ": " << s << "\n" << r.out;
   }
+}
+
+std::string rendered(const std::string& page) {
+  return cmdtest::run({"man", "-l", page}, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"MANWIDTH", "80"}})
+      .out;
+}
+
+// Whether `c` (a code point) is written without spaces around it in Japanese:
+// kana, kanji, full-width forms and the Japanese punctuation.
+bool japanese(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// The Japanese page says everything the English one does, as Japanese is
+// written: every option and variable of the English page, no blank between
+// two Japanese words (but the one after a list's tag), no sentences run
+// together.
+TEST_F(Installed, TheJapaneseManPageIsCompleteAndWrittenAsJapanese) {
+  const std::string en = rendered(at("share/man/man1/solnika.1.gz"));
+  const std::string ja = rendered(at("share/man/ja/man1/solnika.1.gz"));
+  ASSERT_FALSE(en.empty());
+  ASSERT_FALSE(ja.empty());
+  std::multiset<std::string> named = textcheck::options_in(en);
+  named.merge(textcheck::capital_words_in(en, 4));
+  named.merge(textcheck::paths_in(en));
+  // The English page's own headings are not names.
+  const std::set<std::string> headings = {
+      "NAME",    "SYNOPSIS",  "DESCRIPTION", "OPTIONS",     "KEYS",    "BUTTONS", "SOUND",  "TERMINAL",
+      "SERVING", "CLASSROOM", "RECORDS",     "ENVIRONMENT", "FILES",   "EXIT",    "STATUS", "LICENCE",
+      "ALSO",    "SOLNIKA",   "USER",        "CLASSES",     "TEACHER", "PAGE"};
+  for (const std::string& n : named) {
+    if (headings.count(n)) continue;
+    EXPECT_NE(ja.find(n), std::string::npos) << "the Japanese page lacks " << n;
+  }
+  std::istringstream lines(ja);
+  for (std::string line; std::getline(lines, line);) {
+    std::u32string text = rt::utf8_decode(line);
+    std::size_t start = text.find_first_not_of(U' ');
+    if (start == std::u32string::npos) continue;
+    std::size_t tag_end = text.find(U' ', start);
+    for (std::size_t i = start + 1; i + 1 < text.size(); ++i) {
+      if (text[i] != U' ' || i == tag_end) continue;
+      EXPECT_FALSE(japanese(text[i - 1]) && japanese(text[i + 1])) << "a stray blank: " << line;
+    }
+  }
+  // "developers.MIT": two sentences with no blank between.
+  for (std::size_t i = 1; i + 1 < ja.size(); ++i)
+    EXPECT_FALSE(ja[i] == '.' && ja[i - 1] >= 'a' && ja[i - 1] <= 'z' && ja[i + 1] >= 'A' && ja[i + 1] <= 'Z')
+        << "run together: " << ja.substr(i - 1 < 20 ? 0 : i - 20, 40);
 }
 
 }  // namespace

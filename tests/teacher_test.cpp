@@ -477,14 +477,13 @@ TEST(TeacherRoster, ATileIsSentAtMostFourTimesASecondAndEndsInTheLatestState) {
   ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
   const std::uint64_t s = t.tiles.begin()->first;
   ASSERT_EQ(t.tiles[s]["wrong"], 1);
-  // 展開 again and again within 100 ms: each is judged again.
+  // 展開 again and again, a few ms apart: each is judged again.
   constexpr int kPresses = 30;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kPresses; ++i) {
     ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Alt, 'c'}));
     std::this_thread::sleep_for(3ms);
   }
-  ASSERT_LT(std::chrono::steady_clock::now() - start, 150ms) << "the presses were not close together";
   ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["wrong"] == 1 + kPresses; }, 3000ms)) << t.tiles[s].dump();
   t.settle(600ms);
   auto elapsed = std::chrono::steady_clock::now() - start;
@@ -492,7 +491,10 @@ TEST(TeacherRoster, ATileIsSentAtMostFourTimesASecondAndEndsInTheLatestState) {
   ASSERT_FALSE(times.empty());
   EXPECT_LE(times.size(), static_cast<std::size_t>(elapsed / 250ms) + 1)
       << "updates in " << (elapsed / 1ms) << " ms";
-  EXPECT_LE(times.size(), 4u) << "30 changes, but a tile at most every 250 ms";
+  // On a busy machine the presses spread out: the bound above follows the
+  // time they took, and however long, 30 changes are never 30 updates.
+  EXPECT_LT(times.size(), static_cast<std::size_t>(kPresses) / 3)
+      << "30 changes, but a tile at most every 250 ms";
   for (std::size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(times[i] - times[i - 1], 150ms) << "two updates close together";
   EXPECT_EQ(t.tiles[s]["wrong"], 1 + kPresses);

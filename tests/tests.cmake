@@ -14,13 +14,19 @@ enable_testing()
 add_library(solnika_test_support STATIC
   tests/support/commands.cpp tests/support/drill_keys.cpp tests/support/drill_screen_reader.cpp
   tests/support/drill_steps.cpp tests/support/exit_checks.cpp tests/support/golden_screen.cpp
-  tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp)
+  tests/support/proc_stats.cpp tests/support/pty_terminal.cpp tests/support/sound_file.cpp
+  tests/support/named_words.cpp tests/support/tmux_pane.cpp)
 target_link_libraries(solnika_test_support PUBLIC solnika_scenes PkgConfig::VTERM GTest::gtest util)
 target_compile_definitions(
   solnika_test_support PUBLIC SOLNIKA_BINARY="$<TARGET_FILE:solnika>" SOLNIKA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                               SOLNIKA_BUILD_DIR="${CMAKE_BINARY_DIR}" SOLNIKA_VERSION="${PROJECT_VERSION}"
                               SOLNIKA_APP_ID="${SOLNIKA_APP_ID}" SOLNIKA_PICTURES="$<TARGET_FILE:solnika_pictures>"
-                              CMAKE_COMMAND="${CMAKE_COMMAND}")
+                              CMAKE_COMMAND="${CMAKE_COMMAND}" SOLNIKA_FIXED_CLOCK="$<TARGET_FILE:solnika_fixed_clock>")
+
+# The program with its clock stopped, for tests that drive it from outside
+# their own process (tmux).
+add_executable(solnika_fixed_clock tests/support/fixed_clock_main.cpp)
+target_link_libraries(solnika_fixed_clock PRIVATE solnika_forms solnika_terminal solnika_headless)
 
 add_executable(solnika_unit_tests
   runtime/input_decoder_test.cpp runtime/music_test.cpp runtime/plain_math_test.cpp runtime/runtime_test.cpp
@@ -32,8 +38,8 @@ add_executable(solnika_unit_tests
   case3/check_test.cpp case3/generation_test.cpp case3/levels_test.cpp
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
-  tests/catalogue_test.cpp tests/drill_screen_reader_test.cpp tests/fuzz_corpus_test.cpp tests/layering_test.cpp
-  tests/misconceptions_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/catalogue_test.cpp tests/console_texts_test.cpp tests/drill_screen_reader_test.cpp tests/fuzz_corpus_test.cpp
+  tests/layering_test.cpp tests/misconceptions_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_session GTest::gtest_main)
 
@@ -44,11 +50,12 @@ add_executable(solnika_e2e_tests
   tests/case3_e2e_test.cpp tests/mute_e2e_test.cpp tests/nii_e2e_test.cpp tests/outside_faults_e2e_test.cpp
   tests/signals_e2e_test.cpp tests/sound_e2e_test.cpp tests/terminal_e2e_test.cpp tests/ways_out_e2e_test.cpp
   tests/command_line_test.cpp tests/install_test.cpp tests/pictures_test.cpp
-  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp)
+  tests/written_bytes_e2e_test.cpp tests/idle_after_sound_e2e_test.cpp tests/terminal_marks_e2e_test.cpp
+  tests/tmux_e2e_test.cpp tests/messages_e2e_test.cpp)
 target_link_libraries(solnika_e2e_tests PRIVATE solnika_test_support solnika_terminal solnika_sdl_sound
                                                 solnika_pictures_core GTest::gtest_main)
 target_include_directories(solnika_e2e_tests SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
-add_dependencies(solnika_e2e_tests solnika solnika_pictures man_pages)
+add_dependencies(solnika_e2e_tests solnika solnika_fixed_clock solnika_pictures man_pages)
 
 # A drill that only the tests have, added as a drill of the program is: its
 # folder (tests/one_level_drill/, whose catalogue.cpp is the catalogue with
@@ -66,11 +73,11 @@ add_executable(solnika_web_tests
   session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
   record/record_store_test.cpp
   teacher/teacher_key_test.cpp
-  server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp
+  server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
   tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
   tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp
-  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/practice_module_test.cpp tests/practice_browser_e2e_test.cpp
-  tests/practice_page_test.cpp tests/records_download_test.cpp
+  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
+  tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/records_download_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp

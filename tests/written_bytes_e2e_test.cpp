@@ -22,12 +22,13 @@ using std::chrono::milliseconds;
 // Limits: what the program writes now, plus a margin.
 constexpr std::size_t kDigitBytes = 3;  // 1: the digit, where the cursor already is
 // Every cell of both buttons changes (frame single to double, inside
-// reversed and back): 226 B is their characters and colours, with a line
-// feed and a move back from row to row.
-constexpr std::size_t kTabBytes = 240;       // 226: two 28-column buttons, their frames repeated
-constexpr std::size_t kExpandBytes = 420;    // 386: the check row, the box left, the focus on 出題
+// reversed and back): 506 B is their characters and colours, with a line
+// feed and a move back from row to row. Frame characters are written out,
+// three bytes each: a terminal's repeat is only for one-byte characters.
+constexpr std::size_t kTabBytes = 530;       // 506: two 28-column buttons
+constexpr std::size_t kExpandBytes = 590;    // 554: the check row, the box left, the focus on 出題
 constexpr std::size_t kQuestionBytes = 150;  // 125 to 133 with the problem's digits
-constexpr std::size_t kRepaintBytes = 1180;  // 1085: the start menu written whole, its frames repeated
+constexpr std::size_t kRepaintBytes = 2300;  // 2193: the start menu written whole
 
 // Sends `keys` and returns what the program wrote in answer, once it has
 // been quiet for a while.

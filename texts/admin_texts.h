@@ -21,14 +21,6 @@ inline constexpr AdminText kNoAddressOfItsOwn = {
     "netlink): pupils who open it by the machine's address are refused with 421. Name the addresses "
     "or names the pupils open with --allow-host.\n"};
 
-// In a service's log, where the key is never shown: the teacher's address
-// on this machine, the key file and the command that shows the rest.
-inline constexpr AdminText kTeacherUrlCommand = {
-    "solnika: 先生の画面: %s の後に # と鍵。鍵は %s にあり、そのファイルを読める人（root）は "
-    "solnika --teacher-url で先生の画面のアドレスを鍵つきで表示できます\n",
-    "solnika: teacher: %s and then # and the key; the key is in %s, and solnika --teacher-url prints "
-    "the teacher's addresses with it for whoever may read that file (root)\n"};
-
 // solnika --teacher-url: a line before the addresses, one for each.
 inline constexpr AdminText kTeacherAddresses = {"先生の画面（鍵は %s にあります）：\n",
                                                 "the teacher's page (its key is in %s):\n"};

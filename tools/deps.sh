@@ -17,13 +17,13 @@ set -e
 # the build points it at /usr/share/nodejs for its modules.)
 PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev nlohmann-json3-dev ccache
   emscripten node-acorn"
-# The tests: GoogleTest, libvterm for the pseudo-terminal, clang for the
-# fuzz targets, the validators of the installed files, lintian, systemd's
-# analyzer for the unit, debhelper for the package and devscripts'
-# hardening-check of its binary, chromium, nginx (with openssl for the test
-# certificate) and a Japanese font for the page in a real browser and
-# behind a proxy.
-TEST_PACKAGES="dpkg-dev debhelper devscripts openssl libgtest-dev libvterm-dev clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
+# The tests: GoogleTest, libvterm for the pseudo-terminal, tmux to play the
+# program inside a multiplexer, clang for the fuzz targets, the validators
+# of the installed files, lintian, systemd's analyzer for the unit,
+# debhelper for the package and devscripts' hardening-check of its binary,
+# chromium, nginx (with openssl for the test certificate) and a Japanese
+# font for the page in a real browser and behind a proxy.
+TEST_PACKAGES="dpkg-dev debhelper devscripts openssl libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
   lintian systemd chromium nginx fonts-ipafont-gothic"
 case "$1" in
   package) PACKAGES="$PACKAGES dpkg-dev debhelper" ;;

@@ -23,6 +23,9 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+testing::AssertionResult compared(const std::string& name, const std::string& kept,
+                                  const std::string& described);
+
 }  // namespace
 
 std::string describe(const rt::ScreenBuffer& screen, rt::CursorPos cursor) {
@@ -64,8 +67,31 @@ testing::AssertionResult matches(const std::string& name, const std::string& des
                                        << described;
   std::stringstream kept;
   kept << in.rdbuf();
-  if (kept.str() == described) return testing::AssertionSuccess();
-  std::vector<std::string> want = lines(kept.str()), got = lines(described);
+  return compared(name, kept.str(), described);
+}
+
+testing::AssertionResult text_matches(const std::string& name, const std::string& text, bool cursor_shown) {
+  const std::string path = path_of(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return testing::AssertionFailure() << "no golden file " << path << "\n" << text;
+  // The text section, and the cursor line, which says -1 where it is hidden.
+  std::string kept = "text\n", cursor;
+  std::string line;
+  std::getline(in, line);
+  for (int r = 0; r < rt::kRows && std::getline(in, line); ++r) kept += line + "\n";
+  while (std::getline(in, line))
+    if (line.rfind("cursor ", 0) == 0) cursor = line;
+  kept += cursor.rfind("cursor -1", 0) == 0 ? "cursor hidden\n" : "cursor shown\n";
+  return compared(name, kept, "text\n" + text + (cursor_shown ? "cursor shown\n" : "cursor hidden\n"));
+}
+
+namespace {
+
+testing::AssertionResult compared(const std::string& name, const std::string& kept,
+                                  const std::string& described) {
+  const std::string path = path_of(name);
+  if (kept == described) return testing::AssertionSuccess();
+  std::vector<std::string> want = lines(kept), got = lines(described);
   testing::AssertionResult failure = testing::AssertionFailure();
   failure << name << " differs from " << path << " (make golden rewrites it after an intended change)\n";
   std::string section;
@@ -83,5 +109,7 @@ testing::AssertionResult matches(const std::string& name, const std::string& des
   }
   return failure;
 }
+
+}  // namespace
 
 }  // namespace golden

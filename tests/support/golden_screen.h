@@ -22,4 +22,9 @@ std::string describe(const rt::ScreenBuffer& screen, rt::CursorPos cursor);
 // writes the file instead, for review with git diff.
 testing::AssertionResult matches(const std::string& name, const std::string& described);
 
+// Compares only the text of tests/golden/<name>.screen (`text`: its rows,
+// each followed by '\n') and whether it has a cursor, for a terminal read
+// back without its colours.
+testing::AssertionResult text_matches(const std::string& name, const std::string& text, bool cursor_shown);
+
 }  // namespace golden
