@@ -246,7 +246,8 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kKeyOthersMayRead, "グループかほかの人が読めるか書けます（chmod 600 してください）"},
     {Say::kKeyNoKey, "鍵（16 進数の小文字 32 字）が入っていません"},
     {Say::kRecordCannotWrite,
-     "solnika: 記録 {2} に{1}を書けません: {3}。ドリルは続け、その分は書けるようになるまで待ちます"},
+     "solnika: 記録 {2} に{1}を書けません: "
+     "{3}。ドリルは続きます。書けなかった分は、書けるようになってから書きます"},
     {Say::kRecordWritesWait, "solnika: 記録 {2} に書くのを {1} 件が待っています。このあとの分は残りません"},
     {Say::kRecordWritingAgain, "solnika: 記録 {1} にまた書けます: 待っていた答え {2} 件を書きました"},
     {Say::kRecordWritingAgainSomeLost,
@@ -409,8 +410,10 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kKeyOthersMayRead, "group or others may read or change it (chmod 600 it)"},
     {Say::kKeyNoKey, "does not hold a key (32 lower-case hex digits)"},
     {Say::kRecordCannotWrite,
-     "solnika: cannot write {1} to the record {2}: {3}; the drills go on, and what they give waits to be written"},
-    {Say::kRecordWritesWait, "solnika: {1} writes wait for the record {2}; what comes after them is not kept"},
+     "solnika: cannot write {1} to the record {2}: {3}; the drills go on, and what they give waits to be "
+     "written"},
+    {Say::kRecordWritesWait,
+     "solnika: {1} writes wait for the record {2}; what comes after them is not kept"},
     {Say::kRecordWritingAgain, "solnika: writing to the record {1} again: {2} answers that waited are in it"},
     {Say::kRecordWritingAgainSomeLost,
      "solnika: writing to the record {1} again: {2} answers that waited are in it; {3} were not kept"},
