@@ -126,7 +126,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   };
 
   TileView tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const;
-  static ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts);
+  ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const;
   void start_ticking();  // under mutex_
   void tick();
   void drop_if_empty(const std::string& code);  // under mutex_

@@ -246,6 +246,8 @@ inline constexpr char kPageTeacherClassTitleExample[] = "例：３年１組";
 inline constexpr char kPageTeacherClassTitleSet[] = "決める";
 inline constexpr char kPageTeacherClassTitleRefused[] =
     "その名前は使えません。30字までの、表示できる文字で書いてください。";
+// While answers wait for the record's file (a full disk, say).
+inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
 
 struct PageText {
   const char* key;
@@ -352,6 +354,7 @@ inline constexpr PageText kPageTexts[] = {
     {"xCoefficient", kXCoefficient},
     {"constantTerm", kConstantTerm},
     {"listSeparator", kListSeparator},
+    {"teacherRecordBehind", kPageTeacherRecordBehind},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},
