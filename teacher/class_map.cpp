@@ -78,16 +78,23 @@ void ClassMap::renamed(const Pupil& who) {
   changed(after);
 }
 
+void ClassMap::left(const Pupil& who) {
+  auto s = sessions_.find(who.session);
+  if (s == sessions_.end() || s->second.ended) return;
+  s->second.ended = true;
+  changed(key_of(who.session, s->second.name));
+}
+
 MapRow ClassMap::row(const std::string& key, const Group& g) const {
   MapRow r;
   r.pupil = key;
   r.changed = g.changed;
   r.name = key.rfind("n:", 0) == 0 ? key.substr(2) : "";
-  r.sessions.assign(g.sessions.begin(), g.sessions.end());
   std::map<std::string_view, int> counts;
   for (std::uint64_t session : g.sessions) {
     auto s = sessions_.find(session);
     if (s == sessions_.end()) continue;
+    if (!s->second.ended) r.sessions.push_back(session);
     for (const auto& [id, n] : s->second.counts) counts[id] += n;
   }
   for (const texts::MistakeText& m : texts::kMistakes) {

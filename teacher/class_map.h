@@ -37,7 +37,7 @@ struct MapAnswer {
 struct MapRow {
   std::string pupil;                    // the row's key: "n:" and the name, or "s:" and the session
   std::string name;                     // "" for a pupil without one
-  std::vector<std::uint64_t> sessions;  // the pupil's sessions (tiles); none once renamed away
+  std::vector<std::uint64_t> sessions;  // the pupil's sessions that have not ended (its tiles)
   std::vector<std::pair<std::string, int>> counts;  // wrong answers by pattern id, in the texts' order
   int wrong = 0;                                    // all of the pupil's wrong answers
   std::uint64_t changed = 0;                        // the version of its last change
@@ -51,6 +51,8 @@ class ClassMap {
   void joined(const Pupil& who);
   void judged(const Pupil& who, const Judged& what);
   void renamed(const Pupil& who);
+  // The session ended: its answers still count, but it has no tile.
+  void left(const Pupil& who);
 
   // Each change takes the next version: the rows changed after `version`,
   // and every row for 0.
@@ -65,6 +67,7 @@ class ClassMap {
  private:
   struct Seen {  // one session's wrong answers
     std::string name;
+    bool ended = false;
     std::map<std::string, int, std::less<>> counts;
     std::map<std::string, std::deque<MapAnswer>, std::less<>> latest;
   };

@@ -86,6 +86,7 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
         for (Teacher& teacher : c->second.teachers)
           if (teacher.sent.erase(who.session)) teacher.gone.push_back(who.session);
       }
+      c->second.map.left(who);
       drop_if_empty(who.class_code);
     }
   }
