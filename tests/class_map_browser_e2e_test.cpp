@@ -1,6 +1,7 @@
 // The class map and the class's address on the teacher's page, in a real
 // browser: with a class of thirty answering as pupils do, rightly and with
-// their usual mistakes, the map's counts are the record's; a pattern marks
+// their usual mistakes (two of them on their own pages in the browser),
+// the map's counts are the record's; a pattern marks
 // its pupils in the map and on their tiles; a count lists the pupil's
 // answers as the record kept them; a screen reader meets a table with its
 // row and column headers. The class's address and QR code, large for a
@@ -22,6 +23,10 @@
 #include "server/qr_text.h"
 #include "tests/support/chromium.h"
 #include "tests/support/commands.h"
+#include "tests/support/drill_answers.h"
+#include "tests/support/drill_keys.h"
+#include "tests/support/drill_screen_reader.h"
+#include "tests/support/page_keys.h"
 #include "tests/support/page_play.h"
 #include "tests/support/pupil_page.h"
 #include "tests/support/sqlite_rows.h"
@@ -74,6 +79,94 @@ const std::map<char, Way>& ways() {
   };
   return w;
 }
+
+// A pupil of the class on its own page in a browser tab: the name given at
+// the prompt, the (x＋a)(x＋b) drill answered key by key.
+class BrowserPupil {
+ public:
+  BrowserPupil(cdp::Chromium& browser, int port, const std::string& code)
+      : tab_(browser, address(port, "/c/" + code + "/")) {}
+
+  // The prompt asks for a name once per class and browser; a second pupil
+  // of the class in this browser gives its name through the bar's button.
+  testing::AssertionResult start(const std::string& name) {
+    testing::AssertionResult loaded = becomes(
+        tab_, "document.readyState === 'complete' && !!document.getElementById('ask')", true, 10000ms);
+    if (!loaded) return loaded;
+    std::this_thread::sleep_for(300ms);
+    tab_.eval("document.getElementById('ask').hidden && document.getElementById('name').click()");
+    testing::AssertionResult asked =
+        becomes(tab_,
+                "!document.getElementById('ask').hidden && document.activeElement === "
+                "document.getElementById('name-field')",
+                true);
+    if (!asked) return asked;
+    tab_.eval("document.getElementById('name-field').select()");
+    tab_.front();
+    tab_.insert_text(name);
+    tab_.key("Enter", "Enter", 13);
+    press(rt::InputEvent::alt(U'a'));
+    return shows("第１問");
+  }
+  // 出題 until `way` has constants for the problem, then they are typed and
+  // 展開 pressed; `answered` says when the verdict is in (a right one's
+  // message box is closed).
+  testing::AssertionResult answer(const Way& way, const std::function<bool()>& answered) {
+    tab_.front();
+    std::optional<std::pair<int, int>> typed;
+    int r1 = 0, r2 = 0;
+    for (int n = 0; n < 100 && !typed; ++n) {
+      const std::string before = row(e2e::kProblemRow);
+      press(rt::InputEvent::alt(U'a'));  // 出題
+      for (auto until = std::chrono::steady_clock::now() + 5s;
+           row(e2e::kProblemRow) == before && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+      std::optional<e2e::Quadratic> p = e2e::read_problem_row(row(e2e::kProblemRow));
+      std::optional<std::pair<int, int>> r =
+          p && p->a == 1 ? e2e::factor_constants(p->b, p->c) : std::nullopt;
+      if (!r) continue;
+      r1 = r->first;
+      r2 = r->second;
+      typed = way(r1, r2);
+    }
+    if (!typed) return testing::AssertionFailure() << "no problem to answer: " << row(e2e::kProblemRow);
+    const bool right = typed->first + typed->second == r1 + r2 && typed->first * typed->second == r1 * r2;
+    for (const rt::InputEvent& e : e2e::events_of(e2e::AnswerKeys()
+                                                      .sign(typed->first)
+                                                      .number(typed->first)
+                                                      .sign(typed->second)
+                                                      .number(typed->second)
+                                                      .then_expand()))
+      press(e);
+    for (auto until = std::chrono::steady_clock::now() + 5s; !answered();) {
+      if (std::chrono::steady_clock::now() > until) return testing::AssertionFailure() << "no verdict";
+      std::this_thread::sleep_for(20ms);
+    }
+    if (!right) return testing::AssertionSuccess();
+    testing::AssertionResult box = shows(texts::kRightAnswer);
+    if (!box) return box;
+    tab_.key("Enter", "Enter", 13);
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  void press(const rt::InputEvent& e) { pupil_page::press(tab_, e); }
+  // A row of the drill's screen as the run time writes it (the page draws ² over two cells).
+  std::string row(int r) {
+    json text =
+        tab_.eval("document.querySelectorAll('#screen > .row')[" + std::to_string(r) + "].textContent");
+    std::string s = text.is_string() ? text.get<std::string>() : "";
+    for (std::size_t at = s.find("²"); at != std::string::npos; at = s.find("²", at + 3))
+      s.insert(at + 2, " ");
+    return s;
+  }
+  testing::AssertionResult shows(const std::string& text) {
+    return becomes(tab_, "document.getElementById('screen').textContent.includes(" + json(text).dump() + ")",
+                   true);
+  }
+
+  cdp::Tab tab_;
+};
 
 // The map as the page shows it: each row's header and its counts by
 // pattern (those above zero), with the row's total.
@@ -188,9 +281,28 @@ TEST_F(ClassMapBrowser, ThirtyPupilsTheMapsCountsAreTheRecordsAndItsCellsListThe
   cdp::Tab teacher(browser_, teacher_address("3-1"));
   ASSERT_TRUE(open_teacher(teacher));
   EXPECT_EQ(teacher.eval("document.getElementById('map-none').hidden"), false);
+  // Two of them on their own pages in the browser, key by key; the others
+  // over the pages' protocol, as thirty tabs would be more than a test
+  // machine holds.
+  const std::set<std::string> in_browser = {"上田 ゆい", "工藤 れん"};
+  std::vector<std::unique_ptr<BrowserPupil>> tabs;
+  auto rows_of = [&](const std::string& name) {
+    return sqltest::rows(records_, "SELECT count(*) FROM expansions WHERE name = '" + name + "'")[0][0];
+  };
   std::vector<std::unique_ptr<wstest::PageClient>> pages;
   for (const Pupil& p : pupils) {
     SCOPED_TRACE(p.name);
+    if (in_browser.count(p.name)) {
+      auto& tab = *tabs.emplace_back(std::make_unique<BrowserPupil>(browser_, server_->port(), "3-1"));
+      ASSERT_TRUE(tab.start(p.name));
+      for (const char* a = p.answers; *a; ++a) {
+        const std::string before = rows_of(p.name);
+        ASSERT_TRUE(tab.answer(ways().at(*a), [&] { return rows_of(p.name) != before; }));
+        time_.advance(4000);
+      }
+      pages.emplace_back();  // its place among the pupils
+      continue;
+    }
     auto& page = *pages.emplace_back(std::make_unique<wstest::PageClient>());
     ASSERT_TRUE(page.open(server_->port(), wstest::pupil_handshake("3-1")));
     ASSERT_TRUE(page.send(web::NameMessage{p.name}));
