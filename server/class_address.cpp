@@ -18,6 +18,36 @@ std::vector<std::string> pupil_urls(const boost::asio::ip::tcp::endpoint& bound,
   return urls;
 }
 
+namespace {
+
+// The host of "scheme://host[:port]", without the brackets of an IPv6 address.
+std::string host_of(const std::string& origin) {
+  std::size_t at = origin.find("://");
+  if (at == std::string::npos) return "";
+  std::string rest = origin.substr(at + 3);
+  if (rest.starts_with("[")) return rest.substr(1, rest.find(']') - 1);
+  return rest.substr(0, rest.find(':'));
+}
+
+bool loopback(const std::string& host) {
+  if (host == "localhost") return true;
+  boost::system::error_code ec;
+  boost::asio::ip::address a = boost::asio::ip::make_address(host, ec);
+  return !ec && a.is_loopback();
+}
+
+}  // namespace
+
+std::vector<std::string> origin_first(const std::string& origin, std::vector<std::string> urls,
+                                      const std::string& class_code) {
+  const std::string host = host_of(origin);
+  if (host.empty() || loopback(host)) return urls;
+  const std::string mine = origin + "/" + (class_code.empty() ? "" : "c/" + class_code + "/");
+  std::erase(urls, mine);
+  urls.insert(urls.begin(), mine);
+  return urls;
+}
+
 std::string class_message(const std::string& class_code, const std::string& title,
                           const std::vector<std::string>& addresses) {
   using json = nlohmann::ordered_json;

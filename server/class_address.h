@@ -18,6 +18,13 @@ std::vector<std::string> pupil_urls(const boost::asio::ip::tcp::endpoint& bound,
                                     const std::vector<boost::asio::ip::address>& machine,
                                     const std::string& class_code);
 
+// `urls` with the pupils' page at `origin` (the teacher's page's own
+// scheme, host and port, as its socket's Origin gives them) first, when
+// that host is not the loopback: reached by the school's name for the
+// machine, or through a proxy, that is the address the pupils open too.
+std::vector<std::string> origin_first(const std::string& origin, std::vector<std::string> urls,
+                                      const std::string& class_code);
+
 // The class message of the teacher's protocol (server/PROTOCOL.md), the QR
 // code's modules of the first address as rows of "1" (dark) and "0".
 std::string class_message(const std::string& class_code, const std::string& title,

@@ -36,6 +36,32 @@ TEST(ClassAddress, ThePupilsPageAtTheMachinesAddressesOrTheOneItListensAt) {
   }
 }
 
+// Reached by another name than the loopback (the school's name for the
+// machine, a proxy's), the teacher's own origin is where pupils go first.
+TEST(ClassAddress, TheTeachersOwnOriginFirstUnlessItIsTheLoopback) {
+  const std::vector<std::string> machine = {"http://192.168.1.20:8080/c/3-1/",
+                                            "http://127.0.0.1:8080/c/3-1/"};
+  struct Case {
+    const char* origin;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"https://drill.school.example", {"https://drill.school.example/c/3-1/", machine[0], machine[1]}},
+      {"http://192.168.1.20:8080", machine},  // one of the machine's own: not twice
+      {"http://127.0.0.1:8080", machine},
+      {"http://localhost:8080", machine},
+      {"http://[::1]:8080", machine},
+      {"http://[fd00::5]:8080", {"http://[fd00::5]:8080/c/3-1/", machine[0], machine[1]}},
+      {"", machine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    EXPECT_EQ(web::origin_first(c.origin, machine, "3-1"), c.want);
+  }
+  EXPECT_EQ(web::origin_first("http://drill.school.example", {}, ""),
+            (std::vector<std::string>{"http://drill.school.example/"}));
+}
+
 TEST(ClassAddress, TheMessageCarriesTheFirstAddressesCode) {
   const std::vector<std::string> at = {"http://192.168.1.20:8080/c/3-1/", "http://127.0.0.1:8080/c/3-1/"};
   nlohmann::json m = nlohmann::json::parse(web::class_message("3-1", "３年１組", at));

@@ -193,7 +193,8 @@ void HttpConnection::upgrade(const Request& req) {
   handed.buffer().commit(net::buffer_copy(handed.buffer().prepare(early.size()), early));
   std::shared_ptr<SocketSession> session;
   if (teacher)
-    session = std::make_shared<TeacherSocket>(server_, where.code);
+    session =
+        std::make_shared<TeacherSocket>(server_, where.code, std::string(field_value(req, field::origin)));
   else
     session = std::make_shared<PupilSocket>(server_, where.code);
   done();

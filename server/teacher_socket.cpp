@@ -68,9 +68,10 @@ class TeacherTap : public ScreenTap {
   std::uint64_t watch_;
 };
 
-TeacherSocket::TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code)
+TeacherSocket::TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code, std::string origin)
     : SocketSession(server, std::move(class_code), kTeacherSubprotocol,
-                    server->config.limits.send_queue * kTeacherQueueFactor) {}
+                    server->config.limits.send_queue * kTeacherQueueFactor),
+      origin_(std::move(origin)) {}
 
 // The hello with the key comes first, within the handshake timeout; till
 // then nothing is sent.
@@ -128,11 +129,12 @@ bool TeacherSocket::hello(std::string_view text, Frame frame) {
   out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
   for (std::string& first : server_->roster->add_teacher(class_code_, out_)) send_json(std::move(first));
   const bool v6 = server_->bound.address().is_v6();
-  send_json(class_message(
-      class_code_, server_->roster->title(class_code_),
+  std::vector<std::string> pupils =
       pupil_urls(server_->bound,
                  interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut),
-                 class_code_)));
+                 class_code_);
+  send_json(class_message(class_code_, server_->roster->title(class_code_),
+                          origin_first(origin_, std::move(pupils), class_code_)));
   return true;
 }
 

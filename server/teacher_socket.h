@@ -17,7 +17,8 @@ class TeacherTap;
 
 class TeacherSocket : public SocketSession {
  public:
-  TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code);
+  // `origin`: the Origin of its handshake, the teacher's page's own scheme, host and port.
+  TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code, std::string origin);
 
  private:
   friend class TeacherTap;
@@ -41,6 +42,7 @@ class TeacherSocket : public SocketSession {
   std::shared_ptr<PupilLink> watched_;
   std::shared_ptr<TeacherTap> tap_;
   std::uint64_t watch_number_ = 0;
+  std::string origin_;
 };
 
 }  // namespace web

@@ -519,4 +519,25 @@ TEST_F(ClassMapBrowser, TheClassesAddressAndNameOnTheTeachersAndThePupilsPages) 
   }
 }
 
+// Opened by the school's name for the machine (or through a proxy), the
+// page gives the pupils that name: the address the teacher's browser
+// reached, with the machine's own after it.
+TEST(ClassAddressByName, TheTeachersOwnNameForTheServerComesFirst) {
+  cdp::Chromium browser;
+  ASSERT_TRUE(browser.start(1366, 768, {"--host-resolver-rules=MAP drill.school.example 127.0.0.1"}))
+      << browser.error();
+  web::ServerConfig config = wstest::scripted_config();
+  config.allow_hosts = {"drill.school.example"};
+  wstest::TestServer server(config);
+  const std::string at = "http://drill.school.example:" + std::to_string(server.port());
+  cdp::Tab teacher(browser, at + "/c/A/teacher#" + server.teacher_key().hex());
+  EXPECT_TRUE(
+      becomes(teacher,
+              "document.readyState === 'complete' && [document.getElementById('join-address').textContent, "
+              "document.getElementById('join-other').textContent]",
+              json::array({at + "/c/A/",
+                           std::string(texts::kPageTeacherJoinOther) + address(server.port(), "/c/A/")}),
+              10000ms));
+}
+
 }  // namespace
