@@ -95,6 +95,36 @@ inline constexpr MistakeText kMistakes[] = {
     {"other", "その他", "どの型にも当てはまらない間違いです。"},
 };
 
+// The hints the pupil's page shows beside the screen, when the teacher has
+// turned them on, after a second wrong 展開 of one problem: by the pattern
+// the last answer fits, with the problem's own numbers in place of {product}
+// (the two bracket constants multiplied), {sum} (added), {factor} (the
+// common factor) and {lead} (the brackets' x coefficients multiplied).
+// kHintFactorFirst comes before the hint of a problem with a common factor.
+struct HintText {
+  const char* id;
+  const char* text;
+};
+inline constexpr char kHintFindPair[] = "かけて{product}、たして{sum}になる２つの数を探そう";
+inline constexpr HintText kHints[] = {
+    {"blank", "空いている欄があります。かっこの中の数を全部入れよう"},
+    {"signs-reversed", "xの係数の符号に注目。かけて{product}、たして{sum}になるように符号を決めよう"},
+    {"one-sign", "定数項の符号に注目。かけて{product}になるように２つの数の符号を決めよう"},
+    {"other-pair", kHintFindPair},
+    {"sum-product-swapped", "かけると定数項、たすとxの係数。かけて{product}、たして{sum}になる２つの数を探そう"},
+    {"constant-for-root", "かっこの中の数は、２乗して{product}になる数です"},
+    {"x-for-half", "かっこの中の数は、同じ数を２つたして{sum}になる数です"},
+    {"equal-signs", "かけて{product}になる２つの数は、片方が＋、もう片方が－です"},
+    {"no-common-factor", "どの係数も{factor}で割り切れます。まず{factor}でくくり出そう"},
+    {"no-leading-coefficient", "かっこの中のxの係数も書こう。２つをかけると{lead}です"},
+    {"wrong-form", "かけて{product}、たして{sum}になる２つの数は同じ数です。２乗の形で答えよう"},
+    {"other", kHintFindPair},
+};
+// wrong-form of a problem that is not a perfect square, answered as one.
+inline constexpr char kHintNotASquare[] =
+    "かけて{product}、たして{sum}になる２つの数は同じ数ではありません。かっこ２つで答えよう";
+inline constexpr char kHintFactorFirst[] = "まず{factor}でくくってから、";
+
 // The close reasons of a browser tab's WebSocket, for whoever reads the
 // traffic; the page says each end in its own words (kPageEnded...).
 inline constexpr char kProgramEnded[] = "終了しました。";
