@@ -44,7 +44,8 @@ inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
 inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型"};
+                                             "問題", "答え",   "判定", "違った係数", "間違いの型",
+                                             "ヒント"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
