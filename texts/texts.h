@@ -193,6 +193,15 @@ inline constexpr char kPageNameStart[] = "始める";
 inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
+// Beside the screen, never over it: a message from the teacher until the
+// pupil closes it, the class's task and the pupil's progress (kPageTaskRight
+// done kReportOutOf asked), and a hint when the teacher has turned them on.
+inline constexpr char kPageFromTeacher[] = "先生から";
+inline constexpr char kPageCloseMessage[] = "閉じる";
+inline constexpr char kPageTask[] = "今日の課題";
+inline constexpr char kPageTaskRight[] = "正解";
+inline constexpr char kPageTaskDone[] = "達成！";
+inline constexpr char kPageHint[] = "ヒント";
 
 // The teacher's page: one tile per pupil of the class, the pupil's screen
 // live, the class summary, a message to the class.
@@ -246,6 +255,20 @@ inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
 inline constexpr char kPageTeacherRecordsNone[] =
     "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
+// The class's tools: today's task (a drill, a level, how many right
+// answers), hints on or off, a message to the pupil being watched; on a
+// tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
+// many hints were shown (kPageTeacherHintsShown and the count, kPageTeacherTimes).
+inline constexpr char kPageTeacherTask[] = "今日の課題";
+inline constexpr char kPageTeacherTaskDrill[] = "問題の型";
+inline constexpr char kPageTeacherTaskRight[] = "正解の数";
+inline constexpr char kPageTeacherTaskSet[] = "課題を出す";
+inline constexpr char kPageTeacherTaskClear[] = "課題を取り消す";
+inline constexpr char kPageTeacherTaskNone[] = "課題はありません";
+inline constexpr char kPageTeacherHints[] = "２回まちがえたらヒントを出す";
+inline constexpr char kPageTeacherHintsShown[] = "ヒント";
+inline constexpr char kPageTeacherTimes[] = "回";
+inline constexpr char kPageTeacherSayOne[] = "この生徒へのメッセージ";
 
 struct PageText {
   const char* key;
@@ -285,6 +308,12 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"fromTeacher", kPageFromTeacher},
+    {"closeMessage", kPageCloseMessage},
+    {"task", kPageTask},
+    {"taskRight", kPageTaskRight},
+    {"taskDone", kPageTaskDone},
+    {"hint", kPageHint},
     {"teacherTitle", kPageTeacherTitle},
     {"teacherClass", kPageTeacherClass},
     {"teacherDefaultClass", kPageTeacherDefaultClass},
@@ -325,6 +354,17 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
+    {"teacherTask", kPageTeacherTask},
+    {"teacherTaskDrill", kPageTeacherTaskDrill},
+    {"teacherTaskRight", kPageTeacherTaskRight},
+    {"teacherTaskSet", kPageTeacherTaskSet},
+    {"teacherTaskClear", kPageTeacherTaskClear},
+    {"teacherTaskNone", kPageTeacherTaskNone},
+    {"teacherHints", kPageTeacherHints},
+    {"teacherHintsShown", kPageTeacherHintsShown},
+    {"teacherTimes", kPageTeacherTimes},
+    {"teacherSayOne", kPageTeacherSayOne},
+    {"outOf", kReportOutOf},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},
