@@ -44,7 +44,8 @@ std::string hint_for(const DrillState& s) {
   if (s.mistake.empty() || !s.verdict || s.verdict->right) return {};
   std::string hint = filled(text_of(s.mistake, s), s.factors);
   // The bracket's numbers are those left once the common factor is out.
-  bool factor_first = s.factors.g != 1 && s.mistake != mistake::kNoCommonFactor && s.mistake != mistake::kBlank;
+  bool factor_first =
+      s.factors.g != 1 && s.mistake != mistake::kNoCommonFactor && s.mistake != mistake::kBlank;
   return factor_first ? filled(texts::kHintFactorFirst, s.factors) + hint : hint;
 }
 

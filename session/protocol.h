@@ -254,10 +254,9 @@ struct TaskMessage {
 struct HintMessage {
   std::string text;
 };
-using ServerMessage =
-    std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage, BellMessage,
-                 AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage, FocusMessage, TeacherNoteMessage,
-                 TaskMessage, HintMessage>;
+using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
+                                   BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage,
+                                   FocusMessage, TeacherNoteMessage, TaskMessage, HintMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 

@@ -144,7 +144,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   std::mutex mutex_;
   std::map<std::string, Class> classes_;
   bool ticking_ = false, stopped_ = false;
-  std::uint64_t last_version_ = 0;  // of the tasks and hints settings given
+  std::uint64_t last_version_ = 0;   // of the tasks and hints settings given
   boost::asio::steady_timer timer_;  // on strand_ only
 };
 

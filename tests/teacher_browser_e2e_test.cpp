@@ -479,7 +479,8 @@ TEST_F(TeacherBrowser, AMessageMidAnswerComesBesideTheScreenAndChangesNoVerdict)
     EXPECT_TRUE(pupil.shows(texts::kRightAnswer));
     ++answers;
     pupil.enter();
-    ASSERT_TRUE(becomes(pupil.tab(), "document.getElementById('screen').textContent.includes('正解です。')", false));
+    ASSERT_TRUE(
+        becomes(pupil.tab(), "document.getElementById('screen').textContent.includes('正解です。')", false));
   }
   EXPECT_TRUE(becomes(teacher, "document.getElementById('say-result').textContent", "2人に送りました。"));
   EXPECT_EQ(sqltest::rows(store.path(), "SELECT count(*), sum(correct) FROM expansions"),
@@ -490,8 +491,8 @@ TEST_F(TeacherBrowser, AMessageMidAnswerComesBesideTheScreenAndChangesNoVerdict)
   // Kept over a reload; closed by its button, with the focus left where it was.
   pupil.tab().eval("location.reload()");
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(becomes(pupil.tab(), "document.readyState === 'complete' && " + std::string(kBanners) + ".length", 2,
-                      10000ms));
+  ASSERT_TRUE(becomes(
+      pupil.tab(), "document.readyState === 'complete' && " + std::string(kBanners) + ".length", 2, 10000ms));
   EXPECT_EQ(pupil.tab().eval(kBanners), json(shown));
   pupil.tab().front();
   json close = pupil.tab().eval(
@@ -506,15 +507,16 @@ TEST_F(TeacherBrowser, AMessageMidAnswerComesBesideTheScreenAndChangesNoVerdict)
   const std::size_t classmate_notes = classmate.teacher_notes.size();
   ASSERT_EQ(classmate_notes, 2u);
   teacher.front();
-  teacher.eval("Array.from(document.querySelectorAll('#tiles .tile')).find(t => "
-               "t.querySelector('.name').textContent === 'さくら').click()");
+  teacher.eval(
+      "Array.from(document.querySelectorAll('#tiles .tile')).find(t => "
+      "t.querySelector('.name').textContent === 'さくら').click()");
   ASSERT_TRUE(becomes(teacher, "document.getElementById('watch').hidden", false));
   teacher.eval("document.getElementById('say-one-text').focus()");
   teacher.insert_text("さくらさん、前へ");
   teacher.key("Enter", "Enter", 13);
   EXPECT_TRUE(becomes(teacher, "document.getElementById('say-one-result').textContent", "1人に送りました。"));
-  EXPECT_TRUE(becomes(pupil.tab(), kBanners,
-                      json::array({shown[1], json::array({"先生から", "さくらさん、前へ"})})));
+  EXPECT_TRUE(
+      becomes(pupil.tab(), kBanners, json::array({shown[1], json::array({"先生から", "さくらさん、前へ"})})));
   classmate.settle(200ms);
   EXPECT_EQ(classmate.teacher_notes.size(), classmate_notes) << "another pupil got it";
 }
@@ -532,17 +534,20 @@ TEST_F(TeacherBrowser, ATasksProgressIsRightOnTheTileAndThePage) {
   EXPECT_EQ(teacher.eval("document.getElementById('task-shown').textContent"), "課題はありません");
   EXPECT_EQ(teacher.eval("Array.from(document.getElementById('task-level').options, o => o.textContent)"),
             json::array({"レベル１", "レベル２", "レベル３"}));
-  teacher.eval("document.getElementById('task-drill').value = 'case1'; "
-               "document.getElementById('task-drill').dispatchEvent(new Event('change')); "
-               "document.getElementById('task-level').value = '1'; "
-               "document.getElementById('task-right').value = '2'; "
-               "document.getElementById('task-set').click()");
+  teacher.eval(
+      "document.getElementById('task-drill').value = 'case1'; "
+      "document.getElementById('task-drill').dispatchEvent(new Event('change')); "
+      "document.getElementById('task-level').value = '1'; "
+      "document.getElementById('task-right').value = '2'; "
+      "document.getElementById('task-set').click()");
   EXPECT_TRUE(becomes(teacher, "document.getElementById('task-shown').textContent",
                       "（ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 2"));
-  const std::string page_task = "document.getElementById('task').hidden ? null : "
-                                "document.getElementById('task-text').textContent";
-  const std::string tile_task = "document.querySelector('#tiles .tile .task').hidden ? null : "
-                                "document.querySelector('#tiles .tile .task').textContent";
+  const std::string page_task =
+      "document.getElementById('task').hidden ? null : "
+      "document.getElementById('task-text').textContent";
+  const std::string tile_task =
+      "document.querySelector('#tiles .tile .task').hidden ? null : "
+      "document.querySelector('#tiles .tile .task').textContent";
   EXPECT_TRUE(becomes(pupil.tab(), page_task, "今日の課題 （ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 0／2"));
   EXPECT_TRUE(becomes(teacher, tile_task, "今日の課題 0／2"));
   ASSERT_TRUE(pupil.expand_right());
@@ -576,8 +581,9 @@ TEST_F(TeacherBrowser, AHintAppearsOnlyWhenTurnedOnAndAfterTwoWrongAnswers) {
   cdp::Tab teacher(browser_, teacher_address("A"));
   ASSERT_TRUE(open_teacher(teacher));
   ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 1));
-  const std::string hint = "document.getElementById('hint').hidden ? null : "
-                           "document.getElementById('hint').textContent";
+  const std::string hint =
+      "document.getElementById('hint').hidden ? null : "
+      "document.getElementById('hint').textContent";
   const std::string wrong_count = tile_named("さくら") + ".wrong";
   auto expand_again = [&](int wrong) {
     pupil.tab().front();

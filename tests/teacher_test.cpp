@@ -12,11 +12,11 @@
 #include "pages/web_assets.h"
 #include "record/record_store.h"
 #include "session/plain_text.h"
+#include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
 #include "tests/support/drill_screen_reader.h"
 #include "tests/support/page_play.h"
-#include "tests/support/commands.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/sqlite_rows.h"
 #include "tests/support/teacher_client.h"
@@ -537,7 +537,8 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageBesideTheDrill) {
   const std::uint64_t s2 = t.session_of("いずみ");
   std::size_t before = t.messages.size();
   ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", "いずみさん、前へ"}, {"session", s2}}));
-  ASSERT_TRUE(t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
+  ASSERT_TRUE(
+      t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
   EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":1})"));
   ASSERT_TRUE(a2.page.read_until([&](const web::WireGrid&) { return a2.page.teacher_notes.size() == 2; }));
   EXPECT_EQ(a2.page.teacher_notes.back(), "いずみさん、前へ");
@@ -545,7 +546,8 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageBesideTheDrill) {
   EXPECT_EQ(a1.page.teacher_notes.size(), 1u);
   before = t.messages.size();
   ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", "x"}, {"session", s2 + 100}}));
-  ASSERT_TRUE(t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
+  ASSERT_TRUE(
+      t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
   EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":0})"));
   // Class B heard nothing.
   b1.page.settle(100ms);
@@ -586,7 +588,8 @@ TEST(TeacherSay, AMessageBetweenTheKeysOfAnAnswerChangesNoVerdictAndNoRow) {
     for (int n = 0; n < 200 && !keys; ++n) {
       const std::string row = p.page.grid.row_text(e2e::kProblemRow);
       ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
-      ASSERT_TRUE(p.page.read_until([&](const web::WireGrid& g) { return g.row_text(e2e::kProblemRow) != row; }));
+      ASSERT_TRUE(
+          p.page.read_until([&](const web::WireGrid& g) { return g.row_text(e2e::kProblemRow) != row; }));
       p.page.settle(20ms);
       keys = e2e::right_answer_keys('a', p.page.grid.row_text(e2e::kProblemRow));
     }
@@ -690,8 +693,9 @@ TEST(TeacherTask, EachTileAndPageCountTheRightAnswersTowardTheClasssTask) {
   ASSERT_TRUE(t.read_until([&] { return t.tiles[sa]["task_right"] == nullptr; }));
   ASSERT_TRUE(a.page.read_until([&](const web::WireGrid&) { return !a.page.task->task.has_value(); }));
   // Not a drill, not one of its levels, no right answers: not a message.
-  for (const char* bad : {R"({"drill":"case9","level":1,"right":3})", R"({"drill":"case3","level":3,"right":3})",
-                          R"({"drill":"case1","level":1,"right":0})", R"({"drill":"case1","level":1})"}) {
+  for (const char* bad :
+       {R"({"drill":"case9","level":1,"right":3})", R"({"drill":"case3","level":3,"right":3})",
+        R"({"drill":"case1","level":1,"right":0})", R"({"drill":"case1","level":1})"}) {
     TeacherClient b;
     ASSERT_TRUE(b.open(server.port(), "A", key));
     ASSERT_TRUE(b.read_until([&] { return b.roster.has_value(); }));

@@ -43,9 +43,8 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型",
-                                             "ヒント"};
+inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",     "問題番号",
+                                             "問題", "答え",   "判定", "違った係数", "間違いの型", "ヒント"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -112,7 +111,8 @@ inline constexpr HintText kHints[] = {
     {"signs-reversed", "xの係数の符号に注目。かけて{product}、たして{sum}になるように符号を決めよう"},
     {"one-sign", "定数項の符号に注目。かけて{product}になるように２つの数の符号を決めよう"},
     {"other-pair", kHintFindPair},
-    {"sum-product-swapped", "かけると定数項、たすとxの係数。かけて{product}、たして{sum}になる２つの数を探そう"},
+    {"sum-product-swapped",
+     "かけると定数項、たすとxの係数。かけて{product}、たして{sum}になる２つの数を探そう"},
     {"constant-for-root", "かっこの中の数は、２乗して{product}になる数です"},
     {"x-for-half", "かっこの中の数は、同じ数を２つたして{sum}になる数です"},
     {"equal-signs", "かけて{product}になる２つの数は、片方が＋、もう片方が－です"},

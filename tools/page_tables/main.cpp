@@ -1,9 +1,9 @@
 // Writes the pages of --serve with the program's tables in them, at build
 // time: each .html with its {{key}} texts, each script with the TEXTS object
 // where it says /*{{texts}}*/ {} and the drills' names where it says
-// /*{{drills}}*/ {} and their levels where it says /*{{levels}}*/ {}, and each style sheet with the text colours where it
-// says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the
-// catalogue of the drills, so that the pages and the program never disagree.
+// /*{{drills}}*/ {} and their levels where it says /*{{levels}}*/ {}, and each style sheet with the text
+// colours where it says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the catalogue of the
+// drills, so that the pages and the program never disagree.
 //
 //   solnika_page_tables OUT_DIR FILE...
 #include <cstdio>
