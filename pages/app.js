@@ -530,9 +530,13 @@
     return name === null ? givenName : cleanName(name);
   }
   // Blanks trimmed, none of the characters the server refuses in a name
-  // (controls, format, private use, unassigned), at most MAX_NAME characters.
+  // (controls, format, private use, unassigned, the object replacement) or
+  // drops from it (those that draw nothing: variation selectors, fillers),
+  // at most MAX_NAME characters.
   function cleanName(text) {
-    const chars = [...text.replace(/[\p{Cc}\p{Cf}\p{Co}\p{Cn}\p{Cs}\p{Zl}\p{Zp}]/gu, '').trim()];
+    const refused = /[\p{Cc}\p{Cf}\p{Co}\p{Cn}\p{Cs}\p{Zl}\p{Zp}\uFFFC]/gu;
+    const invisible = /[\p{Variation_Selector}\u034F\u115F\u1160\u17B4\u17B5\u3164\uFFA0]/gu;
+    const chars = [...text.replace(refused, '').replace(invisible, '').trim()];
     return chars.slice(0, MAX_NAME).join('').trim();
   }
   function showName() {

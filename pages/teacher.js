@@ -226,6 +226,8 @@
     }
     $('summary-table').hidden = rows.length === 0;
     $('summary-none').hidden = rows.length > 0;
+    // Answers wait for the record's file: said until they are in it.
+    $('record-behind').hidden = !(summary && summary.record_behind);
   }
 
   // A pupil's screen, live and read-only, over the tiles: the same cells as

@@ -1,6 +1,7 @@
 #include "record/record_csv.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "forms/catalogue.h"
@@ -8,17 +9,32 @@
 
 namespace web {
 
+namespace {
+
+// What a spreadsheet takes for the start of a formula, half- and full-width
+// (a Japanese spreadsheet reads ＝ as =).
+bool starts_formula(std::string_view text) {
+  constexpr std::string_view kHalfWidth = "=+-@\t\r";
+  constexpr std::string_view kFullWidth[] = {"＝", "＋", "－", "＠"};
+  if (text.empty()) return false;
+  if (kHalfWidth.find(text.front()) != std::string_view::npos) return true;
+  for (std::string_view c : kFullWidth)
+    if (text.substr(0, c.size()) == c) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string csv_cell(std::string_view text) {
-  std::string cell;
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) cell = "'";
-  cell += text;
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string quoted = "\"";
-  for (char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  // Always quoted: a spreadsheet that splits at another character (";",
+  // a tab) finds no cell of its own inside the quotes.
+  std::string cell = "\"";
+  if (starts_formula(text)) cell += '\'';
+  for (char c : text) {
+    if (c == '"') cell += '"';
+    cell += c;
   }
-  return quoted + "\"";
+  return cell + "\"";
 }
 
 std::string drill_name(const std::string& form) {
@@ -67,13 +83,23 @@ std::string wrong_text(const RecordedExpansion& e) {
   return out;
 }
 
-void write_row(std::ostream& out, const std::vector<std::string>& cells) {
+// A row of text cells, but for the numbers among them (level, question).
+struct Cell {
+  Cell(std::string t, bool n = false) : text(std::move(t)), number(n) {}
+  Cell(const char* t) : text(t) {}
+  std::string text;
+  bool number = false;
+};
+
+void write_row(std::ostream& out, const std::vector<Cell>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i) out << ',';
-    out << csv_cell(cells[i]);
+    out << (cells[i].number ? cells[i].text : csv_cell(cells[i].text));
   }
   out << "\r\n";
 }
+
+Cell number(int n) { return {std::to_string(n), true}; }
 
 }  // namespace
 
@@ -82,10 +108,10 @@ void write_csv(std::ostream& out, const RecordReader& record, CsvScope scope,
   std::optional<Day> day;
   if (scope == CsvScope::kToday) day = local_day(clock.unix_ms());
   out << "\xEF\xBB\xBF";
-  write_row(out, std::vector<std::string>(std::begin(texts::kCsvHeader), std::end(texts::kCsvHeader)));
+  write_row(out, std::vector<Cell>(std::begin(texts::kCsvHeader), std::end(texts::kCsvHeader)));
   record.expansions(day, class_code, [&](const RecordedExpansion& e) {
-    write_row(out, {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), std::to_string(e.level),
-                    std::to_string(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e),
+    write_row(out, {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), number(e.level),
+                    number(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e),
                     wrong_text(e), mistake_name(e.mistake), e.hint});
   });
 }

@@ -1,9 +1,10 @@
 // The record as CSV, for a spreadsheet: UTF-8 with a byte order mark (so
 // that a spreadsheet reads the Japanese right), CRLF line ends, RFC 4180
 // quoting, a header row in Japanese, one row per 展開 in the server's local
-// time. A cell that a spreadsheet would take for a formula (one beginning
-// with = + - @, a tab or a carriage return) gets a leading apostrophe: a
-// pupil's name is outside input.
+// time. Every cell but the numbers is quoted, and one that a spreadsheet
+// would take for a formula (beginning with = + - @ or their full-width
+// forms, a tab or a carriage return) gets a leading apostrophe: a pupil's
+// name is outside input.
 #pragma once
 
 #include <optional>
@@ -30,7 +31,7 @@ void write_csv(std::ostream& out, const RecordReader& record, CsvScope scope,
 void write_csv(std::ostream& out, const RecordStore& record, CsvScope scope,
                const std::optional<std::string>& class_code, rt::Clock& clock);
 
-// One cell as written: guarded and quoted as needed.
+// One text cell as written: quoted, and guarded as needed.
 std::string csv_cell(std::string_view text);
 
 // The drill's name as the start menu gives it (its form's name when unknown),

@@ -10,6 +10,7 @@
 #include "record/record_csv.h"
 #include "record/record_store.h"
 #include "runtime/text.h"
+#include "session/plain_text.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -68,12 +69,13 @@ int drill_order(const std::string& form) {
 std::string report_text(const RecordReader& record, const std::string& path) {
   std::map<std::pair<std::string, std::string>, PupilTally> pupils;  // (class, name)
   record.sessions([&](const RecordedSession& s) {
-    PupilTally& p = pupils[{s.class_code, s.name}];
+    // Names that look the same are one pupil's, as on the teacher's page.
+    PupilTally& p = pupils[{s.class_code, name_as_shown(s.name)}];
     ++p.sessions;
     p.last = std::max({p.last, s.started, s.ended.value_or(0)});
   });
   record.expansions(std::nullopt, std::nullopt, [&](const RecordedExpansion& e) {
-    PupilTally& p = pupils[{e.class_code, e.name}];
+    PupilTally& p = pupils[{e.class_code, name_as_shown(e.name)}];
     for (Tally* t : {&p.all, &p.by_drill[{e.drill, e.level}]}) {
       ++t->answers;
       t->right += e.correct;

@@ -36,6 +36,12 @@ std::string errno_text() { return std::strerror(errno); }
 // the readers; the writer waits for it meanwhile (see checkpoint()).
 constexpr int kRestartWaitMs = 50;
 
+// A write as standard error names it, by its kind.
+Say what_is(int kind) {
+  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd, Say::kRecordExpansion};
+  return kWhat[kind];
+}
+
 }  // namespace
 
 RecordStore::RecordStore(const std::string& path, Settings settings) : path_(path), settings_(settings) {
@@ -144,6 +150,12 @@ RecordStore::~RecordStore() {
   }
   wake_.notify_one();
   thread_.join();
+  if (!waiting_.empty() || lost_ > 0) {
+    std::size_t answers = lost_;
+    for (const Write& w : waiting_) answers += w.kind == Write::kJudged;
+    rt::write_line(stderr, rt::Priority::kError,
+                   rt::say(Say::kRecordAnswersNotWritten, {std::to_string(answers), path_}));
+  }
   sqlite3_close(checkpoint_db_);
   // The writer's close is the file's last: SQLite checkpoints what is left
   // and removes the WAL.
@@ -172,17 +184,22 @@ void RecordStore::checkpointer() {
   std::unique_lock<std::mutex> lock(wake_mutex_);
   auto due = [this] { return stopping_ || wal_frames_ - seen_frames_ >= settings_.checkpoint_frames; };
   while (true) {
-    // No timer while nothing is written: an idle server does not wake.
-    wake_.wait(lock, [this] { return stopping_ || written_; });
-    if (!stopping_) wake_.wait_for(lock, settings_.checkpoint_every, due);
+    // No timer while nothing is written or waits: an idle server does not wake.
+    wake_.wait(lock, [this] { return stopping_ || written_ || retrying_; });
+    if (!stopping_ && written_) wake_.wait_for(lock, settings_.checkpoint_every, due);
+    if (!stopping_ && !written_) wake_.wait_for(lock, settings_.retry_every, [this] { return stopping_; });
     if (stopping_) break;
+    bool retry = retrying_, write_back = written_;
     written_ = false;
     lock.unlock();
-    checkpoint();
+    if (retry) retry_waiting();
+    if (write_back) checkpoint();
     lock.lock();
   }
   lock.unlock();
-  checkpoint();  // what came before the stop, while the writer is still open
+  // What came before the stop, while the writer is still open.
+  retry_waiting();
+  checkpoint();
 }
 
 // PASSIVE copies back what the WAL holds without holding up the writer.
@@ -215,79 +232,162 @@ bool RecordStore::failed() const {
   return failed_;
 }
 
-void RecordStore::check(int rc, texts::Say doing) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW || failed_) return;
-  failed_ = true;
-  std::string line = rt::say(texts::Say::kRecordCannotWrite, {rt::say(doing), path_, sqlite3_errmsg(db_)});
-  rt::write_line(stderr, rt::Priority::kError, line);
+std::size_t RecordStore::waiting() const { return waiting_count_.load(std::memory_order_relaxed); }
+
+int RecordStore::write(const Write& w) {
+  sql::Statement* s = nullptr;
+  switch (w.kind) {
+    case Write::kJoined:
+      s = &add_session_;
+      s->bind(1, w.class_code).bind(2, w.name).bind(3, utc_text(w.unix_ms));
+      break;
+    case Write::kRenamed:
+      if (w.session->row == 0) return SQLITE_DONE;  // its session's row was never written
+      s = &rename_session_;
+      s->bind(1, w.class_code).bind(2, w.name).bind(3, w.session->row);
+      break;
+    case Write::kLeft:
+      if (w.session->row == 0) return SQLITE_DONE;
+      s = &end_session_;
+      s->bind(1, utc_text(w.unix_ms)).bind(2, w.session->row);
+      break;
+    case Write::kJudged: {
+      s = &add_expansion_;
+      const Judged& what = w.judged;
+      if (w.session && w.session->row != 0)
+        s->bind(1, w.session->row);
+      else
+        s->bind_null(1);
+      s->bind(2, utc_text(what.unix_ms)).bind(3, w.class_code).bind(4, w.name).bind(5, what.drill);
+      s->bind(6, std::int64_t{what.level}).bind(7, std::int64_t{what.question});
+      s->bind(8, std::int64_t{what.pa}).bind(9, std::int64_t{what.pb}).bind(10, std::int64_t{what.pc});
+      s->bind(11, what.answer).bind(12, std::int64_t{what.verdict.right});
+      s->bind(13, std::int64_t{!what.verdict.right && what.verdict.every_mark_right()});
+      s->bind(14, std::int64_t{what.wrong[0]})
+          .bind(15, std::int64_t{what.wrong[1]})
+          .bind(16, std::int64_t{what.wrong[2]})
+          .bind(17, what.mistake)
+          .bind(18, what.hint);
+      break;
+    }
+  }
+  // Autocommit: the row is in the WAL when step returns, or not at all.
+  int rc = s->step();
+  s->reset();
+  if (rc == SQLITE_DONE && w.kind == Write::kJoined) w.session->row = sqlite3_last_insert_rowid(db_);
+  return rc;
+}
+
+void RecordStore::put(Write w) {
+  if (waiting_.empty()) {
+    int rc = write(w);
+    if (rc == SQLITE_DONE) return;
+    failed_ = true;
+    rt::write_line(stderr, rt::Priority::kError,
+                   rt::say(Say::kRecordCannotWrite, {rt::say(what_is(w.kind)), path_, sqlite3_errstr(rc)}));
+    {
+      std::lock_guard<std::mutex> lock(wake_mutex_);
+      retrying_ = true;
+    }
+    wake_.notify_one();
+  } else if (waiting_.size() >= settings_.max_waiting) {
+    lost_ += w.kind == Write::kJudged;
+    if (!dropping_) {
+      dropping_ = true;
+      rt::write_line(stderr, rt::Priority::kError,
+                     rt::say(Say::kRecordWritesWait, {std::to_string(waiting_.size()), path_}));
+    }
+    return;
+  }
+  waiting_.push_back(std::move(w));
+  waiting_count_.store(waiting_.size(), std::memory_order_relaxed);
+}
+
+bool RecordStore::write_waiting(std::size_t most) {
+  for (std::size_t n = 0; n < most && !waiting_.empty(); ++n) {
+    if (write(waiting_.front()) != SQLITE_DONE) break;
+    waited_answers_ += waiting_.front().kind == Write::kJudged;
+    waiting_.pop_front();
+    waiting_count_.store(waiting_.size(), std::memory_order_relaxed);
+  }
+  return waiting_.empty();
+}
+
+// On the checkpointer's thread: in short turns under the mutex, so that the
+// sessions' answers (which queue up behind meanwhile) are not held up long.
+// A file another program holds locked is tried without waiting for it.
+void RecordStore::retry_waiting() {
+  constexpr std::size_t kTurn = 256;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (waiting_.empty()) return;
+  sqlite3_busy_timeout(db_, 0);
+  while (true) {
+    std::size_t before = waiting_.size();
+    if (write_waiting(kTurn)) {
+      resumed();
+      break;
+    }
+    if (before - waiting_.size() < kTurn) break;  // the file failed again: later
+    lock.unlock();                                // the sessions' turn
+    lock.lock();
+  }
+  sqlite3_busy_timeout(db_, static_cast<int>(settings_.busy_timeout.count()));
+}
+
+void RecordStore::resumed() {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    retrying_ = false;
+  }
+  if (lost_ > 0)
+    rt::write_line(stderr, rt::Priority::kWarning,
+                   rt::say(Say::kRecordWritingAgainSomeLost,
+                           {path_, std::to_string(waited_answers_), std::to_string(lost_)}));
+  else
+    rt::write_line(stderr, rt::Priority::kNotice,
+                   rt::say(Say::kRecordWritingAgain, {path_, std::to_string(waited_answers_)}));
+  waited_answers_ = 0;
+  lost_ = 0;
+  dropping_ = false;
+}
+
+std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) {
+  auto it = sessions_.find(who.session);
+  if (it == sessions_.end()) return nullptr;
+  std::shared_ptr<Session>& s = it->second;
+  // A name given after the start, or changed.
+  if (s->class_code != who.class_code || s->name != who.name) {
+    s->class_code = who.class_code;
+    s->name = who.name;
+    put(Write{Write::kRenamed, s, who.class_code, who.name, 0, {}});
+  }
+  return s;
 }
 
 void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Session& s = sessions_[who.session];
-  s.class_code = who.class_code;
-  s.name = who.name;
-  add_session_.bind(1, who.class_code).bind(2, who.name).bind(3, utc_text(unix_ms));
-  int rc = add_session_.step();
-  add_session_.reset();
-  check(rc, texts::Say::kRecordSession);
-  if (rc == SQLITE_DONE) s.row = sqlite3_last_insert_rowid(db_);
-}
-
-std::int64_t RecordStore::row_of(const Pupil& who) {
-  auto it = sessions_.find(who.session);
-  if (it == sessions_.end()) return 0;
-  Session& s = it->second;
-  // A name given after the start, or changed.
-  if (s.row != 0 && (s.class_code != who.class_code || s.name != who.name)) {
-    rename_session_.bind(1, who.class_code).bind(2, who.name).bind(3, s.row);
-    int rc = rename_session_.step();
-    rename_session_.reset();
-    check(rc, texts::Say::kRecordName);
-    s.class_code = who.class_code;
-    s.name = who.name;
-  }
-  return s.row;
+  auto s = std::make_shared<Session>();
+  s->class_code = who.class_code;
+  s->name = who.name;
+  sessions_[who.session] = s;
+  put(Write{Write::kJoined, s, who.class_code, who.name, unix_ms, {}});
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::int64_t row = row_of(who);
-  sql::Statement& s = add_expansion_;
-  if (row != 0)
-    s.bind(1, row);
-  else
-    s.bind_null(1);
-  s.bind(2, utc_text(what.unix_ms)).bind(3, who.class_code).bind(4, who.name).bind(5, what.drill);
-  s.bind(6, std::int64_t{what.level}).bind(7, std::int64_t{what.question});
-  s.bind(8, std::int64_t{what.pa}).bind(9, std::int64_t{what.pb}).bind(10, std::int64_t{what.pc});
-  s.bind(11, what.answer).bind(12, std::int64_t{what.verdict.right});
-  s.bind(13, std::int64_t{!what.verdict.right && what.verdict.every_mark_right()});
-  s.bind(14, std::int64_t{what.wrong[0]})
-      .bind(15, std::int64_t{what.wrong[1]})
-      .bind(16, std::int64_t{what.wrong[2]})
-      .bind(17, what.mistake)
-      .bind(18, what.hint);
-  // Autocommit: the row is in the WAL when step returns.
-  int rc = s.step();
-  s.reset();
-  check(rc, texts::Say::kRecordExpansion);
+  put(Write{Write::kJudged, session_of(who), who.class_code, who.name, what.unix_ms, what});
 }
 
 void RecordStore::renamed(const Pupil& who, std::int64_t) {
   std::lock_guard<std::mutex> lock(mutex_);
-  row_of(who);
+  session_of(who);  // the new name written, or waiting in order with the rest
 }
 
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::int64_t row = row_of(who);
+  std::shared_ptr<Session> s = session_of(who);
   sessions_.erase(who.session);
-  if (row == 0) return;
-  end_session_.bind(1, utc_text(unix_ms)).bind(2, row);
-  int rc = end_session_.step();
-  end_session_.reset();
-  check(rc, texts::Say::kRecordSessionEnd);
+  if (s) put(Write{Write::kLeft, s, who.class_code, who.name, unix_ms, {}});
 }
 
 }  // namespace web

@@ -8,6 +8,13 @@
 // store's own, on a second connection, so that no answer waits for the
 // disk's sync: the writer never checkpoints while the store is open.
 //
+// A write that fails (a full disk, another program's lock) loses nothing:
+// it and every later one wait in memory, in order, up to Settings::
+// max_waiting, and the checkpointer thread tries them again every
+// Settings::retry_every until the file takes them, each written once.
+// Standard error says when writing stopped and when it resumed; behind()
+// tells the teacher's page meanwhile.
+//
 // The file is made readable by its owner only, before SQLite opens it
 // (the -wal and -shm files take its mode), and locked (flock) against a
 // second server for as long as the store is open; readers (the CSV,
@@ -16,9 +23,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -28,7 +37,6 @@
 
 #include "record/record_sql.h"
 #include "session/pupil_events.h"
-#include "texts/console.h"
 
 namespace web {
 
@@ -50,6 +58,9 @@ class RecordStore : public PupilEvents {
     // Past this many frames in the WAL, it is made to start again from its
     // beginning (see RecordStore::checkpoint).
     int restart_frames = 10000;
+    // Writes that wait for the file at most, and how often they are tried.
+    std::size_t max_waiting = 100000;
+    std::chrono::milliseconds retry_every{1000};
   };
   // Opens FILE or creates it (mode 0600); throws RecordError when it is no
   // record of this program, is in use, or cannot be made.
@@ -60,8 +71,11 @@ class RecordStore : public PupilEvents {
   RecordStore& operator=(const RecordStore&) = delete;
 
   const std::string& path() const { return path_; }
-  // Whether a write has failed (it was said on standard error, once).
+  // Whether a write has failed (said on standard error, once a time).
   bool failed() const;
+  // Writes that wait for the file to take them.
+  std::size_t waiting() const;
+  bool behind() const override { return waiting() > 0; }
 
   void joined(const Pupil& who, std::int64_t unix_ms) override;
   void judged(const Pupil& who, const Judged& what) override;
@@ -72,12 +86,29 @@ class RecordStore : public PupilEvents {
 
  private:
   struct Session {
-    std::int64_t row = 0;  // 0: its row could not be written
+    std::int64_t row = 0;  // 0: not written (yet)
     std::string class_code, name;
   };
-  // The session's row, its class and name brought up to date.
-  std::int64_t row_of(const Pupil& who);
-  void check(int rc, texts::Say doing);
+  // One write, as it waits: a session begun, renamed or ended, a 展開.
+  struct Write {
+    enum Kind { kJoined, kRenamed, kLeft, kJudged } kind;
+    std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
+    std::string class_code, name;
+    std::int64_t unix_ms = 0;
+    Judged judged;
+  };
+  // Writes `w` now, or queues it behind those that wait (under mutex_).
+  void put(Write w);
+  int write(const Write& w);  // an SQLite result
+  // Writes what waits, in order, until one fails or `most` are written;
+  // true when nothing waits any more (under mutex_).
+  bool write_waiting(std::size_t most);
+  void retry_waiting();
+  // Said on standard error: writing stopped, or resumed.
+  void stopped(int rc);
+  void resumed();
+  // The session's record, its class and name brought up to date.
+  std::shared_ptr<Session> session_of(const Pupil& who);
   // SQLite's word after each commit of the writer: the WAL's frames.
   static int committed(void* self, sqlite3*, const char*, int frames);
   void checkpointer();
@@ -88,7 +119,12 @@ class RecordStore : public PupilEvents {
   sqlite3* db_ = nullptr;
   mutable std::mutex mutex_;
   sql::Statement add_session_, rename_session_, end_session_, add_expansion_;
-  std::unordered_map<std::uint64_t, Session> sessions_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+  std::deque<Write> waiting_;
+  std::atomic<std::size_t> waiting_count_{0};
+  std::size_t waited_answers_ = 0;  // written since writing stopped
+  std::size_t lost_ = 0;            // answers not kept: more than max_waiting waited
+  bool dropping_ = false;           // since then (said once)
   bool failed_ = false;
 
   // The checkpointer's: its connection, and what wakes it (under wake_mutex_).
@@ -100,6 +136,7 @@ class RecordStore : public PupilEvents {
   int seen_frames_ = 0;   // of them, what the last checkpoint found
   bool written_ = false;  // since the last checkpoint
   bool stopping_ = false;
+  bool retrying_ = false;  // something waits: the checkpointer tries it again
   std::thread thread_;
 };
 

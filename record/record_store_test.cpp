@@ -225,29 +225,83 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
   }
 }
 
-TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOn) {
+// Another program holding the file locked: the answers wait, in order, and
+// are written once it lets go; standard error says when writing stopped
+// and when it went on.
+TEST(RecordStore, AFailedWriteIsSaidOnceAndTheDrillsGoOnAndWhatWaitedIsWrittenAfter) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db";
-  web::RecordStore store(file, web::RecordStore::Settings{std::chrono::milliseconds(20)});
+  web::RecordStore::Settings settings{std::chrono::milliseconds(20)};
+  settings.retry_every = std::chrono::milliseconds(10);
+  web::RecordStore store(file, settings);
   web::Pupil p{1, "", "山田"};
   store.joined(p, kNoon);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i)
-    store.judged(p, judged(kNoon + i, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  std::string said = testing::internal::GetCapturedStderr();
+  for (int i = 1; i <= 3; ++i)
+    store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  // A wrong answer waits with its mistake.
+  store.judged(p, judged(kNoon + 3, "case1", 1, 3, 1, 3, 2, "(x－1)(x－2)", kWrongX, "signs-reversed"));
+  p.name = "山田 花子";  // written after what waits before it
+  store.judged(p, judged(kNoon + 4, "case1", 1, 4, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   EXPECT_TRUE(store.failed());
+  EXPECT_TRUE(store.behind());
+  EXPECT_EQ(store.waiting(), 6u) << "five answers and a name";
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "solnika: cannot write a 展開 to the record " + file +
-                      ": database is locked; the drills go on without it\n");
+                      ": database is locked; the drills go on, and what they give waits to be written\n");
+  EXPECT_EQ(rows(file, "SELECT count(*) FROM expansions"), (Rows{{"0"}}));
+  testing::internal::CaptureStderr();
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  // Once the file can be written again, the answers are kept again.
+  for (int n = 0; n < 5000 && store.behind(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(store.behind());
+  store.judged(p, judged(kNoon + 10, "case1", 1, 5, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "solnika: writing to the record " + file + " again: 5 answers that waited are in it\n");
+  EXPECT_EQ(rows(file, "SELECT question, name, mistake FROM expansions ORDER BY id"),
+            (Rows{{"1", "山田", ""},
+                  {"2", "山田", ""},
+                  {"3", "山田", ""},
+                  {"3", "山田", "signs-reversed"},
+                  {"4", "山田 花子", ""},
+                  {"5", "山田 花子", ""}}));
+  EXPECT_EQ(rows(file, "SELECT name FROM sessions"), (Rows{{"山田 花子"}}));
+}
+
+// What waits is bounded: past max_waiting the answers are not kept, and
+// standard error says so, once, and how many when writing goes on.
+TEST(RecordStore, WhatWaitsIsBoundedAndWhatIsNotKeptIsCounted) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings settings{std::chrono::milliseconds(20)};
+  settings.retry_every = std::chrono::milliseconds(10);
+  settings.max_waiting = 3;
+  web::RecordStore store(file, settings);
+  web::Pupil p{1, "", "山田"};
+  store.joined(p, kNoon);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   testing::internal::CaptureStderr();
-  store.judged(p, judged(kNoon + 10, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(rows(file, "SELECT question FROM expansions"), (Rows{{"2"}}));
+  for (int i = 1; i <= 5; ++i)
+    store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(store.waiting(), 3u);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  for (int n = 0; n < 5000 && store.behind(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  store.judged(p, judged(kNoon + 10, "case1", 1, 6, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "solnika: cannot write a 展開 to the record " + file +
+                ": database is locked; the drills go on, and what they give waits to be written\n"
+                "solnika: 3 writes wait for the record " +
+                file +
+                "; what comes after them is not kept\n"
+                "solnika: writing to the record " +
+                file + " again: 3 answers that waited are in it; 2 were not kept\n");
+  EXPECT_EQ(rows(file, "SELECT question FROM expansions ORDER BY id"), (Rows{{"1"}, {"2"}, {"3"}, {"6"}}));
 }
 
 // --threads: sessions on several threads write at once; none is lost.
@@ -482,21 +536,28 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   web::RecordReader reader(file);
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
-      "時刻,クラス,名前,ドリル,レベル,問題番号,問題,答え,判定,違った係数,間違いの型,ヒント\r\n";
+      "\"時刻\",\"クラス\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
+      "\"違った係数\",\"間違いの型\",\"ヒント\"\r\n";
   const std::string row_a =
-      "2026-01-01 23:59:59,1-A,\"'=HYPERLINK(\"\"http://x\"\")\",(x＋a)(x＋b)型,1,1,x²＋5x＋6,"
-      "(x＋2)(x＋3),正解,,,\r\n";
+      "\"2026-01-01 "
+      "23:59:59\",\"1-A\",\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
+      "\"(x＋2)(x＋3)\",\"正解\",\"\",\"\",\"\"\r\n";
   const std::string row_b =
-      "2026-01-02 00:00:00,1-A,\"山田, \"\"太郎\"\"\",(x＋a)²型,2,3,4x²－12x＋9,(2x－3)²,正解,,,\r\n";
+      "\"2026-01-02 00:00:00\",\"1-A\",\"山田, "
+      "\"\"太郎\"\"\",\"(x＋a)²型\",2,3,\"4x²－12x＋9\",\"(2x－3)²\",\"正解\","
+      "\"\",\"\",\"\"\r\n";
   const std::string row_c =
-      "2026-01-02 00:00:01,2-B,'+81,混合問題,1,2,x²＋6x＋9,(x＋3)(x＋3),型が違います,,型が違います,\r\n";
+      "\"2026-01-02 "
+      "00:00:01\",\"2-B\",\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
+      "\"\",\"型が違います\",\"\"\r\n";
   const std::string row_d =
-      "2026-01-02 00:00:02,2-B,\"'@me\r\n-1\",(x＋a)(x－a)型,2,1,－x²＋9,－(x＋3)(x－3),不正解,"
-      "x²の係数、xの係数,その他,\r\n";
+      "\"2026-01-02 "
+      "00:00:02\",\"2-B\",\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
+      "\"不正解\",\"x²の係数、xの係数\",\"その他\",\"\"\r\n";
   const std::string row_e =
-      "2026-01-02 "
-      "00:00:03,,'\tタブ,(x＋a)(x＋b)型,3,7,2x²－2x－12,2(x＋2)(x－3),不正解,xの係数,符号が片方違う,"
-      "まず２でくくってから、定数項の符号に注目。\r\n";
+      "\"2026-01-02 "
+      "00:00:03\",\"\",\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
+      "\"xの係数\",\"符号が片方違う\",\"まず２でくくってから、定数項の符号に注目。\"\r\n";
   rt::FixedClock clock;
   struct Case {
     web::CsvScope scope;
@@ -546,16 +607,24 @@ TEST(RecordCsvCells, GuardsEveryCellASpreadsheetWouldTakeForAFormula) {
   struct Cell {
     std::string text, written;
   };
-  for (const Cell& c : std::vector<Cell>{{"山田", "山田"},
-                                         {"", ""},
-                                         {"=1+1", "'=1+1"},
-                                         {"+1", "'+1"},
-                                         {"-1", "'-1"},
-                                         {"@SUM(A1)", "'@SUM(A1)"},
-                                         {"\t=1", "'\t=1"},
+  // Every text cell is quoted, so a spreadsheet that splits at ";" or a tab
+  // finds no formula inside one either.
+  for (const Cell& c : std::vector<Cell>{{"山田", "\"山田\""},
+                                         {"", "\"\""},
+                                         {"=1+1", "\"'=1+1\""},
+                                         {"+1", "\"'+1\""},
+                                         {"-1", "\"'-1\""},
+                                         {"@SUM(A1)", "\"'@SUM(A1)\""},
+                                         {"\t=1", "\"'\t=1\""},
                                          {"\r=1", "\"'\r=1\""},
-                                         {"a=1", "a=1"},
-                                         {"－１", "－１"},
+                                         {"a=1", "\"a=1\""},
+                                         {"x;=1+1", "\"x;=1+1\""},
+                                         {"x\t=1+1", "\"x\t=1+1\""},
+                                         {"＝1+1", "\"'＝1+1\""},
+                                         {"＋1", "\"'＋1\""},
+                                         {"－１", "\"'－１\""},
+                                         {"＠SUM(A1)", "\"'＠SUM(A1)\""},
+                                         {"a＝1", "\"a＝1\""},
                                          {"a,b", "\"a,b\""},
                                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
                                          {"two\nlines", "\"two\nlines\""}})

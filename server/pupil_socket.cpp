@@ -20,6 +20,7 @@ std::shared_ptr<PupilSocket> PupilSocket::self() {
 
 void PupilSocket::opened() {
   kept_ = std::make_shared<KeptSession>();
+  kept_->class_code = class_code_;
   kept_->owner = this;
   kept_->drill = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
   Pupil who{++server_->last_session_id, class_code_, ""};
@@ -100,7 +101,8 @@ bool PupilSocket::session(const SessionMessage& m) {
     return true;
   }
   auto it = s.kept.find(key_index(*m.resume));
-  if (it == s.kept.end() || !same_key(*it->second->key, *m.resume)) {
+  // Another class's key names no session of this class.
+  if (it == s.kept.end() || !same_key(*it->second->key, *m.resume) || it->second->class_code != class_code_) {
     lock.unlock();
     end(EndReason::Gone, close_code::kGone, "no session to resume");
     return false;
@@ -122,14 +124,17 @@ bool PupilSocket::session(const SessionMessage& m) {
     adopt(found);
     return true;
   }
-  // Its old connection has not noticed it dropped (a sleeping tablet): it
-  // lets it go on its own strand, then this one takes it up on its own.
   lock.unlock();
+  take_from(holder, found);
+  return false;
+}
+
+void PupilSocket::take_from(const std::shared_ptr<PupilSocket>& holder,
+                            const std::shared_ptr<KeptSession>& found) {
   net::post(holder->executor(), [old = holder, me = self(), found] {
     old->hand_over(found);
     net::post(me->executor(), [me, found] { me->take_over(found); });
   });
-  return false;
 }
 
 void PupilSocket::adopt(const std::shared_ptr<KeptSession>& found) {
@@ -147,7 +152,8 @@ void PupilSocket::adopt(const std::shared_ptr<KeptSession>& found) {
 }
 
 void PupilSocket::hand_over(const std::shared_ptr<KeptSession>& found) {
-  if (kept_ != found) return;
+  // Ended meanwhile: it closes as it was going to, and its drill is gone.
+  if (kept_ != found || closing()) return;
   bool had = false;  // else this connection dropped it already, and it waits or is taken
   {
     std::lock_guard<std::mutex> lock(server_->mutex);
@@ -160,24 +166,38 @@ void PupilSocket::hand_over(const std::shared_ptr<KeptSession>& found) {
 }
 
 void PupilSocket::take_over(const std::shared_ptr<KeptSession>& found) {
+  std::shared_ptr<PupilSocket> holder;
   {
     std::lock_guard<std::mutex> lock(server_->mutex);
-    bool lost = found->owner || !server_->kept.count(key_index(*found->key));
-    if (lost && !finished()) {
-      net::post(executor(),
-                [me = self()] { me->end(EndReason::Gone, close_code::kGone, "no session to resume"); });
+    auto it = server_->kept.find(key_index(*found->key));
+    if (it == server_->kept.end() || it->second != found) {
+      // Ended or expired meanwhile: the key names no session now.
+      if (!finished())
+        net::post(executor(),
+                  [me = self()] { me->end(EndReason::Gone, close_code::kGone, "no session to resume"); });
       return;
     }
-    if (lost) return;
     if (finished()) {
-      // Gone meanwhile too: the drill waits for the next try.
-      server_->park(found, executor());
+      // Gone meanwhile too: the drill waits for the next try, or is another's.
+      if (!found->owner) server_->park(found, executor());
       return;
     }
-    server_->take(found, this);
+    // Another page with the key took it up first: it lets it go in turn.
+    if (found->owner && found->owner != this)
+      holder = std::static_pointer_cast<PupilSocket>(found->owner->weak_from_this().lock());
+    if (!holder) server_->take(found, this);
   }
+  if (holder) return take_from(holder, found);
   adopt(found);
   read();
+}
+
+// The server ended this session: its key names nothing from now on,
+// before its closing is done.
+void PupilSocket::ending() {
+  if (!kept_) return;
+  std::lock_guard<std::mutex> lock(server_->mutex);
+  server_->forget(kept_);
 }
 
 // kept_ stays until this connection is gone: its handler may still be in the drill.

@@ -25,6 +25,7 @@ class PupilSocket : public SocketSession {
   void opened() override;
   bool received(std::string_view text, Frame frame) override;
   void on_idle() override;
+  void ending() override;
   void left(Departure how) override;
   void tell_end(EndReason reason, const std::string& why) override;
 
@@ -37,6 +38,11 @@ class PupilSocket : public SocketSession {
   void adopt(const std::shared_ptr<KeptSession>& found);
   // On this connection's strand, once the old one let the drill go.
   void take_over(const std::shared_ptr<KeptSession>& found);
+  // The connection that holds the drill has not noticed its page dropped (a
+  // sleeping tablet), or is another page's that asked a moment before: it
+  // lets the drill go on its own strand, without a word, then this one
+  // takes it up on its own.
+  void take_from(const std::shared_ptr<PupilSocket>& holder, const std::shared_ptr<KeptSession>& found);
   std::shared_ptr<PupilSocket> self();
 
   std::shared_ptr<KeptSession> kept_;

@@ -45,6 +45,7 @@ class DrillLink;
 // server's mutex; the drill itself is only ever used on its owner's strand.
 struct KeptSession {
   std::unique_ptr<WebSession> drill;
+  std::string class_code;        // a key is taken up only on its own class's socket
   std::optional<ResumeKey> key;  // set once registered under it
   PupilSocket* owner = nullptr;  // the connection it talks to; none while it waits
   bool holds_own_place = false;  // of session_count, while it waits for its page

@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "server/frame_length_check.h"
 #include "server/socket_opening.h"
 #include "teacher/teacher_protocol.h"
 
@@ -16,10 +17,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using error_code = boost::system::error_code;
 
+// The stream under the WebSocket checks what its layer leaves unchecked of
+// a frame's header (frame_length_check.h).
 struct SocketSession::Wire {
   explicit Wire(HandedOverStream&& stream)
       : ws(std::move(stream)), idle(ws.get_executor()), watchdog(ws.get_executor()) {}
-  websocket::stream<HandedOverStream> ws;
+  websocket::stream<FrameLengthCheck> ws;
   beast::flat_buffer buffer;
   net::steady_timer idle, watchdog;
 };
@@ -39,7 +42,7 @@ SocketSession::~SocketSession() = default;
 
 void SocketSession::open(Upgrade&& upgrade) {
   wire_ = std::make_unique<Wire>(std::move(upgrade.stream));
-  websocket::stream<HandedOverStream>& ws = wire_->ws;
+  websocket::stream<FrameLengthCheck>& ws = wire_->ws;
   beast::get_lowest_layer(ws).expires_never();
   ws.set_option(
       websocket::stream_base::timeout{limits_.handshake_timeout, websocket::stream_base::none(), false});
@@ -72,6 +75,7 @@ void SocketSession::end(EndReason reason, std::uint16_t code, const std::string&
   if (closing()) return;
   if (reason == EndReason::Refused) log_refusal(code);
   life_ = Life::Closing;
+  ending();
   end_by_ = SteadyClock::now() + limits_.handshake_timeout;
   watch_until(end_by_);
   tell_end(reason, why);
@@ -110,12 +114,18 @@ void SocketSession::on_accept(error_code ec) {
   opened();
 }
 
-// The stream answers a close with its code; one no endpoint may send (5000
-// and up) is not echoed: the connection is dropped instead.
+// The stream answers a close with its code, and refuses the codes it knows
+// to be reserved; one past the range of close codes (5000 and up) it would
+// echo: it is answered as the protocol error it is, and the session ends.
 void SocketSession::on_close_frame() {
-  if (wire_->ws.reason().code < 5000) return;
-  error_code ignored;
-  beast::get_lowest_layer(wire_->ws).socket().close(ignored);
+  if (wire_->ws.reason().code < 5000 || closing()) return;
+  life_ = Life::CloseSent;
+  ending();
+  end_by_ = SteadyClock::now() + limits_.handshake_timeout;
+  watch_until(end_by_);
+  wire_->ws.async_close(
+      websocket::close_reason(websocket::close_code::protocol_error, "close code out of range"),
+      [self = shared_from_this()](error_code) { self->finish(); });
 }
 
 // Pings and pongs cost the server as much as a message: they take from the
@@ -137,7 +147,18 @@ void SocketSession::read() {
 }
 
 void SocketSession::on_read(error_code ec) {
-  if (ec) return finish();
+  if (ec) {
+    // A frame that broke WebSocket, closed by the layer with 1002 or 1007,
+    // ends the session as the server's own ends do. (A page's own close,
+    // or a dropped connection, leaves it dropped.)
+    bool broke_websocket = ec.category() == websocket::make_error_code(websocket::error::closed).category() &&
+                           ec != websocket::error::closed;
+    if (broke_websocket && !closing()) {
+      ending();
+      return finish(Departure::EndedByServer);
+    }
+    return finish();
+  }
   if (closing()) return;
   beast::flat_buffer& buffer = wire_->buffer;
   if (buffer.size() > limits_.max_message)
@@ -171,8 +192,9 @@ void SocketSession::queue(std::string message) {
 }
 
 void SocketSession::write_next() {
-  if (finished()) return;
-  websocket::stream<HandedOverStream>& ws = wire_->ws;
+  // Once the closing handshake is under way nothing else goes out.
+  if (life_ >= Life::CloseSent) return;
+  websocket::stream<FrameLengthCheck>& ws = wire_->ws;
   if (queue_.empty()) {
     if (!close_after_) {
       // Nothing left to write: an idle session keeps no timer but its idle timeout.
@@ -240,12 +262,16 @@ void SocketSession::idle_at(SteadyClock::time_point when) {
 void SocketSession::cancel_idle() { wire_->idle.cancel(); }
 
 void SocketSession::finish() {
+  finish(life_ >= Life::Closing ? Departure::EndedByServer : Departure::Dropped);
+}
+
+void SocketSession::finish(Departure how) {
   if (finished()) return;
   const Life was = life_;
   life_ = Life::Finished;
   wire_->idle.cancel();
   wire_->watchdog.cancel();
-  left(was >= Life::Closing ? Departure::EndedByServer : Departure::Dropped);
+  left(how);
   if (was != Life::CloseSent) {
     error_code ignored;
     beast::get_lowest_layer(wire_->ws).socket().close(ignored);

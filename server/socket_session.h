@@ -61,6 +61,9 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   virtual bool received(std::string_view text, Frame frame) = 0;
   // The idle timer rang (idle_at).
   virtual void on_idle() = 0;
+  // The server ends the session (told why or not): from now on it only
+  // closes, and what must not outlast its end goes now.
+  virtual void ending() {}
   // The session is finished: what it holds is let go.
   virtual void left(Departure how) = 0;
   // The page's last message before the close, if it gets one.
@@ -107,6 +110,7 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   void watch_until(SteadyClock::time_point t);
   void on_watchdog();
   void finish();
+  void finish(Departure how);
   // A session ended for breaking a rule (`code` says which) goes in the refusal log.
   void log_refusal(std::uint16_t code);
   // A handshake that failed: only the place reserved at the upgrade is given back.

@@ -47,6 +47,16 @@ TEST(PlainText, NamesAreTakenTrimmedOrRefused) {
       {"a\U000E0041", std::nullopt},  // a tag
       {"\xC0\xAF", std::nullopt},     // not UTF-8
       {"\xE5\xB1", std::nullopt},
+      // What draws nothing is dropped: nothing visible is no name.
+      {"\u3164\u3164\u3164", ""},
+      {"\u115F\u1160", ""},
+      {"\u3000\uFFA0 ", ""},
+      {"太郎\uFE0F", "太郎"},
+      {"\u3164 太郎", "太郎"},  // trimmed after the filler goes
+      {"a\u034Fb\u17B4c\u180Bd", "abcd"},
+      {"葛\U000E0100飾", "葛飾"},
+      {std::string(20, 'a') + "\uFE0E\uFE0E", std::string(20, 'a')},  // counted without them
+      {"\uFFFC", std::nullopt},                                       // the object replacement
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.given));

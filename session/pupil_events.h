@@ -59,6 +59,9 @@ class PupilEvents {
   virtual void left(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
   // The pupil gave a name (or another one); `who` has it.
   virtual void renamed(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
+  // Whether some of what it heard still waits to be kept (the records'
+  // file is full, say): the teacher's page says so. Safe from any thread.
+  virtual bool behind() const { return false; }
 };
 
 }  // namespace web

@@ -1,6 +1,9 @@
 #include "teacher/records_download.h"
 
+#include <cctype>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace web {
 
@@ -14,16 +17,26 @@ std::string scope_of(std::string_view query) {
   return "";
 }
 
+// The token of "Bearer TOKEN": the scheme in any case, one or more spaces
+// after it (an authorization scheme is case-insensitive).
+std::optional<std::string_view> bearer_token(std::string_view auth) {
+  constexpr std::string_view kScheme = "bearer";
+  if (auth.size() <= kScheme.size() || auth[kScheme.size()] != ' ') return std::nullopt;
+  for (std::size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(auth[i])) != kScheme[i]) return std::nullopt;
+  auth.remove_prefix(kScheme.size());
+  while (!auth.empty() && auth.front() == ' ') auth.remove_prefix(1);
+  return auth;
+}
+
 }  // namespace
 
 RecordsDownload records_download(std::string_view authorization, std::string_view query,
                                  const std::string& class_code, const TeacherKey& key,
                                  const RecordsWriter& write) {
   RecordsDownload out;
-  constexpr std::string_view kBearer = "Bearer ";
-  bool allowed = authorization.substr(0, kBearer.size()) == kBearer &&
-                 teacher_key_matches(key, authorization.substr(kBearer.size()));
-  if (!allowed) {
+  std::optional<std::string_view> given = bearer_token(authorization);
+  if (!given || !teacher_key_matches(key, *given)) {
     out.refusal = RecordsRefusal::NoKey;
     return out;
   }

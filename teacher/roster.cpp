@@ -174,10 +174,14 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   return v;
 }
 
-ClassSummary Roster::summary_of(const std::map<std::pair<std::string, int>, Count>& counts) {
+ClassSummary Roster::summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const {
   ClassSummary out;
-  out.reserve(counts.size());
-  for (const auto& [what, n] : counts) out.push_back(DrillCount{what.first, what.second, n.right, n.answers});
+  out.by_drill.reserve(counts.size());
+  for (const auto& [what, n] : counts)
+    out.by_drill.push_back(DrillCount{what.first, what.second, n.right, n.answers});
+  // The records' state goes with it, looked at as often: every class's
+  // teacher hears that answers wait for the file.
+  out.record_behind = also_ && also_->behind();
   return out;
 }
 

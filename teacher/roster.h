@@ -133,7 +133,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // The feeds of the class's teachers and the links of its pupils (under mutex_).
   std::vector<std::shared_ptr<TeacherFeed>> feeds_of(const Class& c) const;
   std::vector<std::shared_ptr<PupilLink>> links_of(const Class& c) const;
-  static ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts);
+  ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const;
   void start_ticking();  // under mutex_
   void tick();
   void drop_if_empty(const std::string& code);  // under mutex_

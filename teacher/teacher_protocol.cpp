@@ -44,9 +44,9 @@ json task_json(const std::optional<ClassTask>& task) {
 
 json summary_json(const ClassSummary& summary) {
   json by = json::array();
-  for (const DrillCount& n : summary)
+  for (const DrillCount& n : summary.by_drill)
     by.push_back({{"drill", n.drill}, {"level", n.level}, {"right", n.right}, {"answers", n.answers}});
-  return json{{"by_drill", std::move(by)}};
+  return json{{"by_drill", std::move(by)}, {"record_behind", summary.record_behind}};
 }
 
 // The string at `key` of an object, if it is one.

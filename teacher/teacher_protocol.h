@@ -68,7 +68,12 @@ struct DrillCount {
   int level = 0, right = 0, answers = 0;
   bool operator==(const DrillCount&) const = default;
 };
-using ClassSummary = std::vector<DrillCount>;  // ordered by drill and level
+struct ClassSummary {
+  std::vector<DrillCount> by_drill;  // ordered by drill and level
+  // Answers wait for the records' file (a full disk, say).
+  bool record_behind = false;
+  bool operator==(const ClassSummary&) const = default;
+};
 
 // What a teacher's page is sent; `now` is the server's wall clock in ms.
 std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,

@@ -21,7 +21,9 @@
 #include "tests/support/drill_screen_reader.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/sqlite_rows.h"
+#include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
 
@@ -104,6 +106,9 @@ class Pupil {
     right_ = right;
     return testing::AssertionSuccess();
   }
+
+  // The name or seat number the page gives.
+  bool name(const std::string& n) { return page_.send(web::NameMessage{n}); }
 
   // Reads until the server closes the page (it waits for that on SIGTERM).
   bool wait_closed() { return page_.wait_closed(5s); }
@@ -348,13 +353,14 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   std::vector<std::string> class_rows = rows(wstest::body(csv));
   ASSERT_EQ(class_rows.size(), 1u) << wstest::body(csv);
   EXPECT_NE(class_rows[0].find("3-1"), std::string::npos) << class_rows[0];
-  // A right answer names no mistake and had no hint: the last two cells are empty.
-  EXPECT_EQ(class_rows[0].substr(class_rows[0].size() - 3), ",,\r") << class_rows[0];
+  // A right answer names no mistake and had no hint: the last two cells are
+  // empty (quoted, as every text cell is).
+  EXPECT_EQ(class_rows[0].substr(class_rows[0].size() - 7), ",\"\",\"\"\r") << class_rows[0];
   // Today's answers are all of them here; the default class has its own two,
   // the last with the pattern's name (and no hint, which the class has not turned on).
   std::vector<std::string> default_rows = rows(wstest::body(get("/teacher/records.csv", "Bearer " + key)));
   ASSERT_EQ(default_rows.size(), 2u);
-  EXPECT_NE(default_rows[1].find(",符号が両方逆,\r"), std::string::npos) << default_rows[1];
+  EXPECT_NE(default_rows[1].find(",\"符号が両方逆\",\"\"\r"), std::string::npos) << default_rows[1];
   EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv?scope=today", "Bearer " + key))).size(), 2u);
 
   struct Refused {
@@ -375,6 +381,12 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
     EXPECT_EQ(wstest::status(res), r.status) << r.what;
     EXPECT_EQ(wstest::body(res).find("3-1"), std::string::npos) << r.what << " gets no record";
   }
+  // The scheme's name in any case, and more than one space after it.
+  for (const std::string& auth : {"bearer " + key, "BEARER " + key, "bEaReR " + key, "Bearer   " + key}) {
+    std::string res = get("/c/3-1/teacher/records.csv?scope=all", auth);
+    EXPECT_EQ(wstest::status(res), 200) << auth.substr(0, 9);
+    EXPECT_EQ(rows(wstest::body(res)).size(), 1u) << auth.substr(0, 9);
+  }
   term.send_signal(SIGTERM);
   in_class.wait_closed();
   in_default.wait_closed();
@@ -388,6 +400,170 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   EXPECT_EQ(wstest::status(get("/teacher/records.csv", "Bearer " + key)), 404);
 }
 
+// Names are outside input: in the CSV each is one quoted cell, whatever a
+// spreadsheet splits at, and one that begins as a formula does, half- or
+// full-width, is guarded.
+TEST(RecordsBinary, ThePupilsNamesInTheCsvAreQuotedAndNoneIsAFormula) {
+  cmdtest::ScratchDir dir;
+  const std::string key_file = dir.path() + "/teacher.key";
+  PtyTerminal term;
+  int port = 0;
+  ASSERT_TRUE(start_server(term, dir.path() + "/record.db", port, {"--teacher-key-file", key_file}));
+  const std::string key = cmdtest::read_file(key_file).substr(0, 32);
+  struct Case {
+    std::string name, cell;
+  };
+  const std::vector<Case> cases = {
+      {"x;=1+1", "\"x;=1+1\""}, {"x,=1+1", "\"x,=1+1\""}, {"＝1+1", "\"'＝1+1\""},
+      {"＋81", "\"'＋81\""},    {"－1+1", "\"'－1+1\""},  {"＠SUM(A1)", "\"'＠SUM(A1)\""},
+      {"=1+1", "\"'=1+1\""},    {"山田", "\"山田\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pupil pupil;
+    ASSERT_TRUE(pupil.start(port));
+    ASSERT_TRUE(pupil.name(c.name));
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(true, p, said));
+  }
+  std::string res = wstest::exchange(
+      port, "GET /teacher/records.csv?scope=all HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                "\r\nAuthorization: Bearer " + key + "\r\nConnection: close\r\n\r\n");
+  ASSERT_EQ(wstest::status(res), 200);
+  std::vector<std::string> lines;
+  std::istringstream in(wstest::body(res));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), cases.size() + 1) << wstest::body(res);
+  // The header's cells are text too.
+  EXPECT_EQ(lines[0].substr(0, 3 + std::string("\"時刻\",").size()), "\xEF\xBB\xBF\"時刻\",");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    // Time, class, name: the name is the third cell, after the class's empty one.
+    std::size_t name_at = lines[i + 1].find(",\"\",") + 4;
+    ASSERT_NE(name_at, std::string::npos + 4) << lines[i + 1];
+    EXPECT_EQ(lines[i + 1].substr(name_at, cases[i].cell.size() + 1), cases[i].cell + ",") << lines[i + 1];
+  }
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(term.wait_exit(5000ms));
+}
+
+// A record may hold names an older server took (or another program wrote):
+// --report counts names that look the same as one pupil's, and a name with
+// nothing visible as no name, as the teacher's page shows them.
+TEST(RecordsBinary, TheReportTakesNamesAsTheTeachersPageShowsThem) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  {
+    PtyTerminal term;
+    int port = 0;
+    ASSERT_TRUE(start_server(term, file, port));
+    term.send_signal(SIGTERM);
+    ASSERT_TRUE(term.wait_exit(5000ms));
+  }
+  const std::vector<std::string> names = {"太郎", "太郎\uFE0F", "\u3164\u3164\u3164", "", "\u3164花子"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string id = std::to_string(i + 1), name = "'" + names[i] + "'";
+    sqltest::exec(file, "INSERT INTO sessions (id, class, name, started) VALUES (" + id + ", '', " + name +
+                            ", '2026-01-01T12:00:00.000Z')");
+    sqltest::exec(file,
+                  "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc,"
+                  " answer, correct, wrong_form, wrong_x2, wrong_x, wrong_constant) VALUES (" +
+                      id + ", '2026-01-01T12:00:0" + id + ".000Z', '', " + name +
+                      ", 'case1', 1, 1, 1, 5, 6, '(x＋2)(x＋3)', 1, 0, 0, 0, 0)");
+  }
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--report", file};
+  cmdtest::Result r = cmdtest::run(argv);
+  ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+  // Each pupil's line: class, name, sessions, answers.
+  std::map<std::string, std::string> counts;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string klass, name, sessions, answers;
+    if (words >> klass >> name >> sessions >> answers && klass == "（なし）")
+      counts[name] = sessions + " " + answers;
+  }
+  EXPECT_EQ(counts,
+            (std::map<std::string, std::string>{{"太郎", "2 2"}, {"（名前なし）", "2 2"}, {"花子", "1 1"}}))
+      << r.out;
+}
+
+// The record on a file system that fills up during the lesson: the drills
+// go on, the answers wait, the teacher's page says the record is behind,
+// and once there is room again every answer is in the file, in order and
+// once; standard error says when writing stopped and when it went on.
+TEST(RecordsBinary, AFullDiskLosesNoAnswerAndTheTeacherHearsOfIt) {
+  cmdtest::ScratchDir dir;
+  const std::string small = dir.path() + "/small", key_file = dir.path() + "/teacher.key";
+  std::filesystem::create_directory(small);
+  fstest::SmallFileSystem disk(small, 512);
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
+  const std::string file = small + "/record.db";
+  PtyTerminal term(50, 250);  // each line of standard error in one
+  term.start(disk.inside({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file,
+                          "--teacher-key-file", key_file}));
+  ASSERT_TRUE(term.wait_for_text("SIGTERM stops it", 5000ms)) << term.screen_text();
+  const int port = wstest::printed_port(term.screen_text());
+  ASSERT_GT(port, 0) << term.screen_text();
+  wstest::TeacherClient teacher;
+  ASSERT_TRUE(teacher.open(port, "", cmdtest::read_file(key_file).substr(0, 32)));
+  auto behind = [&] { return teacher.summary.is_object() && teacher.summary.value("record_behind", false); };
+  ASSERT_TRUE(teacher.read_until([&] { return teacher.roster.has_value(); }));
+  EXPECT_FALSE(behind());
+
+  Pupil pupil;
+  ASSERT_TRUE(pupil.start(port));
+  Rows expected;
+  auto answer = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!expected.empty()) {
+        ASSERT_TRUE(pupil.next());
+      }
+      e2e::Quadratic p;
+      std::string said;
+      const bool right = expected.size() % 3 != 1;
+      ASSERT_TRUE(pupil.answer(right, p, said));
+      expected.push_back({right ? "1" : "0", std::to_string(p.b), std::to_string(p.c)});
+    }
+  };
+  answer(2);
+  ASSERT_TRUE(disk.fill());
+  // The file's own room (its WAL's frames) takes a few; then the disk refuses.
+  const std::size_t before_full = expected.size();
+  for (int n = 0; n < 40 && !behind(); ++n) {
+    answer(1);
+    teacher.settle(300ms);
+  }
+  ASSERT_TRUE(behind()) << "the teacher's page is told";
+  answer(5);  // the drill goes on
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(term.wait_for_text(
+      "solnika: cannot write a 展開 to the record " + file +
+          ": database or disk is full; the drills go on, and what they give waits to be written",
+      5000ms))
+      << term.screen_text();
+  EXPECT_GT(expected.size(), before_full + 5);
+
+  ASSERT_TRUE(disk.free());
+  ASSERT_TRUE(teacher.read_until([&] { return !behind(); }, 10000ms)) << "the page hears when it is written";
+  EXPECT_TRUE(term.wait_for_text("solnika: writing to the record " + file + " again: ", 5000ms))
+      << term.screen_text();
+  answer(2);
+  ASSERT_FALSE(HasFailure());
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(pupil.wait_closed());
+  EXPECT_TRUE(teacher.ws().wait_closed(5000ms));
+  ASSERT_TRUE(term.wait_exit(5000ms));
+  EXPECT_FALSE(term.find_text("could not be written")) << term.screen_text();
+
+  const std::string kept = dir.path() + "/kept.db";
+  ASSERT_TRUE(disk.copy_out("record.db", kept));
+  EXPECT_EQ(sqltest::rows(kept, "SELECT correct, pb, pc FROM expansions ORDER BY id"), expected);
+  EXPECT_EQ(sqltest::rows(kept, "SELECT count(DISTINCT session), count(session) FROM expansions"),
+            (Rows{{"1", std::to_string(expected.size())}}));
+}
+
 // A record written by an earlier version is brought up to this one in
 // place when a server opens it: a copy of it as it was is kept first, every
 // row it held stays as it was, and the answers after it name their mistakes
@@ -395,7 +571,7 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
 // wrote (version 1: pupils of the load run answering; version 2: two pupils
 // of two classes answering blank; each then SIGTERM), and one of version
 // 1's tables and rows as SQL, with names and answers of every kind.
-TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
+TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
   const std::string fixtures = std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/";
   struct Made {
     const char* what;

@@ -272,7 +272,46 @@ TEST(ServeFaults, AMessageTooLargeIsToldWhy) {
   EXPECT_TRUE(server.wait_sessions(0));
 }
 
-// A close with a code no endpoint may send is not echoed back.
+// A frame header with a 64-bit length: its top bit must be clear. One with
+// it set is closed at its header with 1002 by the WebSocket layer, without
+// an end message and without waiting for a payload. Each header comes
+// alone, and once a byte at a time.
+TEST(ServeFaults, AFrameLengthWithItsTopBitSetIsRefusedAtTheHeader) {
+  TestServer server;
+  auto header = [](std::uint64_t length) {
+    std::string h = {static_cast<char>(0x82), static_cast<char>(0x80 | 127)};
+    for (int shift = 56; shift >= 0; shift -= 8) h.push_back(static_cast<char>((length >> shift) & 0xFF));
+    return h + std::string(4, '\0');  // the mask
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"the top bit alone", header(std::uint64_t{1} << 63)},
+      {"every bit", header(~std::uint64_t{0})},
+      {"after a whole message", frame(2, std::string("\x01\x03\x00", 3)) + header(std::uint64_t{1} << 63)},
+  };
+  for (bool bytewise : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (bytewise ? ", a byte at a time" : ""));
+      PageClient page;
+      ASSERT_TRUE(page.open(server.port()));
+      if (bytewise) {
+        for (char b : c.bytes) write_raw(page.ws(), std::string(1, b));
+      } else {
+        write_raw(page.ws(), c.bytes);
+      }
+      ASSERT_TRUE(page.wait_closed(5s));
+      EXPECT_EQ(page.ws().close_code(), web::close_code::kProtocol);
+      EXPECT_FALSE(page.end);
+    }
+  }
+  EXPECT_TRUE(server.wait_sessions(0));
+}
+
+// A close with a code no endpoint may send is not echoed back: it is a
+// protocol error, answered with 1002.
 TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {
   TestServer server;
   for (int code : {5000, 65535, 4999}) {
@@ -284,7 +323,7 @@ TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {
     if (code < 5000) {
       EXPECT_EQ(page.ws().close_code(), code);
     } else {
-      EXPECT_NE(page.ws().close_code(), code);
+      EXPECT_EQ(page.ws().close_code(), web::close_code::kProtocol);
     }
   }
   EXPECT_TRUE(server.wait_sessions(0));

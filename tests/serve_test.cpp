@@ -2,7 +2,10 @@
 // the WebSocket handshake and its refusals, sessions that play the drills
 // side by side without touching each other, and how sessions end.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <boost/asio/write.hpp>
 #include <functional>
 #include <string>
 #include <thread>
@@ -329,8 +332,8 @@ struct Resumable {
   PageClient& page = *owned;
   web::ResumeKey key{};
   std::string counter, problem;
-  testing::AssertionResult open(int port) {
-    if (!page.open(port)) return testing::AssertionFailure() << page.ws().error();
+  testing::AssertionResult open(int port, const wstest::Handshake& h = {}) {
+    if (!page.open(port, h)) return testing::AssertionFailure() << page.ws().error();
     if (!page.send(web::SessionMessage{})) return testing::AssertionFailure() << "cannot ask for a key";
     if (!page.read_until([&](const web::WireGrid&) { return page.resume_key.has_value(); }))
       return testing::AssertionFailure() << "no resume key";
@@ -349,8 +352,9 @@ struct Resumable {
 
 // `sent` runs once the key has gone out, before its answer is read.
 testing::AssertionResult resumed(PageClient& again, int port, const web::ResumeKey& key,
-                                 const std::function<void()>& sent = nullptr) {
-  if (!again.open(port)) return testing::AssertionFailure() << again.ws().error();
+                                 const std::function<void()>& sent = nullptr,
+                                 const wstest::Handshake& h = {}) {
+  if (!again.open(port, h)) return testing::AssertionFailure() << again.ws().error();
   again.grid = web::WireGrid();  // what a fresh start sends first is not the drill
   if (!again.send(web::SessionMessage{key})) return testing::AssertionFailure() << "cannot send the key";
   if (sent) sent();
@@ -424,6 +428,172 @@ TEST(ServeResume, AWrongOrStaleKeyIsToldTheDrillIsGone) {
   ASSERT_TRUE(late.wait_closed(2s));
   ASSERT_TRUE(late.end);
   EXPECT_EQ(late.end->reason, web::EndReason::Gone);
+}
+
+// Whether the server has sent its close frame on `ws`, read off the socket
+// beneath the client, which therefore never answers it: the session is
+// ended and its closing handshake waits for the page.
+bool server_sent_close(wstest::WsClient& ws, std::chrono::milliseconds timeout) {
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  int fd = ws.socket().native_handle();
+  while (std::chrono::steady_clock::now() < deadline) {
+    // The frames read so far: the server's are not masked.
+    for (std::size_t at = 0; at + 2 <= bytes.size();) {
+      if ((bytes[at] & 0x0F) == 8) return true;
+      std::size_t len = static_cast<unsigned char>(bytes[at + 1]) & 0x7F, head = 2;
+      if (len == 126 && at + 4 <= bytes.size()) {
+        len = (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+              static_cast<unsigned char>(bytes[at + 3]);
+        head = 4;
+      } else if (len >= 126) {
+        break;  // its length not yet read (the server sends no frame of 64 kB)
+      }
+      at += head + len;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
+// However the server ends a session, its key names no session from then on,
+// while its page has not yet answered the close, too: a page that brings it
+// is told there is none, and the drill is not taken up again.
+TEST(ServeResume, AnEndedSessionsKeyBringsNothingBackWhileItCloses) {
+  struct Case {
+    const char* what;
+    std::function<void(PageClient&)> end;
+    std::chrono::seconds idle_timeout{600};
+  };
+  const std::vector<Case> cases = {
+      {"終了",
+       [](PageClient& p) {
+         p.send(web::KeyMessage{web::KeyCode::Alt, 'x'});
+       }},
+      {"a malformed message", [](PageClient& p) { p.ws().send(std::string("\x01\xFF\x00")); }},
+      {"a text frame", [](PageClient& p) { p.ws().send("hello", false); }},
+      {"a message too large",
+       [](PageClient& p) { p.ws().send("\x02" + std::string(web::Limits{}.max_message, 'a')); }},
+      {"a close code out of range",
+       [](PageClient& p) {
+         // A masked close frame (a zero mask) with the code 5000.
+         const std::string close("\x88\x82\0\0\0\0\x13\x88", 8);
+         boost::asio::write(p.ws().socket(), boost::asio::buffer(close));
+       }},
+      {"the idle timeout", [](PageClient&) {}, std::chrono::seconds(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    web::Limits limits;
+    limits.idle_timeout = c.idle_timeout;
+    TestServer server(wstest::scripted_config(limits), 2);
+    Resumable tab;
+    ASSERT_TRUE(tab.open(server.port()));
+    c.end(tab.page);
+    ASSERT_TRUE(server_sent_close(tab.page.ws(), 5000ms));
+    PageClient again;
+    EXPECT_FALSE(resumed(again, server.port(), tab.key));
+    ASSERT_TRUE(again.wait_closed(2s));
+    ASSERT_TRUE(again.end);
+    EXPECT_EQ(again.end->reason, web::EndReason::Gone);
+    EXPECT_EQ(again.ws().close_code(), web::close_code::kGone);
+    EXPECT_TRUE(server.wait_sessions(1)) << "only the one that closes";
+  }
+}
+
+// A frame that breaks WebSocket itself ends the session as well (the layer
+// closes it with 1002 or 1007): once closed, its key brings nothing back.
+TEST(ServeResume, ASessionClosedForBreakingWebSocketIsNotKeptForItsKey) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint16_t code;
+  };
+  const std::vector<Case> cases = {
+      {"an unmasked frame", std::string("\x82\x03\x01\x03\x00", 5), web::close_code::kProtocol},
+      {"a reserved bit", std::string("\xA2\x80\0\0\0\0", 6), web::close_code::kProtocol},
+      {"a length with its top bit set", std::string("\x82\xFF\x80\0\0\0\0\0\0\0\0\0\0\0", 14),
+       web::close_code::kProtocol},
+      {"text that is not UTF-8", std::string("\x81\x82\0\0\0\0\xC0\xAF", 8), 1007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    Resumable tab;
+    ASSERT_TRUE(tab.open(server.port()));
+    boost::asio::write(tab.page.ws().socket(), boost::asio::buffer(c.bytes));
+    ASSERT_TRUE(tab.page.wait_closed(5s));
+    EXPECT_EQ(tab.page.ws().close_code(), c.code);
+    EXPECT_TRUE(server.wait_sessions(0)) << "no drill waits for it";
+    PageClient again;
+    EXPECT_FALSE(resumed(again, server.port(), tab.key));
+    ASSERT_TRUE(again.wait_closed(2s));
+    EXPECT_EQ(again.ws().close_code(), web::close_code::kGone);
+  }
+}
+
+// A class's resume key is a key of that class only: on another class's
+// socket it names no session, and the drill still waits for its own page.
+TEST(ServeResume, AKeyOfOneClassTakesUpNothingOnAnothersSocket) {
+  TestServer server;
+  wstest::Handshake class_a, class_b;
+  class_a.target = "/c/A/ws";
+  class_b.target = "/c/B/ws";
+  Resumable tab;
+  ASSERT_TRUE(tab.open(server.port(), class_a));
+  tab.page.ws().drop();
+  for (const wstest::Handshake& elsewhere : {class_b, wstest::Handshake{}}) {
+    SCOPED_TRACE(elsewhere.target);
+    PageClient other;
+    EXPECT_FALSE(resumed(other, server.port(), tab.key, nullptr, elsewhere));
+    ASSERT_TRUE(other.wait_closed(2s));
+    ASSERT_TRUE(other.end);
+    EXPECT_EQ(other.end->reason, web::EndReason::Gone);
+    EXPECT_EQ(other.ws().close_code(), web::close_code::kGone);
+  }
+  PageClient again;
+  ASSERT_TRUE(resumed(again, server.port(), tab.key, nullptr, class_a));
+  EXPECT_EQ(again.grid.row_text(e2e::kProblemRow), tab.problem);
+}
+
+// Two pages bring the same key at once (a tab and its copy, both waking):
+// one has the drill, the other is closed without a word, as a connection
+// that held the drill is. Neither is told the drill is gone.
+TEST(ServeResume, APageThatLosesARaceForTheDrillIsClosedWithoutAWord) {
+  TestServer server(wstest::scripted_config(), 4);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    Resumable tab;
+    ASSERT_TRUE(tab.open(server.port()));
+    if (round % 2) tab.page.ws().drop();  // waiting, or held by a connection that has not noticed
+    PageClient first, second;
+    ASSERT_TRUE(first.open(server.port()));
+    ASSERT_TRUE(second.open(server.port()));
+    ASSERT_TRUE(first.send(web::SessionMessage{tab.key}));
+    ASSERT_TRUE(second.send(web::SessionMessage{tab.key}));
+    // Till one of them is closed, and a moment more for the other.
+    for (int turn = 0; turn < 40 && !first.ws().closed() && !second.ws().closed(); ++turn)
+      for (PageClient* p : {&first, &second})
+        p->read_until([&](const web::WireGrid&) { return false; }, 50ms);
+    int holding = 0;
+    for (PageClient* p : {&first, &second}) {
+      p->settle(50ms);
+      EXPECT_FALSE(p->end) << "reason " << (p->end ? static_cast<int>(p->end->reason) : 0);
+      EXPECT_NE(p->ws().close_code(), web::close_code::kGone);
+      if (!p->ws().closed()) {
+        ++holding;
+        EXPECT_EQ(p->resume_key, tab.key);
+        EXPECT_EQ(p->grid.row_text(e2e::kProblemRow), tab.problem);
+      }
+    }
+    EXPECT_EQ(holding, 1);
+    for (PageClient* p : {&first, &second}) p->ws().close();
+  }
 }
 
 // On one thread, and on four, where the old connection and the new one may

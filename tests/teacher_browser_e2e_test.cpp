@@ -5,6 +5,7 @@
 // markup shown as text; a message to the class beside the pupil's screen,
 // the class's task, hints. Screenshots of thirty pupils' tiles are kept in test-artifacts/.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -742,8 +743,8 @@ TEST_F(TeacherBrowser, TheRecordSavedFromThePageIsTheAnswersGiven) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     EXPECT_NE(rows[i].find("さくら"), std::string::npos) << rows[i];
     EXPECT_EQ(rows[i].find("ひろし"), std::string::npos) << rows[i];
-    right += rows[i].find(",正解,") != std::string::npos;
-    wrong += rows[i].find(",不正解,") != std::string::npos;
+    right += rows[i].find(",\"正解\",") != std::string::npos;
+    wrong += rows[i].find(",\"不正解\",") != std::string::npos;
   }
   EXPECT_EQ(right, 1) << csv;
   EXPECT_EQ(wrong, 2) << csv;
@@ -755,6 +756,36 @@ TEST_F(TeacherBrowser, WithoutARecordThePageSaysSo) {
   teacher.eval("document.getElementById('records-today').click()");
   EXPECT_TRUE(becomes(teacher, "document.getElementById('records-result').textContent",
                       texts::kPageTeacherRecordsNone));
+}
+
+// While answers wait for the record's file (here another program holds it
+// locked), the teacher's page says so; once they are written, it no longer does.
+TEST_F(TeacherBrowser, ThePageSaysTheRecordIsBehindWhileAnswersWaitForTheFile) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/records.db";
+  web::RecordStore::Settings settings{std::chrono::milliseconds(20)};
+  settings.retry_every = std::chrono::milliseconds(50);
+  web::RecordStore store(file, settings);
+  web::ServerConfig config = wstest::scripted_config(time_);
+  config.events = &store;
+  wstest::TestServer recording(std::move(config));
+  cdp::Tab teacher(browser_, address(recording.port(), "/c/R/teacher#" + recording.teacher_key().hex()));
+  ASSERT_TRUE(open_teacher(teacher));
+  const std::string shown =
+      "(() => { const e = document.getElementById('record-behind');"
+      " return e.hidden ? '' : e.textContent; })()";
+  EXPECT_EQ(teacher.eval(shown), "");
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  wstest::PageClient sakura;
+  ASSERT_NO_FATAL_FAILURE(play_pupil(sakura, recording.port(), "R", "さくら", 1, 1));
+  EXPECT_TRUE(becomes(teacher, shown, texts::kPageTeacherRecordBehind, 5000ms));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(becomes(teacher, shown, "", 5000ms));
+  EXPECT_FALSE(store.behind());
 }
 
 }  // namespace

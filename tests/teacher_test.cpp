@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +190,65 @@ TEST(ClassNames, TheTileShowsTheNameTakenAndARefusedOneChangesNothing) {
   EXPECT_EQ(renames, expected);
 }
 
+// Characters that draw nothing: a name of nothing else is no name (the tile
+// shows the pupil as nameless), and one with them is the name without them,
+// so that two names that look the same are one. The records hear the same.
+TEST(ClassNames, CharactersThatDrawNothingAreNoNameAndNoDifference) {
+  Heard heard;
+  web::ServerConfig config = wstest::scripted_config();
+  config.events = &heard;
+  TestServer server(config);
+  Pupil p;
+  ASSERT_TRUE(p.open(server.port(), "", "marker"));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
+  std::uint64_t session = t.tiles.begin()->first;
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::optional<std::string> shown;  // nothing: refused, the name stays
+  };
+  const std::vector<Case> cases = {
+      {"Hangul fillers", "\u3164\u3164\u3164", ""},
+      {"a choseong filler", "\u115F", ""},
+      {"the halfwidth filler among blanks", " \uFFA0\u3000", ""},
+      {"a combining grapheme joiner", "\u034F", ""},
+      {"a Mongolian variation selector", "\u180B", ""},
+      {"a Khmer inherent vowel", "\u17B4", ""},
+      {"an emoji presentation selector", "太郎\uFE0F", "太郎"},
+      {"an ideographic variation selector", "葛\U000E0100飾", "葛飾"},
+      {"fillers around a name", "\u3164花子\u3164", "花子"},
+      {"the object replacement character", "\uFFFC", std::nullopt},
+      {"it inside a name", "花\uFFFC子", std::nullopt},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(p.page.send(web::NameMessage{c.sent}));
+    if (c.shown) {
+      ASSERT_TRUE(t.read_until([&] { return t.tiles[session]["name"] == *c.shown; }, 3000ms))
+          << t.tiles[session].dump();
+      expected.push_back(*c.shown);
+    }
+    // Back to the marker; for a refused name, the tile never left it.
+    ASSERT_TRUE(p.page.send(web::NameMessage{"marker"}));
+    if (c.shown) expected.push_back("marker");
+    ASSERT_TRUE(p.page.send(web::NameMessage{"probe"}));
+    ASSERT_TRUE(t.read_until([&] { return t.tiles[session]["name"] == "probe"; }, 3000ms));
+    expected.push_back("probe");
+    ASSERT_TRUE(p.page.send(web::NameMessage{"marker"}));
+    ASSERT_TRUE(t.read_until([&] { return t.tiles[session]["name"] == "marker"; }, 3000ms));
+    expected.push_back("marker");
+  }
+  std::vector<std::string> renames;
+  for (const std::string& s : heard.copy())
+    if (s.rfind("renamed ", 0) == 0) renames.push_back(s.substr(8));
+  ASSERT_FALSE(renames.empty());
+  renames.erase(renames.begin());  // the first marker
+  EXPECT_EQ(renames, expected);
+}
+
 // Every way in without the key: closed with 4403, and not one message.
 TEST(TeacherKey, AWrongOrMissingKeyGetsNothingButTheClose) {
   web::Limits limits;
@@ -287,12 +347,15 @@ TEST(TeacherRoster, TilesAndSummaryCountTheAnswersOfTheTeachersOwnClass) {
   EXPECT_EQ(ta.tiles[s2]["last"], "right");
   EXPECT_EQ(ta.tiles.size(), 2u) << "class B's pupil is not among them";
   EXPECT_EQ(ta.summary, json::parse(R"({"by_drill":[{"drill":"case1","level":1,"right":1,"answers":3},
-                                                     {"drill":"case2","level":1,"right":1,"answers":1}]})"));
+                                                     {"drill":"case2","level":1,"right":1,"answers":1}],
+                                                     "record_behind":false})"));
   ASSERT_TRUE(tb.read_until([&] { return counts(tb.tiles.begin()->second) == std::make_pair(0, 1); }));
   tb.settle(300ms);
   EXPECT_EQ(tb.tiles.size(), 1u);
   EXPECT_EQ(tb.tiles.begin()->second["name"], "うみ");
-  EXPECT_EQ(tb.summary, json::parse(R"({"by_drill":[{"drill":"case1","level":1,"right":0,"answers":1}]})"));
+  EXPECT_EQ(tb.summary,
+            json::parse(
+                R"({"by_drill":[{"drill":"case1","level":1,"right":0,"answers":1}],"record_behind":false})"));
 
   // A pupil that ends the drill is gone from the tiles; one whose page
   // dropped waits, not connected, until it resumes.

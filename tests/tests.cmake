@@ -80,7 +80,8 @@ add_executable(solnika_web_tests
   tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/records_download_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
-  tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp)
+  tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp
+  tests/support/small_file_system.cpp)
 # The tests read and write the record's files with SQLite itself.
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
                                                 PkgConfig::SQLITE3 GTest::gtest_main)

@@ -255,6 +255,8 @@ inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
 inline constexpr char kPageTeacherRecordsNone[] =
     "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
+// While answers wait for the record's file (a full disk, say).
+inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
 // The class's tools: today's task (a drill, a level, how many right
 // answers), hints on or off, a message to the pupil being watched; on a
 // tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
@@ -354,6 +356,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
+    {"teacherRecordBehind", kPageTeacherRecordBehind},
     {"teacherTask", kPageTeacherTask},
     {"teacherTaskDrill", kPageTeacherTaskDrill},
     {"teacherTaskRight", kPageTeacherTaskRight},

@@ -109,7 +109,8 @@ TEST(OneLevelDrill, TheRecordAndTheTeachersPageNameIt) {
     csv.str("");
     web::write_csv(csv, reader, web::CsvScope::kAll, std::string("T"), clock);
   }
-  EXPECT_NE(csv.str().find(",さくら," + std::string(single::kRecordName) + ",1,1,"), std::string::npos)
+  EXPECT_NE(csv.str().find(",\"さくら\",\"" + std::string(single::kRecordName) + "\",1,1,"),
+            std::string::npos)
       << csv.str();
   const std::string report = web::report_text(reader, file);
   EXPECT_NE(report.find(single::kRecordName), std::string::npos) << report;
