@@ -32,9 +32,38 @@ window.SolnikaMap = (() => {
     function patternName(id) {
       return MISTAKES[id] ? MISTAKES[id].name : id;
     }
-    function count(row, id) {
-      return (row.counts && row.counts[id]) || 0;
+    // Limited to the class's task (teacher_class_tools.js): its drill and level only.
+    const taskOnly = $('map-task-only');
+    function task() {
+      return taskOnly.checked && window.SolnikaClassTools ? window.SolnikaClassTools.task : null;
     }
+    function inTask(t, drill, level) {
+      return !t || (drill === t.drill && level === t.level);
+    }
+    function count(row, id) {
+      const t = task();
+      if (!t) return (row.counts && row.counts[id]) || 0;
+      let n = 0;
+      for (const [drill, level, mistake, c] of row.by_drill || []) if (mistake === id && inTask(t, drill, level)) n += c;
+      return n;
+    }
+    function total(row) {
+      const t = task();
+      if (!t) return row.wrong;
+      let n = 0;
+      for (const [drill, level, , c] of row.by_drill || []) if (inTask(t, drill, level)) n += c;
+      return n;
+    }
+    document.addEventListener('solnika-task', (e) => {
+      taskOnly.disabled = !e.detail;
+      if (!e.detail) taskOnly.checked = false;
+      later();
+      if (open) send({ type: 'map_answers', pupil: open.pupil, mistake: open.mistake });
+    });
+    taskOnly.addEventListener('change', () => {
+      render();
+      if (open) send({ type: 'map_answers', pupil: open.pupil, mistake: open.mistake });
+    });
     // The patterns some pupil has, in the table's order, then any the page does not know.
     function columns() {
       const used = new Set();
@@ -126,7 +155,7 @@ window.SolnikaMap = (() => {
           }
           tr.appendChild(td);
         }
-        tr.appendChild(cell('td', String(row.wrong), 'total'));
+        tr.appendChild(cell('td', String(total(row)), 'total'));
         if (mark && count(row, mark) > 0) {
           tr.dataset.marked = 'true';
           markedPupils++;
@@ -208,7 +237,9 @@ window.SolnikaMap = (() => {
     }
     function fillAnswers(message) {
       if (!open || message.pupil !== open.pupil || message.mistake !== open.mistake) return;
-      const list = Array.isArray(message.answers) ? message.answers.slice().reverse() : [];  // the latest first
+      const t = task();
+      const all = Array.isArray(message.answers) ? message.answers.slice().reverse() : [];  // the latest first
+      const list = all.filter((a) => inTask(t, a.drill, a.level));
       // The drill and level only when they are not all the same.
       const several = new Set(list.map((a) => a.drill + ' ' + a.level)).size > 1;
       const trs = list.map((a) => {

@@ -18,11 +18,12 @@ std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_ha
 json row_json(const MapRow& r) {
   json counts = json::object();
   for (const auto& [id, n] : r.counts) counts[id] = n;
-  return json{{"pupil", r.pupil},
-              {"name", r.name},
-              {"sessions", r.sessions},
-              {"counts", std::move(counts)},
-              {"wrong", r.wrong}};
+  json by = json::array();
+  for (const MapRow::ByDrill& b : r.by_drill)
+    by.push_back(json::array({b.drill, b.level, b.mistake, b.count}));
+  return json{{"pupil", r.pupil},       {"name", r.name},
+              {"sessions", r.sessions}, {"counts", std::move(counts)},
+              {"wrong", r.wrong},       {"by_drill", std::move(by)}};
 }
 
 // A wrong answer the drill did not name is of no pattern.
@@ -55,9 +56,7 @@ void ClassMap::judged(const Pupil& who, const Judged& what) {
   Seen& s = seen(who);
   if (what.verdict.right) return;
   const std::string_view id = pattern_of(what);
-  auto count = s.counts.find(id);
-  if (count == s.counts.end()) count = s.counts.emplace(std::string(id), 0).first;
-  ++count->second;
+  ++s.counts[{what.drill, what.level, std::string(id)}];
   auto latest = s.latest.find(id);
   if (latest == s.latest.end()) latest = s.latest.emplace(std::string(id), std::deque<MapAnswer>{}).first;
   latest->second.push_back(MapAnswer{what.unix_ms, what.drill, what.level, what.question, what.pa, what.pb,
@@ -91,12 +90,18 @@ MapRow ClassMap::row(const std::string& key, const Group& g) const {
   r.changed = g.changed;
   r.name = key.rfind("n:", 0) == 0 ? key.substr(2) : "";
   std::map<std::string_view, int> counts;
+  std::map<std::tuple<std::string, int, std::string>, int> by;
   for (std::uint64_t session : g.sessions) {
     auto s = sessions_.find(session);
     if (s == sessions_.end()) continue;
     if (!s->second.ended) r.sessions.push_back(session);
-    for (const auto& [id, n] : s->second.counts) counts[id] += n;
+    for (const auto& [what, n] : s->second.counts) {
+      counts[std::get<2>(what)] += n;
+      by[what] += n;
+    }
   }
+  for (const auto& [what, n] : by)
+    r.by_drill.push_back({std::get<0>(what), std::get<1>(what), std::get<2>(what), n});
   for (const texts::MistakeText& m : texts::kMistakes) {
     auto n = counts.find(m.id);
     if (n == counts.end()) continue;

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,16 @@ struct MapRow {
   std::vector<std::uint64_t> sessions;  // the pupil's sessions that have not ended (its tiles)
   std::vector<std::pair<std::string, int>> counts;  // wrong answers by pattern id, in the texts' order
   int wrong = 0;                                    // all of the pupil's wrong answers
-  std::uint64_t changed = 0;                        // the version of its last change
+  // The same by drill and level, for a map limited to the class's task.
+  struct ByDrill {
+    std::string drill;
+    int level = 0;
+    std::string mistake;
+    int count = 0;
+    bool operator==(const ByDrill&) const = default;
+  };
+  std::vector<ByDrill> by_drill;
+  std::uint64_t changed = 0;  // the version of its last change
 };
 
 class ClassMap {
@@ -68,7 +78,7 @@ class ClassMap {
   struct Seen {  // one session's wrong answers
     std::string name;
     bool ended = false;
-    std::map<std::string, int, std::less<>> counts;
+    std::map<std::tuple<std::string, int, std::string>, int> counts;  // by drill, level and pattern
     std::map<std::string, std::deque<MapAnswer>, std::less<>> latest;
   };
   struct Group {  // the sessions of one row

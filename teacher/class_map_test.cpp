@@ -84,6 +84,14 @@ TEST(ClassMap, ACellListsItsLatestAnswersOfEveryTabOldestFirst) {
   EXPECT_EQ(got.back().answer, "(x－29)(x＋1)");
   for (std::size_t i = 1; i < got.size(); ++i) EXPECT_LT(got[i - 1].unix_ms, got[i].unix_ms);
   EXPECT_EQ(map.rows_since(0).front().counts, (Counts{{"one-sign", 30}, {"blank", 1}}));
+  // By drill and level too, for a map limited to the class's task.
+  web::Judged other_level = wrong("one-sign");
+  other_level.level = 2;
+  map.judged(a, other_level);
+  using By = web::MapRow::ByDrill;
+  EXPECT_EQ(
+      map.rows_since(0).front().by_drill,
+      (std::vector<By>{{"case1", 1, "blank", 1}, {"case1", 1, "one-sign", 30}, {"case1", 2, "one-sign", 1}}));
   EXPECT_TRUE(map.answers("n:さくら", "signs-reversed").empty());
   EXPECT_TRUE(map.answers("n:nobody", "one-sign").empty());
   // The message names the problem as the record's CSV does.

@@ -196,11 +196,11 @@ class ClassMapBrowser : public testing::Test {
   }
   // The record's wrong answers of class `code` as the map shows them:
   // [name, {pattern: count}, total] by name.
-  json recorded_map(const std::string& code) {
+  json recorded_map(const std::string& code, const std::string& also = "") {
     std::map<std::string, std::pair<json, int>> by;
     for (const auto& r : sqltest::rows(
              records_, "SELECT name, coalesce(mistake, ''), count(*) FROM expansions WHERE class = '" + code +
-                           "' AND correct = 0 GROUP BY 1, 2")) {
+                           "' AND correct = 0" + also + " GROUP BY 1, 2")) {
       auto& [counts, total] = by[r[0].empty() ? texts::kPageTeacherNoName : r[0]];
       counts[r[1]] = std::stoi(r[2]);
       total += std::stoi(r[2]);
@@ -210,8 +210,9 @@ class ClassMapBrowser : public testing::Test {
     return out;
   }
   // Waits until the page's map is the record's.
-  testing::AssertionResult map_is_the_records(cdp::Tab& tab, const std::string& code) {
-    json want = recorded_map(code), got;
+  testing::AssertionResult map_is_the_records(cdp::Tab& tab, const std::string& code,
+                                              const std::string& also = "") {
+    json want = recorded_map(code, also), got;
     for (auto deadline = std::chrono::steady_clock::now() + 5s;
          std::chrono::steady_clock::now() < deadline;) {
       if ((got = shown_map(tab)) == want) return testing::AssertionSuccess();
@@ -431,6 +432,52 @@ TEST_F(ClassMapBrowser, ThirtyPupilsTheMapsCountsAreTheRecordsAndItsCellsListThe
     EXPECT_GE(out[4].get<double>(), 13.0);
     save_screenshot(teacher, size.file);
   }
+}
+
+// With a task for the class, the map may count the task's drill and level
+// only: its counts are then the record's of that drill and level.
+TEST_F(ClassMapBrowser, LimitedToTheClassesTaskTheMapCountsItsDrillAndLevelOnly) {
+  wstest::PageClient a, b, c;
+  for (auto [page, name, drill] : {std::tuple{&a, "青木 さくら", 'a'}, std::tuple{&b, "石井 はると", 'c'},
+                                   std::tuple{&c, "上田 ゆい", 'c'}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(page->open(server_->port(), wstest::pupil_handshake("2-2")));
+    ASSERT_TRUE(page->send(web::NameMessage{name}));
+    ASSERT_NO_FATAL_FAILURE(wstest::open_drill(*page, drill));
+  }
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_with(a, ways().at('o')));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_with(a, ways().at('r')));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(b));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(b));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(c));
+  cdp::Tab teacher(browser_, teacher_address("2-2"));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(map_is_the_records(teacher, "2-2"));
+  EXPECT_EQ(teacher.eval("document.getElementById('map-task-only').disabled"), true);
+  // Today's task: the (x＋a)(x－a) drill, level 1.
+  teacher.eval(
+      "(() => { const d = document.getElementById('task-drill'); d.value = 'case3'; d.dispatchEvent(new "
+      "Event('change')); document.getElementById('task-level').value = '1'; "
+      "document.getElementById('task-right').value = '5'; document.getElementById('task-set').click(); })()");
+  ASSERT_TRUE(becomes(teacher, "document.getElementById('map-task-only').disabled", false));
+  teacher.eval("document.getElementById('map-task-only').click()");
+  const std::string task = " AND drill = 'case3' AND level = 1";
+  ASSERT_FALSE(recorded_map("2-2", task).empty());
+  EXPECT_NE(recorded_map("2-2", task), recorded_map("2-2"));
+  EXPECT_TRUE(map_is_the_records(teacher, "2-2", task));
+  // A new answer outside the task changes nothing shown.
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_with(a, ways().at('o')));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(map_is_the_records(teacher, "2-2", task));
+  // Unlimited again: everything.
+  teacher.eval("document.getElementById('map-task-only').click()");
+  EXPECT_TRUE(map_is_the_records(teacher, "2-2"));
+  // The task taken away: the choice goes with it.
+  teacher.eval("document.getElementById('task-clear').click()");
+  EXPECT_TRUE(becomes(teacher,
+                      "[document.getElementById('map-task-only').disabled, "
+                      "document.getElementById('map-task-only').checked]",
+                      json::array({true, false})));
 }
 
 // The class's address at the server's own machine, as text and as a QR

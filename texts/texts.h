@@ -274,6 +274,8 @@ inline constexpr char kPageTeacherMapProblem[] = "問題";
 inline constexpr char kPageTeacherMapAnswer[] = "答え";
 inline constexpr char kPageTeacherMapWrongParts[] = "違った係数";
 inline constexpr char kPageTeacherMapNoAnswers[] = "この型の答えは残っていません。";
+// While the class has a task: the map counts only the task's drill and level.
+inline constexpr char kPageTeacherMapTaskOnly[] = "今日の課題の分だけ数える";
 // How pupils join the class: its pupils' page's address and a QR code of
 // it, large on a projector; the class's name beside its code.
 inline constexpr char kPageTeacherJoin[] = "生徒が開くアドレス";
@@ -401,6 +403,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherMapAnswer", kPageTeacherMapAnswer},
     {"teacherMapWrongParts", kPageTeacherMapWrongParts},
     {"teacherMapNoAnswers", kPageTeacherMapNoAnswers},
+    {"teacherMapTaskOnly", kPageTeacherMapTaskOnly},
     {"teacherJoin", kPageTeacherJoin},
     {"teacherJoinLarge", kPageTeacherJoinLarge},
     {"teacherJoinQr", kPageTeacherJoinQr},
