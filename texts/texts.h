@@ -266,7 +266,6 @@ inline constexpr char kPageTeacherMapPupil[] = "生徒";
 inline constexpr char kPageTeacherMapTotal[] = "不正解の計";
 inline constexpr char kPageTeacherMapNone[] = "まだ不正解はありません。";
 inline constexpr char kPageTeacherMapMarked[] = "に当てはまる生徒：";
-inline constexpr char kPageTeacherMapUnmark[] = "印を消す";
 inline constexpr char kPageTeacherMapMark[] = "◆ ";
 inline constexpr char kPageTeacherMapAnswersOf[] = "の答え：";
 inline constexpr char kPageTeacherMapTime[] = "時刻";
@@ -395,7 +394,6 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherMapTotal", kPageTeacherMapTotal},
     {"teacherMapNone", kPageTeacherMapNone},
     {"teacherMapMarked", kPageTeacherMapMarked},
-    {"teacherMapUnmark", kPageTeacherMapUnmark},
     {"teacherMapMark", kPageTeacherMapMark},
     {"teacherMapAnswersOf", kPageTeacherMapAnswersOf},
     {"teacherMapTime", kPageTeacherMapTime},
