@@ -1,6 +1,6 @@
 // The class map of the teacher's page: the class's pupils against the
 // patterns of their wrong answers, live, each cell a count (the server's
-// map, map_row and map_answers messages: server/PROTOCOL.md). A pattern's
+// map, map_rows and map_answers messages: server/PROTOCOL.md). A pattern's
 // heading marks the pupils who have it, in the map and on their tiles; a
 // count lists that pupil's answers with it. A real table, so that a screen
 // reader reads each count with its pupil and its pattern.
@@ -270,8 +270,8 @@ window.SolnikaMap = (() => {
             for (const row of message.pupils || []) setRow(row);
             later();
             return true;
-          case 'map_row':
-            setRow(message.pupil);
+          case 'map_rows':
+            for (const row of message.pupils || []) setRow(row);
             later();
             return true;
           case 'map_answers':

@@ -146,8 +146,15 @@ std::string map_message(const std::vector<MapRow>& rows) {
   return dumped(json{{"type", "map"}, {"pupils", std::move(all)}});
 }
 
-std::string map_row_message(const MapRow& row) {
-  return dumped(json{{"type", "map_row"}, {"pupil", row_json(row)}});
+std::string map_row_json(const MapRow& row) { return dumped(row_json(row)); }
+
+std::string map_rows_message(const std::vector<const std::string*>& rows) {
+  std::string out = R"({"type":"map_rows","pupils":[)";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += ',';
+    out += *rows[i];
+  }
+  return out + "]}";
 }
 
 std::string map_answers_message(const std::string& pupil, std::string_view mistake,

@@ -95,9 +95,12 @@ class ClassMap {
 };
 
 // The map's messages to a teacher's page (server/PROTOCOL.md): every row,
-// one row that changed, and a cell's answers.
+// the rows that changed (one message however many, each row's JSON as
+// map_row_json writes it, so that it is written once for every teacher),
+// and a cell's answers.
 std::string map_message(const std::vector<MapRow>& rows);
-std::string map_row_message(const MapRow& row);
+std::string map_row_json(const MapRow& row);
+std::string map_rows_message(const std::vector<const std::string*>& rows);
 std::string map_answers_message(const std::string& pupil, std::string_view mistake,
                                 const std::vector<MapAnswer>& answers);
 

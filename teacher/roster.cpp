@@ -317,7 +317,7 @@ void Roster::tick() {
     // The map's rows changed since the ready teacher sent the least, and its version now.
     std::vector<MapRow> map_rows;
     std::uint64_t map_version = 0;
-    // Each view's and row's message, written once for all the class's teachers.
+    // Each view's message and each row's JSON, written once for all the class's teachers.
     std::vector<std::string> messages, map_messages;
     std::string summary_message;
   };
@@ -407,17 +407,22 @@ void Roster::tick() {
   for (Changes& changes : out) {
     Watched& w = *changes.of;
     std::vector<std::string> texts;
-    texts.reserve(changes.gone.size() + changes.tiles.size() + changes.rows.size() + 1);
+    texts.reserve(changes.gone.size() + changes.tiles.size() + 2);
     for (std::uint64_t session : changes.gone) texts.push_back(gone_message(session));
     if (!changes.tiles.empty()) w.messages.resize(w.views.size());
     for (std::size_t i : changes.tiles) {
       if (w.messages[i].empty()) w.messages[i] = tile_message(w.views[i], now);
       texts.push_back(w.messages[i]);
     }
-    if (!changes.rows.empty()) w.map_messages.resize(w.map_rows.size());
-    for (std::size_t i : changes.rows) {
-      if (w.map_messages[i].empty()) w.map_messages[i] = map_row_message(w.map_rows[i]);
-      texts.push_back(w.map_messages[i]);
+    if (!changes.rows.empty()) {
+      w.map_messages.resize(w.map_rows.size());
+      std::vector<const std::string*> rows;
+      rows.reserve(changes.rows.size());
+      for (std::size_t i : changes.rows) {
+        if (w.map_messages[i].empty()) w.map_messages[i] = map_row_json(w.map_rows[i]);
+        rows.push_back(&w.map_messages[i]);
+      }
+      texts.push_back(map_rows_message(rows));
     }
     if (changes.summary) {
       if (w.summary_message.empty()) w.summary_message = summary_message(w.summary_now, now);
