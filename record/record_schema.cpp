@@ -7,6 +7,18 @@ namespace web::records {
 
 using texts::Say;
 
+// A drill whose page holds a resume key, as it stands after its last step;
+// a row goes when the drill ends or its resume time runs out.
+#define DRILL_STATES_TABLE                                                                    \
+  "CREATE TABLE drill_states ("                                                               \
+  " key_hash BLOB PRIMARY KEY," /* SHA-256 of the page's resume key, never the key itself */ \
+  " session INTEGER REFERENCES sessions(id),"                                                 \
+  " class TEXT NOT NULL,"                                                                     \
+  " name TEXT NOT NULL,"                                                                      \
+  " saved TEXT NOT NULL," /* the last step kept */                                          \
+  " state BLOB NOT NULL" /* session/drill_snapshot.h */                                      \
+  ");"
+
 const char kCreateTables[] =
     "CREATE TABLE sessions ("
     " id INTEGER PRIMARY KEY,"
@@ -32,17 +44,21 @@ const char kCreateTables[] =
     " mistake TEXT"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
     ");"
     "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 2;"
+    DRILL_STATES_TABLE
+    "PRAGMA user_version = 3;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 2 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTables sets both");
 
 const char* migration_from(int from) {
-  // Version 1 kept no mistake: its rows read NULL there.
+  // Each step brings one version to the next; a file of an earlier version
+  // takes every step from its own on.
+  // 1 to 2: version 1 kept no mistake: its rows read NULL there.
+  // 2 to 3: the drills that can be resumed, kept beyond the process.
   static const char kFrom1[] =
-      "ALTER TABLE expansions ADD COLUMN mistake TEXT;"
-      "PRAGMA user_version = 2;";
-  static_assert(kSchemaVersion == 2, "a new version adds its step here");
-  return from == 1 ? kFrom1 : nullptr;
+      "ALTER TABLE expansions ADD COLUMN mistake TEXT;" DRILL_STATES_TABLE "PRAGMA user_version = 3;";
+  static const char kFrom2[] = DRILL_STATES_TABLE "PRAGMA user_version = 3;";
+  static_assert(kSchemaVersion == 3, "a new version adds its step here");
+  return from == 1 ? kFrom1 : from == 2 ? kFrom2 : nullptr;
 }
 
 namespace {

@@ -46,6 +46,13 @@ class Runtime {
   // box of its own, now and shown at once, or, while one is open, once that
   // one and any its closing opens are dismissed. Not from inside a handler.
   void notice(const std::string& text);
+  // The notices waiting for the open message box, in their order.
+  const std::deque<std::string>& waiting_notices() const { return notices_; }
+  // Puts the focus of `form` on its control `index` as it stood before
+  // (a session taken up again): no LostFocus or GotFocus is raised, and a
+  // text box's cursor is left where it is. False for a control that cannot
+  // take the focus now.
+  bool place_focus(Form& form, int index);
   void play(const std::string& music);
   std::string varptr(const std::string& var);  // a reference to put after "X"
   void tone(double hz, double ticks);
