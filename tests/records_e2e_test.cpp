@@ -627,9 +627,9 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
     EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
     EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // The file: version 2, the old rows as they were, with no mistake kept;
+    // The file: version 3, the old rows as they were, with no mistake kept;
     // the new answer after them, with its own.
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
