@@ -203,7 +203,7 @@ class DrillForm : public rt::FormModule {
   mutable CheckCaptions captions_;
   DrillState state_watcher_heard_;  // the state the watcher last heard of
   AfterBox box_after_ = AfterBox::None;
-  StateLook look_;                  // made anew after every step
+  StateLook look_;  // made anew after every step
 };
 
 }  // namespace drill

@@ -9,14 +9,14 @@ using texts::Say;
 
 // A drill whose page holds a resume key, as it stands after its last step;
 // a row goes when the drill ends or its resume time runs out.
-#define DRILL_STATES_TABLE                                                                    \
-  "CREATE TABLE drill_states ("                                                               \
+#define DRILL_STATES_TABLE                                                                   \
+  "CREATE TABLE drill_states ("                                                              \
   " key_hash BLOB PRIMARY KEY," /* SHA-256 of the page's resume key, never the key itself */ \
-  " session INTEGER REFERENCES sessions(id),"                                                 \
-  " class TEXT NOT NULL,"                                                                     \
-  " name TEXT NOT NULL,"                                                                      \
-  " saved TEXT NOT NULL," /* the last step kept */                                          \
-  " state BLOB NOT NULL" /* session/drill_snapshot.h */                                      \
+  " session INTEGER REFERENCES sessions(id),"                                                \
+  " class TEXT NOT NULL,"                                                                    \
+  " name TEXT NOT NULL,"                                                                     \
+  " saved TEXT NOT NULL," /* the last step kept */                                           \
+  " state BLOB NOT NULL"  /* session/drill_snapshot.h */                                     \
   ");"
 
 const char kCreateTables[] =
@@ -43,8 +43,7 @@ const char kCreateTables[] =
     " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
     " mistake TEXT"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
     ");"
-    "CREATE INDEX expansions_by_time ON expansions(time);"
-    DRILL_STATES_TABLE
+    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE
     "PRAGMA user_version = 3;"
     "PRAGMA application_id = 1399811182;";
 static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTables sets both");

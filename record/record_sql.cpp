@@ -64,7 +64,8 @@ std::string Statement::text(int column) const {
 
 std::string Statement::blob(int column) const {
   const void* b = sqlite3_column_blob(stmt_, column);
-  return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+  return b ? std::string(static_cast<const char*>(b),
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
            : std::string();
 }
 

@@ -50,8 +50,8 @@ constexpr int kRestartWaitMs = 50;
 
 // A write as standard error names it, by its kind.
 Say what_is(int kind) {
-  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd, Say::kRecordExpansion,
-                              Say::kRecordDrillState};
+  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd,
+                              Say::kRecordExpansion, Say::kRecordDrillState};
   return kWhat[kind];
 }
 
@@ -141,8 +141,7 @@ RecordStore::RecordStore(const std::string& path, Settings settings) : path_(pat
   // Tables of the right names and version but not the right columns.
   bool prepared = true;
   for (sql::Statement* s : statements()) prepared = prepared && s->ok();
-  if (!prepared)
-    refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
+  if (!prepared) refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
   rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
     refuse(rt::say(Say::kCannotOpenTwice,
@@ -408,7 +407,8 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   // A drill taken up again goes on in its session of before.
   auto known = sessions_.find(who.session);
   if (known != sessions_.end()) {
-    if (known->second->row == 0) put(Write{Write::kJoined, known->second, who.class_code, who.name, unix_ms, {}});
+    if (known->second->row == 0)
+      put(Write{Write::kJoined, known->second, who.class_code, who.name, unix_ms, {}});
     return;
   }
   auto s = std::make_shared<Session>();

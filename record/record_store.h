@@ -39,10 +39,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -180,7 +180,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   int seen_frames_ = 0;   // of them, what the last checkpoint found
   bool written_ = false;  // since the last checkpoint
   bool stopping_ = false;
-  bool retrying_ = false;  // something waits: the checkpointer tries it again
+  bool retrying_ = false;    // something waits: the checkpointer tries it again
   bool states_due_ = false;  // drills' states wait to be written
   std::thread thread_;
 };

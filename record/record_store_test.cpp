@@ -566,7 +566,8 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
   web::KeyHash ha{}, hb{};
   ha.fill(0xa1);
   hb.fill(0xb2);
-  const std::string kStates = "SELECT hex(key_hash), session, class, name, saved, state FROM drill_states ORDER BY session";
+  const std::string kStates =
+      "SELECT hex(key_hash), session, class, name, saved, state FROM drill_states ORDER BY session";
   auto hex = [](const web::KeyHash& h) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
@@ -585,7 +586,8 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
     EXPECT_EQ(rows(file, kStates), Rows{}) << "a key is no write of its own";
     store.saved(a, "a checked", kNoon + 400);
     store.judged(a, judged(kNoon + 400, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
-    EXPECT_EQ(rows(file, kStates), (Rows{{hex(ha), "1", "1-A", "山田", "2026-01-01T12:00:00.400Z", "a checked"}}))
+    EXPECT_EQ(rows(file, kStates),
+              (Rows{{hex(ha), "1", "1-A", "山田", "2026-01-01T12:00:00.400Z", "a checked"}}))
         << "the answer and the state after it together";
     store.saved(b, "b typed on", kNoon + 500);
     // The stop: every drill stays for the next start, its session not ended.
@@ -618,8 +620,11 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
     store.left(again, kNoon + 63000);  // 終了
   }
   EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"),
-            (Rows{{"1", "2026-01-01T12:01:03.000Z"}, {"2", "2026-01-01T12:00:00.500Z"}, {"3", "2026-01-01T12:00:00.600Z"}}));
-  EXPECT_EQ(rows(file, "SELECT session, question FROM expansions ORDER BY id"), (Rows{{"1", "1"}, {"1", "2"}}));
+            (Rows{{"1", "2026-01-01T12:01:03.000Z"},
+                  {"2", "2026-01-01T12:00:00.500Z"},
+                  {"3", "2026-01-01T12:00:00.600Z"}}));
+  EXPECT_EQ(rows(file, "SELECT session, question FROM expansions ORDER BY id"),
+            (Rows{{"1", "1"}, {"1", "2"}}));
   EXPECT_EQ(rows(file, kStates), Rows{});
 
   // Too late: the resume time after the last step is over for every drill.

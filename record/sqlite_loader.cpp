@@ -109,7 +109,8 @@ int sqlite3_bind_text64(sqlite3_stmt* stmt, int i, const char* text, sqlite3_uin
   return api().bind_text64(stmt, i, text, bytes, destructor, encoding);
 }
 int sqlite3_bind_null(sqlite3_stmt* stmt, int i) { return api().bind_null(stmt, i); }
-int sqlite3_bind_blob64(sqlite3_stmt* stmt, int i, const void* bytes, sqlite3_uint64 n, void (*destructor)(void*)) {
+int sqlite3_bind_blob64(sqlite3_stmt* stmt, int i, const void* bytes, sqlite3_uint64 n,
+                        void (*destructor)(void*)) {
   return api().bind_blob64(stmt, i, bytes, n, destructor);
 }
 const void* sqlite3_column_blob(sqlite3_stmt* stmt, int column) { return api().column_blob(stmt, column); }

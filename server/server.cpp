@@ -198,7 +198,9 @@ void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_execu
     std::lock_guard<std::mutex> lock(self->mutex);
     if (kept->owner || !kept->holds_own_place) return;
     auto& map = kept->key ? self->kept : self->restored;
-    auto it = kept->key ? map.find(key_index(*kept->key)) : kept->hash ? map.find(hash_index(*kept->hash)) : map.end();
+    auto it = kept->key    ? map.find(key_index(*kept->key))
+              : kept->hash ? map.find(hash_index(*kept->hash))
+                           : map.end();
     if (it == map.end() || it->second != kept) return;
     gone = std::move(it->second);
     map.erase(it);
@@ -211,8 +213,7 @@ void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_execu
 void Server::Impl::take_up_stored() {
   if (!config.keeper) return;
   using namespace std::chrono;
-  const std::int64_t now =
-      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   const std::int64_t resume = duration_cast<milliseconds>(config.limits.resume_timeout).count();
   struct Nowhere : Outbox {
     void send(std::string) override {}
@@ -240,7 +241,9 @@ void Server::Impl::take_up_stored() {
     roster->link(who, k->link);
     k->link->set_connected(false);
     restored.emplace(hash_index(d.hash), k);
-    park(k, config.connection_executor ? config.connection_executor() : net::any_io_executor(net::make_strand(io)),
+    park(k,
+         config.connection_executor ? config.connection_executor()
+                                    : net::any_io_executor(net::make_strand(io)),
          milliseconds(std::max<std::int64_t>(d.deadline_ms - now, 0)));
     ++taken_up;
   }

@@ -22,10 +22,10 @@ using KeyHash = std::array<std::uint8_t, 32>;
 struct StoredDrill {
   KeyHash hash{};
   std::string class_code, name;
-  std::string state;            // as encode_snapshot wrote it
-  std::int64_t saved_ms = 0;    // when it was last kept
+  std::string state;             // as encode_snapshot wrote it
+  std::int64_t saved_ms = 0;     // when it was last kept
   std::int64_t deadline_ms = 0;  // its page may take it up until then
-  std::int64_t id = 0;          // the keeper's own
+  std::int64_t id = 0;           // the keeper's own
 };
 
 class DrillKeeper {

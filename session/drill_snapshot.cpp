@@ -216,7 +216,8 @@ std::optional<DrillSnapshot> decode_snapshot(const std::string& bytes) {
     if (!get_state(r, s.form, state)) return std::nullopt;
     s.drill = state;
   }
-  s.box_after = static_cast<drill::AfterBox>(r.choice(static_cast<unsigned>(drill::AfterBox::TitleThenFocus)));
+  s.box_after =
+      static_cast<drill::AfterBox>(r.choice(static_cast<unsigned>(drill::AfterBox::TitleThenFocus)));
   const int boxes = r.i16();
   for (int i = 0; r.ok && i < boxes; ++i) {
     BoxSnapshot b;

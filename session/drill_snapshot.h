@@ -30,12 +30,12 @@ struct BoxSnapshot {
 };
 
 struct DrillSnapshot {
-  std::string form;                // the form on screen: "Kaisi" or a drill's
-  std::string focus_name;          // the control with the focus, "" for none
-  int focus_index = -1;            // its index in its control array
+  std::string form;                        // the form on screen: "Kaisi" or a drill's
+  std::string focus_name;                  // the control with the focus, "" for none
+  int focus_index = -1;                    // its index in its control array
   std::optional<drill::DrillState> drill;  // on a drill's form
   drill::AfterBox box_after = drill::AfterBox::None;
-  std::vector<BoxSnapshot> boxes;  // the form's text boxes
+  std::vector<BoxSnapshot> boxes;    // the form's text boxes
   std::optional<std::string> modal;  // the open message box's text
   std::vector<std::string> notices;  // waiting behind it
   bool operator==(const DrillSnapshot&) const = default;

@@ -36,13 +36,16 @@ constexpr int kPages = 30;
 
 testing::AssertionResult start_server(PtyTerminal& term, const std::string& file, int& port) {
   term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file});
-  if (!term.wait_for_text("SIGTERM stops it", 5000ms)) return testing::AssertionFailure() << term.screen_text();
+  if (!term.wait_for_text("SIGTERM stops it", 5000ms))
+    return testing::AssertionFailure() << term.screen_text();
   port = wstest::printed_port(term.screen_text());
   if (port <= 0) return testing::AssertionFailure() << term.screen_text();
   return testing::AssertionSuccess();
 }
 
-bool is_verdict(const std::string& said) { return said.rfind("正解です。", 0) == 0 || said.rfind("不正解です。", 0) == 0; }
+bool is_verdict(const std::string& said) {
+  return said.rfind("正解です。", 0) == 0 || said.rfind("不正解です。", 0) == 0;
+}
 
 // One page of the class: its drill, what it was told, the screen it had.
 struct Page {
@@ -96,8 +99,8 @@ testing::AssertionResult resume(Page& p, int port) {
   p.client->resume_key.reset();
   p.client->send(web::SessionMessage{p.key});
   if (!p.client->read_until([&](const web::WireGrid&) { return p.client->resume_key.has_value(); }))
-    return testing::AssertionFailure() << p.name << ": not resumed"
-                                       << (p.client->end ? ": " + p.client->end->text : std::string());
+    return testing::AssertionFailure()
+           << p.name << ": not resumed" << (p.client->end ? ": " + p.client->end->text : std::string());
   p.client->settle(100ms);
   if (!(p.client->grid.cells == p.seen.cells) || p.client->grid.cursor_row != p.seen.cursor_row ||
       p.client->grid.cursor_col != p.seen.cursor_col) {
@@ -147,9 +150,10 @@ void expect_record(const std::string& file, const std::vector<Page>& pages) {
   for (const Page& p : pages)
     if (p.verdicts > 0) expected.push_back({p.name, std::to_string(p.verdicts), "1"});
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(sqltest::rows(file,
-                          "SELECT name, count(*), count(DISTINCT session) FROM expansions GROUP BY name ORDER BY name"),
-            expected);
+  EXPECT_EQ(
+      sqltest::rows(
+          file, "SELECT name, count(*), count(DISTINCT session) FROM expansions GROUP BY name ORDER BY name"),
+      expected);
   // (A connection that brings a key starts a drill of its own first, which
   // is dropped for the one it asks for: a session without a name.)
   EXPECT_EQ(sqltest::rows(file, "SELECT count(*), count(DISTINCT name) FROM sessions WHERE name <> ''"),
@@ -187,8 +191,9 @@ TEST(RestartBinary, AClassGetsEveryDrillBackAfterAKillAndAfterAStop) {
     // The drill is open before its problem can be answered.
     ASSERT_TRUE(p.play(steps.back().first));
     for (int v = 0; v < steps.back().first_verdicts; ++v) ++p.verdicts;
-    if (!steps.back().last.empty()) steps.back() = {steps.back().first, steps.back().first_verdicts,
-                                                    steps_of(i, p.client->grid.row_text(e2e::kProblemRow)).last};
+    if (!steps.back().last.empty())
+      steps.back() = {steps.back().first, steps.back().first_verdicts,
+                      steps_of(i, p.client->grid.row_text(e2e::kProblemRow)).last};
   }
   for (Page& p : pages) p.keep_screen();
   // The typing is kept a moment after it; the last answers come at the
@@ -230,7 +235,8 @@ TEST(RestartBinary, AClassGetsEveryDrillBackAfterAKillAndAfterAStop) {
     EXPECT_EQ(hashes, want);
     const std::string written = file_bytes(file) + file_bytes(file + "-wal");
     for (const Page& p : pages)
-      EXPECT_EQ(written.find(std::string(p.key.begin(), p.key.end())), std::string::npos) << p.name << "'s key";
+      EXPECT_EQ(written.find(std::string(p.key.begin(), p.key.end())), std::string::npos)
+          << p.name << "'s key";
   }
 
   term = std::make_unique<PtyTerminal>();

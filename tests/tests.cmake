@@ -70,7 +70,7 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_one_level_drill solni
 # The browser tests drive Chromium through the DevTools protocol, whose JSON
 # nlohmann-json reads; nginx is started by its test.
 add_executable(solnika_web_tests
-  session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
+  session/drill_snapshot_test.cpp session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
   record/record_store_test.cpp
   teacher/teacher_key_test.cpp
   server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
