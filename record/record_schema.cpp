@@ -7,16 +7,15 @@ namespace web::records {
 
 using texts::Say;
 
-// A drill whose page holds a resume key, as it stands after its last step;
-// a row goes when the drill ends or its resume time runs out.
-#define DRILL_STATES_TABLE                                                                   \
-  "CREATE TABLE drill_states ("                                                              \
-  " key_hash BLOB PRIMARY KEY," /* SHA-256 of the page's resume key, never the key itself */ \
-  " session INTEGER REFERENCES sessions(id),"                                                \
-  " class TEXT NOT NULL,"                                                                    \
-  " name TEXT NOT NULL,"                                                                     \
-  " saved TEXT NOT NULL," /* the last step kept */                                           \
-  " state BLOB NOT NULL"  /* session/drill_snapshot.h */                                     \
+// A drill whose page holds a resume key, as it stands after its last step,
+// one row to its session (one B-tree: a step writes one page); a row goes
+// when the drill ends or its resume time runs out.
+#define DRILL_STATES_TABLE                                                                \
+  "CREATE TABLE drill_states ("                                                           \
+  " session INTEGER PRIMARY KEY REFERENCES sessions(id),"                                 \
+  " key_hash BLOB NOT NULL," /* SHA-256 of the page's resume key, never the key itself */ \
+  " saved TEXT NOT NULL,"    /* the last step kept */                                     \
+  " state BLOB NOT NULL"     /* session/drill_snapshot.h */                               \
   ");"
 
 const char kCreateTables[] =

@@ -31,11 +31,13 @@ constexpr const char* kAddExpansion =
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 constexpr const char* kSaveState =
-    "INSERT INTO drill_states (key_hash, session, class, name, saved, state) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
-    " ON CONFLICT (key_hash) DO UPDATE SET session = excluded.session, class = excluded.class,"
-    " name = excluded.name, saved = excluded.saved, state = excluded.state";
-constexpr const char* kDropState = "DELETE FROM drill_states WHERE key_hash = ?1";
-constexpr const char* kStoredStates = "SELECT key_hash, session, class, name, saved, state FROM drill_states";
+    "INSERT INTO drill_states (session, key_hash, saved, state) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (session) DO UPDATE SET key_hash = excluded.key_hash, saved = excluded.saved,"
+    " state = excluded.state";
+constexpr const char* kDropState = "DELETE FROM drill_states WHERE session = ?1";
+constexpr const char* kStoredStates =
+    "SELECT d.key_hash, d.session, s.class, s.name, d.saved, d.state"
+    " FROM drill_states d JOIN sessions s ON s.id = d.session";
 constexpr const char* kEndStoredSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2 AND ended IS NULL";
 
 std::string_view bytes_of(const web::KeyHash& h) {
@@ -287,8 +289,9 @@ int RecordStore::write(const Write& w) {
       s->bind(1, utc_text(w.unix_ms)).bind(2, w.session->row);
       break;
     case Write::kForget:
+      if (w.session->row == 0) return SQLITE_DONE;  // nothing was kept of it
       s = &drop_state_;
-      s->bind_blob(1, bytes_of(*w.session->key));
+      s->bind(1, w.session->row);
       break;
     case Write::kJudged: {
       s = &add_expansion_;
@@ -427,13 +430,12 @@ void RecordStore::judged(const Pupil& who, const Judged& what) {
   put(std::move(w));
 }
 
+// Kept by its session's row, which is written by then: while the session's
+// own write waits, so do the states (flush_states, judged).
 int RecordStore::write_state(const Session& s) {
-  save_state_.bind_blob(1, bytes_of(*s.key));
-  if (s.row != 0)
-    save_state_.bind(2, s.row);
-  else
-    save_state_.bind_null(2);
-  save_state_.bind(3, s.class_code).bind(4, s.name).bind(5, utc_text(s.saved_ms)).bind_blob(6, s.state);
+  if (s.row == 0) return SQLITE_DONE;
+  save_state_.bind(1, s.row).bind_blob(2, bytes_of(*s.key));
+  save_state_.bind(3, utc_text(s.saved_ms)).bind_blob(4, s.state);
   int rc = save_state_.step();
   save_state_.reset();
   return rc;
@@ -467,7 +469,8 @@ void RecordStore::states_due() {
 // Not while writes wait: a state may show an answer still waiting, and is
 // written after it.
 void RecordStore::flush_states() {
-  constexpr std::size_t kTurn = 256;
+  // Short turns: an answer that comes meanwhile waits for one turn at most.
+  constexpr std::size_t kTurn = 64;
   auto run = [](sql::Statement& st) {
     int rc = st.step();
     st.reset();
@@ -529,7 +532,7 @@ std::vector<StoredDrill> RecordStore::stored(std::int64_t now_ms, std::int64_t r
     std::optional<std::int64_t> saved = unix_ms_of(read.text(4));
     if (hash.size() != d.hash.size() || !saved) continue;
     std::copy(hash.begin(), hash.end(), d.hash.begin());
-    d.id = read.is_null(1) ? 0 : read.integer(1);
+    d.id = read.integer(1);
     d.class_code = read.text(2);
     d.name = read.text(3);
     d.saved_ms = *saved;
@@ -551,12 +554,10 @@ void RecordStore::let_go(const StoredDrill& d) {
 }
 
 void RecordStore::let_go_locked(const StoredDrill& d) {
-  if (d.id != 0) {
-    sql::Statement end(db_, kEndStoredSession);
-    end.bind(1, utc_text(d.saved_ms)).bind(2, d.id);
-    end.step();
-  }
-  drop_state_.bind_blob(1, bytes_of(d.hash));
+  sql::Statement end(db_, kEndStoredSession);
+  end.bind(1, utc_text(d.saved_ms)).bind(2, d.id);
+  end.step();
+  drop_state_.bind(1, d.id);
   drop_state_.step();
   drop_state_.reset();
 }

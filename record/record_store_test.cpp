@@ -550,8 +550,8 @@ TEST(RecordStore, MigratesAVersion2RecordToKeepTheDrillsToo) {
   now = rows(file, "SELECT * FROM expansions ORDER BY id");
   ASSERT_EQ(now.size(), expansions.size() + 1);
   EXPECT_EQ(Rows(now.begin(), now.begin() + 2), expansions);
-  EXPECT_EQ(rows(file, "SELECT session, class, name, saved, state FROM drill_states"),
-            (Rows{{"3", "1-A", "山田", "2026-01-01T12:00:00.500Z", "state"}}));
+  EXPECT_EQ(rows(file, "SELECT session, saved, state FROM drill_states"),
+            (Rows{{"3", "2026-01-01T12:00:00.500Z", "state"}}));
 }
 
 // The drills' states: the latest of each waits in memory and is written
@@ -567,7 +567,8 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
   ha.fill(0xa1);
   hb.fill(0xb2);
   const std::string kStates =
-      "SELECT hex(key_hash), session, class, name, saved, state FROM drill_states ORDER BY session";
+      "SELECT hex(d.key_hash), d.session, s.class, s.name, d.saved, d.state FROM drill_states d"
+      " JOIN sessions s ON s.id = d.session ORDER BY d.session";
   auto hex = [](const web::KeyHash& h) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;

@@ -25,7 +25,7 @@ struct StoredDrill {
   std::string state;             // as encode_snapshot wrote it
   std::int64_t saved_ms = 0;     // when it was last kept
   std::int64_t deadline_ms = 0;  // its page may take it up until then
-  std::int64_t id = 0;           // the keeper's own
+  std::int64_t id = 0;           // the keeper's own (the record's session)
 };
 
 class DrillKeeper {

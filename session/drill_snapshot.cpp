@@ -107,13 +107,13 @@ void put_state(Writer& w, const drill::DrillState& s) {
 
 constexpr unsigned kLastMark = static_cast<unsigned>(drill::Mark::Overflow);
 
-// The drill's own id of a mistake: the state points into its table.
-std::optional<std::string_view> mistake_id(std::string_view form, const std::string& id) {
-  if (id.empty()) return std::string_view();
-  if (id == drill::mistake::kOther) return drill::mistake::kOther;
+// The drill's own id of a mistake: the state points into its table. An id
+// its table has not (a pattern a later program dropped) is kept as kOther.
+std::string_view mistake_id(std::string_view form, const std::string& id) {
+  if (id.empty()) return {};
   for (const drill::Pattern& p : forms::mistakes_of(form))
     if (p.id == id) return p.id;
-  return std::nullopt;
+  return drill::mistake::kOther;
 }
 
 bool get_state(Reader& r, std::string_view form, drill::DrillState& s) {
@@ -138,9 +138,7 @@ bool get_state(Reader& r, std::string_view form, drill::DrillState& s) {
     s.verdict = v;
   }
   s.check_title = r.flag();
-  std::optional<std::string_view> mistake = mistake_id(form, r.text());
-  if (!mistake) return false;
-  s.mistake = *mistake;
+  s.mistake = mistake_id(form, r.text());
   s.up_raised = r.flag();
   s.x2_label_shown = r.flag();
   s.top_level_left = r.flag();
@@ -154,6 +152,11 @@ bool get_state(Reader& r, std::string_view form, drill::DrillState& s) {
   const forms::DrillEntry* entry = forms::find_drill(form);
   if (!entry || s.level < 1 || s.level > entry->shape->levels) return false;
   return s.qnum1 >= 0 && s.qnum2 >= 0 && s.qnum3 >= 0;
+}
+
+// A text box as its form starts it: empty, in its template's colour.
+bool plain(const rt::Control& c, const rt::ControlSpec& spec) {
+  return c.text.empty() && c.cursor == 0 && c.fore == spec.fore;
 }
 
 drill::DrillForm* drill_on(rt::Form& form) { return dynamic_cast<drill::DrillForm*>(form.module()); }
@@ -173,8 +176,12 @@ std::optional<DrillSnapshot> snapshot_of(rt::Runtime& runtime) {
     s.drill = d->state();
     s.box_after = d->box_after();
   }
-  for (const rt::Control& c : form->controls)
-    if (c.kind == rt::ControlKind::TextBox) s.boxes.push_back({c.name, c.index, c.text, c.cursor, c.fore});
+  // Only the boxes that are not as the form starts them: most are empty.
+  for (std::size_t i = 0; i < form->controls.size(); ++i) {
+    const rt::Control& c = form->controls[i];
+    if (c.kind == rt::ControlKind::TextBox && !plain(c, form->spec().controls[i]))
+      s.boxes.push_back({c.name, c.index, c.text, c.cursor, c.fore});
+  }
   if (runtime.modal_open()) s.modal = runtime.modal_text();
   s.notices.assign(runtime.waiting_notices().begin(), runtime.waiting_notices().end());
   return s;
@@ -250,6 +257,13 @@ bool restore_snapshot(rt::Runtime& runtime, const DrillSnapshot& s) {
   if (!form) return false;
   drill::DrillForm* d = drill_on(*form);
   if (d && s.drill) d->restore(*s.drill);
+  for (std::size_t i = 0; i < form->controls.size(); ++i) {
+    rt::Control& c = form->controls[i];
+    if (c.kind != rt::ControlKind::TextBox) continue;
+    c.text.clear();
+    c.cursor = 0;
+    c.fore = form->spec().controls[i].fore;
+  }
   for (const BoxSnapshot& b : s.boxes) {
     rt::Control* c = form->find(b.name, b.index);
     if (!c || c->kind != rt::ControlKind::TextBox) continue;

@@ -243,7 +243,6 @@ TEST(DrillSnapshot, BytesThatAreNoSnapshotAreRefused) {
       {"a form the program has not", [](DrillSnapshot& x) { x.form = "case9"; }},
       {"a level beyond the drill's", [](DrillSnapshot& x) { x.drill->level = 4; }},
       {"a counter below zero", [](DrillSnapshot& x) { x.drill->qnum2 = -1; }},
-      {"a mistake of no table", [](DrillSnapshot& x) { x.drill->mistake = "made-up"; }},
       {"the menu with a drill's state", [](DrillSnapshot& x) { x.form = "Kaisi"; }},
       {"a drill without its state", [](DrillSnapshot& x) { x.drill.reset(); }},
   };
@@ -252,6 +251,13 @@ TEST(DrillSnapshot, BytesThatAreNoSnapshotAreRefused) {
     c.spoil(x);
     EXPECT_FALSE(decode_snapshot(encode_snapshot(x))) << c.what;
   }
+  // A pattern its drill's table has not (a later program's) reads as another mistake.
+  DrillSnapshot later = s;
+  later.drill->mistake = "made-up";
+  std::optional<DrillSnapshot> read = decode_snapshot(encode_snapshot(later));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->drill->mistake, drill::mistake::kOther);
+
   Session b;
   EXPECT_FALSE(b.web.restore(bytes.substr(0, bytes.size() / 2)));
   EXPECT_EQ(b.web.runtime().active(), nullptr) << "nothing shown";
