@@ -183,7 +183,6 @@ std::optional<DrillSnapshot> snapshot_of(rt::Runtime& runtime) {
       s.boxes.push_back({c.name, c.index, c.text, c.cursor, c.fore});
   }
   if (runtime.modal_open()) s.modal = runtime.modal_text();
-  s.notices.assign(runtime.waiting_notices().begin(), runtime.waiting_notices().end());
   return s;
 }
 
@@ -206,8 +205,6 @@ std::string encode_snapshot(const DrillSnapshot& s) {
   }
   w.flag(s.modal.has_value());
   if (s.modal) w.text(*s.modal);
-  w.i16(static_cast<int>(s.notices.size()));
-  for (const std::string& n : s.notices) w.text(n);
   return std::move(w.out);
 }
 
@@ -236,8 +233,6 @@ std::optional<DrillSnapshot> decode_snapshot(const std::string& bytes) {
     s.boxes.push_back(std::move(b));
   }
   if (r.flag()) s.modal = r.text();
-  const int notices = r.i16();
-  for (int i = 0; r.ok && i < notices; ++i) s.notices.push_back(r.text());
   // A drill's state belongs on a drill's form, and the menu has none.
   const bool is_drill = forms::find_drill(s.form) != nullptr;
   if (!r.ok || !r.in.empty() || s.drill.has_value() != is_drill || (!is_drill && s.form != kMenu))
@@ -279,7 +274,6 @@ bool restore_snapshot(rt::Runtime& runtime, const DrillSnapshot& s) {
     else
       runtime.msgbox(*s.modal);
   }
-  for (const std::string& n : s.notices) runtime.notice(n);
   return true;
 }
 

@@ -1,8 +1,8 @@
 // A session's drill as bytes, and back: the form on screen, the drill's
-// state, what the boxes hold, the focus, an open message box and the
-// notices waiting behind it. What the record keeps of a drill that can be
-// resumed, so that a server started anew gives the page its drill back.
-// Everything else on screen follows from these by the forms' rules.
+// state, what the boxes hold, the focus and an open message box. What the
+// record keeps of a drill that can be resumed, so that a server started
+// anew gives the page its drill back. Everything else on screen follows
+// from these by the forms' rules.
 #pragma once
 
 #include <optional>
@@ -37,7 +37,6 @@ struct DrillSnapshot {
   drill::AfterBox box_after = drill::AfterBox::None;
   std::vector<BoxSnapshot> boxes;    // the form's text boxes
   std::optional<std::string> modal;  // the open message box's text
-  std::vector<std::string> notices;  // waiting behind it
   bool operator==(const DrillSnapshot&) const = default;
 };
 

@@ -202,24 +202,6 @@ TEST(DrillSnapshot, TheMenuAndItsFocusComeBack) {
   expect_same(a, b, "the drill its focused button opens");
 }
 
-// A teacher's notice open over the drill and one waiting behind it.
-TEST(DrillSnapshot, AMessageBoxAndTheNoticesBehindItComeBack) {
-  Session a;
-  a.web.start();
-  a.web.keyed(KeyHash{});
-  a.play(e2e::alt('a') + "\t\t5");
-  a.web.notice("先生から：あと５分");
-  a.web.notice("先生から：終わりです");
-  Session b;
-  ASSERT_TRUE(b.web.restore(a.keeper.last));
-  expect_same(a, b, "two notices");
-  for (int i = 0; i < 2; ++i) {
-    a.play("\r");
-    b.play("\r");
-    expect_same(a, b, "one closed");
-  }
-}
-
 TEST(DrillSnapshot, BytesThatAreNoSnapshotAreRefused) {
   Session a;
   a.web.start();
