@@ -207,8 +207,8 @@ void RecordStore::checkpointer() {
   while (true) {
     // No timer while nothing is written or waits: an idle server does not wake.
     wake_.wait(lock, [this] { return stopping_ || written_ || retrying_ || states_due_; });
-    // The drills' states go first: a few hundred milliseconds of typing at
-    // most is what a killed server loses.
+    // The drills' states go first: half a second of typing at most is
+    // what a killed server loses.
     if (!stopping_ && states_due_)
       wake_.wait_for(lock, settings_.state_every, stop);
     else if (!stopping_ && written_)

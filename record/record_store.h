@@ -74,7 +74,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     std::size_t max_waiting = 100000;
     std::chrono::milliseconds retry_every{1000};
     // How often the drills' states that changed are written, at most.
-    std::chrono::milliseconds state_every{200};
+    std::chrono::milliseconds state_every{500};
   };
   // Opens FILE or creates it (mode 0600); throws RecordError when it is no
   // record of this program, is in use, or cannot be made.

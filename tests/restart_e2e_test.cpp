@@ -198,7 +198,7 @@ TEST(RestartBinary, AClassGetsEveryDrillBackAfterAKillAndAfterAStop) {
   for (Page& p : pages) p.keep_screen();
   // The typing is kept a moment after it; the last answers come at the
   // last moment, and the kill right after their verdicts.
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(900ms);
   // All at once, so that none is kept by the states' turn rather than with its answer.
   for (int i = 0; i < kPages; ++i) {
     if (!steps[static_cast<std::size_t>(i)].last.empty()) {
