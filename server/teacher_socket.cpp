@@ -100,6 +100,10 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     send_json(watching_message(std::nullopt));
   } else if (const auto* s = std::get_if<SayMessage>(&m)) {
     say(s->text);
+  } else if (const auto* r = std::get_if<RemoveMessage>(&m)) {
+    server_->roster->remove_tile(class_code_, r->session);
+  } else if (std::holds_alternative<LessonMessage>(m)) {
+    server_->roster->start_lesson(class_code_);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -153,7 +157,8 @@ void TeacherSocket::say(const std::string& given) {
   if (!text || text->empty()) return send_json(say_refused_message());
   std::vector<std::shared_ptr<PupilLink>> pupils = server_->roster->pupils(class_code_);
   for (const auto& p : pupils) p->say(*text);
-  send_json(said_message(pupils.size()));
+  // Counted as pupils in the room: a pupil's second tab, or a page away, is no one more.
+  send_json(said_message(server_->roster->connected_pupils(class_code_)));
 }
 
 void TeacherSocket::left(Departure) {

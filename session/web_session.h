@@ -94,6 +94,7 @@ class WebSession {
   void tell_focus();
   void announce(const std::string& text);
   void tell_judged(const drill::Verdict& v);
+  void tell_posed();
 
   // The page the session talks to now, if any. While a message from the
   // page is handled, what goes out waits, so that a verdict reaches the page
@@ -131,6 +132,7 @@ class WebSession {
   drill::LiveDrill drill_;  // outlives the forms, which tell it of their changes
   rt::Runtime runtime_;
   std::optional<drill::Verdict> verdict_;
+  std::optional<Posed> posed_;  // the problem last told of
   PupilEvents* events_ = nullptr;
   Pupil pupil_;
   bool end_sent_ = false;

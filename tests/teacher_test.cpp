@@ -414,8 +414,10 @@ TEST(TeacherRoster, ATeachersSocketCannotTypeIntoADrill) {
   EXPECT_EQ(p.page.grid.cells, before.cells);
 }
 
-// Three wrong in a row; and typing with no right answer for three minutes,
-// on a clock the test moves on.
+// The rules of need of help through the server, on a clock the test moves
+// on (teacher/help_rule_test.cpp has them case by case): three wrong in a
+// row, held over one right answer and cleared once the recent answers are
+// half right; and typing with no right answer for three minutes.
 TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARightAnswer) {
   wstest::ScriptedTime time;
   TestServer server(wstest::scripted_config(time));
@@ -426,6 +428,13 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
   ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
   const std::uint64_t s = t.tiles.begin()->first;
   auto help_is = [&](bool help) { return t.read_until([&] { return t.tiles[s]["help"] == help; }, 3000ms); };
+  auto right_answer = [&] {
+    int right = t.tiles[s]["right"];
+    wstest::answer_right(p.page, 'a');
+    wstest::close_box(p.page, "正解です。");
+    ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["right"] == right + 1; }));
+    t.settle(300ms);
+  };
   ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
   for (int wrong = 1; wrong <= 3; ++wrong) {
     ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
@@ -433,9 +442,14 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
     t.settle(300ms);
     EXPECT_EQ(t.tiles[s]["help"], wrong == 3) << wrong << " wrong";
   }
-  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p.page, 'a'));
-  ASSERT_TRUE(help_is(false)) << "a right answer ends the run of wrong ones";
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(p.page, "正解です。"));
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true) << "one right answer does not clear it";
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true) << "two of five right: fewer than half";
+  EXPECT_EQ(t.tiles[s]["recent_right"], 2);
+  EXPECT_EQ(t.tiles[s]["recent_answers"], 5);
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], false) << "three of six";
   EXPECT_EQ(t.tiles[s]["key_ms"], time.now());
 
   // Three minutes without a key: not typing, so not flagged.
@@ -449,13 +463,14 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
   // A minute and more without a key: no longer typing.
   time.advance(61'000);
   ASSERT_TRUE(help_is(false));
-  // Typing again; then a right answer clears it.
+  // Typing again; a right answer then holds it, a second clears it.
   ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::BackTab}));
   ASSERT_TRUE(help_is(true));
-  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p.page, 'a'));
-  ASSERT_TRUE(help_is(false));
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true);
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], false);
   // Just short of three minutes after it, typing: not yet.
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(p.page, "正解です。"));
   time.advance(3 * 60'000 - 1);
   ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Tab}));
   t.settle(600ms);
@@ -630,7 +645,7 @@ TEST(TeacherSay, APupilWhosePageDroppedGetsItWhenThePageComesBack) {
   const std::string text = "先生の話を聞きましょう。";
   ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", text}}));
   ASSERT_TRUE(t.read_until([&] { return t.messages.back()["type"] == "said"; }));
-  EXPECT_EQ(t.messages.back()["pupils"], 1);
+  EXPECT_EQ(t.messages.back()["pupils"], 0) << "counted are the pupils connected now";
   t.settle(100ms);
   EXPECT_EQ(t.frames, 0u) << "a dropped page's drill sends nothing";
   PageClient again;
