@@ -24,6 +24,7 @@
   const watchScreen = $('watch-screen');
   const state = $('state');
   const alerts = $('alerts');
+  const tools = window.SolnikaClassTools;  // the task, hints, a message to one pupil
 
   // The key: in the address's fragment, which never reaches a server or a
   // proxy's log. Taken out of the address bar at once, so that it is not
@@ -121,6 +122,7 @@
     parts.right = part(counts, 'right');
     parts.wrong = part(counts, 'wrong');
     parts.recent = part(counts, 'recent');
+    parts.tools = tools.addParts(counts, part);
     parts.problem = part(element, 'problem');
     parts.answer = part(element, 'answer');
     parts.mistake = part(element, 'mistake');
@@ -174,6 +176,7 @@
     e.dataset.connected = t.connected ? 'true' : 'false';
     p.help.hidden = !t.help;
     p.away.hidden = !!t.connected;
+    tools.showTile(t, p.tools);
     showWork(entry);
     showTimes(entry);
   }
@@ -319,6 +322,7 @@
     watchScreen.dataset.state = 'waiting';
     watchBox.hidden = false;
     view.inert = true;
+    tools.watching(session);
     showWatchTitle();
     showWatchLast();
     fitWatch();
@@ -331,6 +335,7 @@
     showing = null;
     watchBox.hidden = true;
     view.inert = false;
+    tools.watching(null);
     send({ type: 'unwatch' });
     if (watchFrom && watchFrom.isConnected) watchFrom.focus();
     watchFrom = null;
@@ -341,7 +346,7 @@
     unwatch();
     send({ type: 'remove', session });
   });
-  // Escape closes the screen; Tab goes between its two buttons.
+  // Escape closes the screen; Tab goes round its own controls.
   document.addEventListener('keydown', (e) => {
     if (watchBox.hidden || !watchBox.isConnected) return;
     if (e.key === 'Escape') {
@@ -349,7 +354,9 @@
       unwatch();
     } else if (e.key === 'Tab') {
       e.preventDefault();
-      $(document.activeElement === $('watch-close') ? 'watch-remove' : 'watch-close').focus();
+      const stops = Array.from(watchBox.querySelectorAll('button, input'));
+      const at = stops.indexOf(document.activeElement);
+      stops[(at + (e.shiftKey ? stops.length - 1 : 1) + stops.length) % stops.length].focus();
     }
   });
   window.addEventListener('resize', fitWatch);
@@ -363,7 +370,10 @@
     const text = sayText.value.trim();
     if (!text) return;
     sayResult.textContent = '';
-    if (send({ type: 'say', text })) sayText.value = '';
+    if (send({ type: 'say', text })) {
+      tools.saidToClass();
+      sayText.value = '';
+    }
   }
   $('say-send').addEventListener('click', say);
   sayText.addEventListener('keydown', (e) => {
@@ -406,6 +416,11 @@
   $('records-all').addEventListener('click', () => saveRecords('all'));
 
   function receive(message) {
+    if (tools.receive(message)) {
+      // The task's progress on every tile follows the task.
+      if (message.type === 'task') for (const entry of tiles.values()) if (entry.tile) showTile(entry);
+      return;
+    }
     switch (message.type) {
       case 'roster':
         setNow(message.now);
@@ -459,6 +474,7 @@
     socket.send(JSON.stringify(message));
     return true;
   }
+  tools.connect(send);
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     const path = location.pathname.replace(/\/?$/, '/ws');

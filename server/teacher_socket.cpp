@@ -99,7 +99,11 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     stop_watching();
     send_json(watching_message(std::nullopt));
   } else if (const auto* s = std::get_if<SayMessage>(&m)) {
-    say(s->text);
+    say(s->text, s->session);
+  } else if (const auto* t = std::get_if<SetTaskMessage>(&m)) {
+    server_->roster->set_task(class_code_, t->task);
+  } else if (const auto* h = std::get_if<SetHintsMessage>(&m)) {
+    server_->roster->set_hints(class_code_, h->on);
   } else if (const auto* r = std::get_if<RemoveMessage>(&m)) {
     server_->roster->remove_tile(class_code_, r->session);
   } else if (std::holds_alternative<LessonMessage>(m)) {
@@ -152,13 +156,19 @@ void TeacherSocket::stop_watching() {
   tap_.reset();
 }
 
-void TeacherSocket::say(const std::string& given) {
+void TeacherSocket::say(const std::string& given, std::optional<std::uint64_t> to) {
   std::optional<std::string> text = plain_text(given, kMaxSayChars);
   if (!text || text->empty()) return send_json(say_refused_message());
-  std::vector<std::shared_ptr<PupilLink>> pupils = server_->roster->pupils(class_code_);
+  std::vector<std::shared_ptr<PupilLink>> pupils;
+  if (!to) {
+    pupils = server_->roster->pupils(class_code_);
+  } else if (std::shared_ptr<PupilLink> one = server_->roster->pupil(class_code_, *to)) {
+    pupils.push_back(std::move(one));
+  }
   for (const auto& p : pupils) p->say(*text);
-  // Counted as pupils in the room: a pupil's second tab, or a page away, is no one more.
-  send_json(said_message(server_->roster->connected_pupils(class_code_)));
+  // To the class: counted as pupils in the room (a pupil's second tab, or a
+  // page away, is no one more).
+  send_json(said_message(to ? pupils.size() : server_->roster->connected_pupils(class_code_)));
 }
 
 void TeacherSocket::left(Departure) {

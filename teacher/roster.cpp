@@ -57,14 +57,78 @@ void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
 }
 
 void Roster::link(const Pupil& who, std::shared_ptr<PupilLink> link) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto c = classes_.find(who.class_code);
-  if (c == classes_.end()) return;
-  Tile* t = tile_of(c->second, who.session);
-  if (!t) return;
-  for (Tab& tab : t->tabs)
-    if (tab.session == who.session) tab.link = std::move(link);
-  relink(*t);
+  std::optional<ClassTask> task;
+  bool hints = false;
+  std::uint64_t task_version = 0, hints_version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(who.class_code);
+    if (c == classes_.end()) return;
+    Tile* t = tile_of(c->second, who.session);
+    if (!t) return;
+    for (Tab& tab : t->tabs)
+      if (tab.session == who.session) tab.link = link;
+    relink(*t);
+    task = c->second.task;
+    hints = c->second.hints;
+    task_version = c->second.task_version;
+    hints_version = c->second.hints_version;
+  }
+  // A pupil joining a class that has a task or hints is told at once.
+  if (task) link->set_task(task_version, task);
+  if (hints) link->set_hints(hints_version, true);
+}
+
+std::vector<std::shared_ptr<TeacherFeed>> Roster::feeds_of(const Class& c) const {
+  std::vector<std::shared_ptr<TeacherFeed>> out;
+  for (const Teacher& t : c.teachers) out.push_back(t.feed);
+  return out;
+}
+
+// Every tab of every pupil: each page gets what the class is told.
+std::vector<std::shared_ptr<PupilLink>> Roster::links_of(const Class& c) const {
+  std::vector<std::shared_ptr<PupilLink>> out;
+  for (const auto& [number, tile] : c.tiles)
+    for (const Tab& tab : tile.tabs)
+      if (tab.link) out.push_back(tab.link);
+  return out;
+}
+void Roster::set_task(const std::string& class_code, std::optional<ClassTask> task) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  std::vector<std::shared_ptr<PupilLink>> links;
+  std::uint64_t version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    version = c.task_version = ++last_version_;
+    if (task) task->id = version;
+    c.task = task;
+    for (auto& [session, tile] : c.tiles) tile.task_done = 0;
+    feeds = feeds_of(c);
+    links = links_of(c);
+    drop_if_empty(class_code);
+  }
+  std::string told = task_message(task);
+  for (const auto& f : feeds) f->deliver({told});
+  for (const auto& l : links) l->set_task(version, task);
+}
+
+void Roster::set_hints(const std::string& class_code, bool on) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  std::vector<std::shared_ptr<PupilLink>> links;
+  std::uint64_t version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    version = c.hints_version = ++last_version_;
+    c.hints = on;
+    feeds = feeds_of(c);
+    links = links_of(c);
+    drop_if_empty(class_code);
+  }
+  std::string told = hints_message(on);
+  for (const auto& f : feeds) f->deliver({told});
+  for (const auto& l : links) l->set_hints(version, on);
 }
 
 void Roster::judged(const Pupil& who, const Judged& what) {
@@ -81,6 +145,8 @@ void Roster::judged(const Pupil& who, const Judged& what) {
       t.answer = LastAnswer{problem_text(what.pa, what.pb, what.pc), what.answer, what.wrong,
                             what.verdict.right ? std::string() : what.mistake};
       t.help.answered(what.verdict.right, what.unix_ms, last_key_ms(t));
+      if (!what.hint.empty()) ++t.hints;
+      if (c.task && what.task == c.task->id) t.task_done = what.task_done;
       if (what.verdict.right) {
         ++t.right;
         t.last = 1;
@@ -206,7 +272,7 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
   if (also_) also_->left(who, unix_ms);
 }
 
-TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const {
+TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now, bool tasked) const {
   std::int64_t key_ms = last_key_ms(t);
   TileView v;
   v.session = session;
@@ -227,6 +293,8 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   v.answer = t.answer;
   v.recent_right = t.help.recent_right();
   v.recent_answers = t.help.recent_answers();
+  if (tasked) v.task_done = t.task_done;
+  v.hints = t.hints;
   return v;
 }
 
@@ -250,10 +318,10 @@ std::string Roster::add_teacher(const std::string& class_code, const std::shared
   tiles.reserve(c.tiles.size());
   for (const auto& [number, tile] : c.tiles) {
     if (tile.removed) continue;
-    tiles.push_back(tile_view(number, tile, now));
+    tiles.push_back(tile_view(number, tile, now, c.task.has_value()));
     t.sent.emplace(number, tiles.back());
   }
-  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.lesson_ms, now);
+  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, c.lesson_ms, now);
   c.teachers.push_back(std::move(t));
   start_ticking();
   return roster;
@@ -347,7 +415,7 @@ void Roster::stop() {
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
   if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
-      c->second.summary.empty() && !c->second.lesson_ms)
+      c->second.summary.empty() && !c->second.lesson_ms && !c->second.task && !c->second.hints)
     classes_.erase(c);
 }
 
@@ -377,6 +445,7 @@ void Roster::tick() {
     std::string code;
     std::vector<std::pair<std::uint64_t, Tile>> tiles;
     std::map<std::pair<std::string, int>, Count> summary;
+    bool tasked = false;
     std::vector<TileView> views;
     ClassSummary summary_now;
     // Each view's message, written once for all the class's teachers.
@@ -394,7 +463,7 @@ void Roster::tick() {
       bool any_ready = false;
       for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}, {}, {}};
+      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, c.task.has_value(), {}, {}, {}, {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -406,7 +475,7 @@ void Roster::tick() {
   for (Watched& w : watched) {
     w.views.reserve(w.tiles.size());
     for (const auto& [number, tile] : w.tiles)
-      if (!tile.removed) w.views.push_back(tile_view(number, tile, now));
+      if (!tile.removed) w.views.push_back(tile_view(number, tile, now, w.tasked));
     w.summary_now = summary_of(w.summary);
   }
   // What changed for each teacher, chosen under the lock and written out
