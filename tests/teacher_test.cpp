@@ -974,3 +974,36 @@ TEST(TeacherTiles, ARemovedTileComesBackWithAnAnswerAndALessonStartsTheCountsAfr
   EXPECT_EQ((*later.roster)["lesson_ms"], time.now());
   EXPECT_EQ(later.tiles[s]["wrong"], 1);
 }
+
+// Names given and changed after the tabs joined: a tab taking a name in
+// the class joins that pupil's tile (its answers with it); a tab leaving a
+// pupil's name for another becomes that pupil, and the tabs left keep the
+// first pupil's tile and counts.
+TEST(TeacherTiles, ATabThatTakesOrChangesItsNameMovesToThatPupilsTile) {
+  TestServer server(wstest::scripted_config(), 2);
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster.has_value(); }));
+  Pupil first, second;
+  ASSERT_TRUE(first.open(server.port(), "A", "あきら"));
+  ASSERT_TRUE(second.open(server.port(), "A", ""));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(second.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(second.page));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles.size() == 2u && tile_named(t, "").value("wrong", 0) == 1; }));
+  const std::uint64_t akira = t.session_of("あきら");
+  ASSERT_TRUE(second.page.send(web::NameMessage{"あきら"}));
+  // The answer of the tab without a name comes with it.
+  ASSERT_TRUE(t.read_until([&] {
+    return t.tiles.size() == 1u && t.tiles.count(akira) && t.tiles[akira]["wrong"] == 1;
+  })) << t.tiles.size();
+  // The first tab, which opened the tile, takes another name: it is another pupil.
+  ASSERT_TRUE(first.page.send(web::NameMessage{"ひろ"}));
+  ASSERT_TRUE(t.read_until([&] { return t.session_of("ひろ") && t.session_of("あきら"); }));
+  t.settle(300ms);
+  EXPECT_EQ(t.tiles.size(), 2u);
+  EXPECT_EQ(t.tiles[t.session_of("あきら")]["wrong"], 1);
+  EXPECT_EQ(t.tiles[t.session_of("ひろ")]["wrong"], 0);
+  // Each tile shows its own tab.
+  ASSERT_TRUE(t.send(json{{"type", "watch"}, {"session", t.session_of("あきら")}}));
+  ASSERT_TRUE(t.read_until([&] { return t.frames > 0 && t.grid.cells == second.page.grid.cells; }));
+}
