@@ -915,9 +915,11 @@ TEST_F(TeacherBrowser, ThirtyPupilsTilesSayWhatWentWrongAndHoldStillUnderThePoin
   ASSERT_TRUE(before.is_array() && before.size() == static_cast<std::size_t>(kPupils)) << before.dump();
   // Whether the tile of a pupil who needed no help (its name late in the
   // order) is among those of pupils who need help, which come first.
-  const std::string among_helped = "(() => { const n = " + names + ", h = " + help_of + ", i = n.indexOf(" +
-                                   json(name_of(kMover)).dump() +
-                                   "); return n.slice(0, i).every(m => h[m]); })()";
+  auto among_helped_of = [&](int pupil) {
+    return "(() => { const n = " + names + ", h = " + help_of + ", i = n.indexOf(" +
+           json(name_of(pupil)).dump() + "); return n.slice(0, i).every(m => h[m]); })()";
+  };
+  const std::string among_helped = among_helped_of(kMover);
   ASSERT_EQ(teacher.eval(among_helped), false);
   json at = teacher.eval(
       "(() => { const r = document.querySelector('#tiles .tile').getBoundingClientRect(); "
@@ -947,6 +949,19 @@ TEST_F(TeacherBrowser, ThirtyPupilsTilesSayWhatWentWrongAndHoldStillUnderThePoin
   EXPECT_EQ(teacher.eval(names), sorted) << "sorted again within ten seconds";
   teacher.eval("document.getElementById('sort-now').click()");
   EXPECT_NE(teacher.eval(names), sorted);
+  // A tile with the focus holds the order as the pointer does.
+  constexpr int kFocused = 12;  // answering as scripts[0] too
+  ASSERT_EQ(teacher.eval(among_helped_of(kFocused)), false);
+  teacher.eval("document.querySelector('#tiles .tile').focus()");
+  time_.advance(11'000);
+  sorted = teacher.eval(names);
+  for (int n = 0; n < 3; ++n)
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(*pages[kFocused], e2e::Slip::kSignsReversed));
+  EXPECT_TRUE(becomes(teacher, help_of + "[" + json(name_of(kFocused)).dump() + "]", true));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(teacher.eval(names), sorted) << "tiles moved under the focus";
+  teacher.eval("document.activeElement.blur()");
+  EXPECT_TRUE(becomes(teacher, among_helped_of(kFocused), true, 3000ms));
   save_screenshot(teacher, "teacher_30_mistakes.png");
   // The heading counts the pupils connected.
   EXPECT_EQ(teacher.eval("document.getElementById('count').textContent"), "30人");
