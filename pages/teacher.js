@@ -335,6 +335,7 @@
   $('records-today').addEventListener('click', () => saveRecords('today'));
   $('records-all').addEventListener('click', () => saveRecords('all'));
 
+  let historyStarted = false;
   function receive(message) {
     switch (message.type) {
       case 'roster':
@@ -347,6 +348,9 @@
         arrange();
         view.hidden = false;
         state.textContent = '';
+        // The record's history, asked for with the same key (teacher_history.js).
+        if (!historyStarted && typeof SolnikaHistory !== 'undefined') SolnikaHistory.start(key);
+        historyStarted = true;
         // Watching again after a new connection.
         if (watching !== null) send({ type: 'watch', session: watching });
         break;
