@@ -132,13 +132,14 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   ASSERT_TRUE(becomes(teacher, "document.getElementById('history').dataset.state", "shown", 10000ms));
 
   // The history's top, kept for a look in test-artifacts/.
-  teacher.eval("document.getElementById('history').scrollIntoView()");
-  {
+  for (const auto& [part, name] : std::vector<std::pair<std::string, std::string>>{
+           {"#history", "teacher_history.png"}, {".history-mistakes", "teacher_history_pupils.png"}}) {
+    teacher.eval("document.querySelector('" + part + "').scrollIntoView()");
     std::string png = teacher.screenshot();
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::filesystem::path artifacts = std::filesystem::path(SOLNIKA_BUILD_DIR) / "test-artifacts";
     std::filesystem::create_directories(artifacts);
-    std::ofstream(artifacts / "teacher_history.png", std::ios::binary) << png;
+    std::ofstream(artifacts / name, std::ios::binary) << png;
   }
 
   const std::string in_class = "class = '3-1'";

@@ -15,7 +15,7 @@ namespace termrecord {
 struct Term {
   int pupils = 40;
   int days = 60;
-  int answers_per_day = 83;  // each pupil's, about: 40 x 60 x 83 is 200 000
+  int answers_per_day = 93;  // each pupil's, about, on nine days of ten: some 200 000 rows
   std::int64_t last_day_ms = 0;
   std::string class_code = "3-1";
   unsigned seed = 1;
