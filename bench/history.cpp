@@ -51,7 +51,9 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // From the press to the page's word that all is drawn, and to the frame after.
 constexpr const char* kShow = R"((async () => {
@@ -88,9 +90,9 @@ int main(int argc, char** argv) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db", key_file = dir.path() + "/teacher.key";
   termrecord::Term term;
-  term.last_day_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  term.last_day_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
   const std::int64_t rows = termrecord::write(file, term);
 
   // In the server's code, without HTTP.
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
     while (tab.eval("!document.getElementById('history').hidden") != true && ms_since(began) < 20000)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string fetch =
-        "(async () => { const t0 = performance.now(); const r = await fetch('/c/3-1/teacher/history.json?days=91', "
+        "(async () => { const t0 = performance.now(); const r = await "
+        "fetch('/c/3-1/teacher/history.json?days=91', "
         "{ headers: { Authorization: 'Bearer " +
         key + "' }, cache: 'no-store' }); await r.text(); return performance.now() - t0; })()";
     for (int i = 0; i <= runs; ++i) {
@@ -157,15 +160,17 @@ int main(int argc, char** argv) {
   waitpid(server, nullptr, 0);
 
   std::printf("| figure | median of %d (ms) |\n|---|---|\n", runs);
-  std::printf("| the record's rows read and summed, in the server's code | %s |\n", fixed(median(read_ms)).c_str());
+  std::printf("| the record's rows read and summed, in the server's code | %s |\n",
+              fixed(median(read_ms)).c_str());
   std::printf("| the JSON written (%zu bytes) | %s |\n", json_bytes, fixed(median(json_ms)).c_str());
-  std::printf("| the page's fetch of history.json, to its last byte | %s |\n", fixed(median(fetch_ms)).c_str());
+  std::printf("| the page's fetch of history.json, to its last byte | %s |\n",
+              fixed(median(fetch_ms)).c_str());
   std::printf("| the press of the button to every chart and table on the page | %s |\n",
               fixed(median(shown_ms)).c_str());
   std::printf("| the same, to the frame after (painted) | %s |\n", fixed(median(painted_ms)).c_str());
-  std::printf("\n%lld rows, %s pupils, %d days; %s charts and %s table cells drawn; the record file %ju bytes.\n",
-              static_cast<long long>(rows), std::to_string(term.pupils).c_str(), term.days,
-              counts[0].dump().c_str(), counts[1].dump().c_str(),
-              static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+  std::printf(
+      "\n%lld rows, %s pupils, %d days; %s charts and %s table cells drawn; the record file %ju bytes.\n",
+      static_cast<long long>(rows), std::to_string(term.pupils).c_str(), term.days, counts[0].dump().c_str(),
+      counts[1].dump().c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
   return 0;
 }

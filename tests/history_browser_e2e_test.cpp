@@ -77,8 +77,7 @@ constexpr const char* kDay = "date(time, 'localtime')";
 std::string practice_seconds(const std::string& group, const std::string& where) {
   return std::string("WITH t AS (SELECT name, ") + kDay + " AS day, " + kWeek +
          " AS week, time, LAG(time) OVER (PARTITION BY name, " + kDay +
-         " ORDER BY time, id) AS prev FROM expansions WHERE " + where +
-         ") SELECT " + group +
+         " ORDER BY time, id) AS prev FROM expansions WHERE " + where + ") SELECT " + group +
          ", SUM(CASE WHEN prev IS NULL THEN 60 ELSE MIN(180, CAST(ROUND((julianday(time) - julianday(prev)) *"
          " 86400) AS INTEGER)) END) FROM t GROUP BY " +
          group + " ORDER BY " + group;
@@ -103,14 +102,15 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   term.pupils = 6;
   term.days = 18;
   term.answers_per_day = 10;
-  term.last_day_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  term.last_day_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
   ASSERT_GT(termrecord::write(file, term), 500);
 
   ptytest::PtyTerminal server;
-  server.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file, "--teacher-key-file", key_file},
-               {{"TZ", kZone}});
+  server.start(
+      {SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file, "--teacher-key-file", key_file},
+      {{"TZ", kZone}});
   ASSERT_TRUE(server.wait_for_text("SIGTERM stops it", 5000ms)) << server.screen_text();
   const int port = wstest::printed_port(server.screen_text());
   ASSERT_GT(port, 0);
@@ -118,17 +118,20 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
 
   // Without the key, no history.
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  EXPECT_EQ(wstest::status(wstest::exchange(
-                port, "GET /c/3-1/teacher/history.json HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n")),
+  EXPECT_EQ(wstest::status(wstest::exchange(port, "GET /c/3-1/teacher/history.json HTTP/1.1\r\nHost: " +
+                                                      host + "\r\nConnection: close\r\n\r\n")),
             401);
 
   cdp::Chromium browser;
   ASSERT_TRUE(browser.start(1366, 900)) << browser.error();
   cdp::Tab teacher(browser, "http://" + host + "/c/3-1/teacher#" + key);
   ASSERT_TRUE(teacher.ok());
-  ASSERT_TRUE(becomes(teacher, "!!document.getElementById('history') && !document.getElementById('history').hidden",
+  ASSERT_TRUE(becomes(teacher,
+                      "!!document.getElementById('history') && !document.getElementById('history').hidden",
                       true, 10000ms));
-  teacher.eval("document.getElementById('history-days').value = '28'; document.getElementById('history-show').click()");
+  teacher.eval(
+      "document.getElementById('history-days').value = '28'; "
+      "document.getElementById('history-show').click()");
   ASSERT_TRUE(becomes(teacher, "document.getElementById('history').dataset.state", "shown", 10000ms));
 
   // The history's top, kept for a look in test-artifacts/.
@@ -230,7 +233,8 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   }
   // Each pupil: a card with a small chart of answers and the rate per day.
   {
-    Rows pupils = sqltest::rows(file, "SELECT DISTINCT name FROM expansions WHERE " + in_class + " ORDER BY name");
+    Rows pupils =
+        sqltest::rows(file, "SELECT DISTINCT name FROM expansions WHERE " + in_class + " ORDER BY name");
     EXPECT_EQ(teacher.eval("document.querySelectorAll('.history-pupil').length"), pupils.size());
     for (const auto& p : pupils) {
       SCOPED_TRACE(p[0]);
@@ -255,16 +259,18 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   }
   // The tables are read by a screen reader while the charts show: out of
   // sight, never out of the page; the charts themselves are not read.
-  EXPECT_EQ(teacher.eval("Array.from(document.querySelectorAll('#history table')).every(t => "
-                         "getComputedStyle(t).display !== 'none' && getComputedStyle(t).visibility !== 'hidden')"),
-            true);
+  EXPECT_EQ(
+      teacher.eval("Array.from(document.querySelectorAll('#history table')).every(t => "
+                   "getComputedStyle(t).display !== 'none' && getComputedStyle(t).visibility !== 'hidden')"),
+      true);
   EXPECT_EQ(teacher.eval("Array.from(document.querySelectorAll('#history svg')).every(s => "
                          "s.getAttribute('aria-hidden') === 'true')"),
             true);
   // A press shows the table in the chart's place, and another brings the chart back.
   const std::string figure = "document.getElementById('history-class-days')";
-  const std::string shown = "[" + figure + ".querySelector('.history-table-box').getBoundingClientRect().height > 20, " + figure +
-                            ".querySelector('svg').getBoundingClientRect().height > 0]";
+  const std::string shown = "[" + figure +
+                            ".querySelector('.history-table-box').getBoundingClientRect().height > 20, " +
+                            figure + ".querySelector('svg').getBoundingClientRect().height > 0]";
   EXPECT_EQ(teacher.eval(shown), json::array({false, true}));
   teacher.eval(figure + ".querySelector('.history-toggle').click()");
   EXPECT_EQ(teacher.eval(shown), json::array({true, false}));

@@ -39,14 +39,15 @@ std::int64_t write(const std::string& path, const Term& term) {
   check(sqlite3_exec(db, web::records::kCreateTables, nullptr, nullptr, nullptr), db);
   check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt *session = nullptr, *expansion = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO sessions (class, name, started, ended) VALUES (?1, ?2, ?3, ?4)", -1,
-                           &session, nullptr),
+  check(sqlite3_prepare_v2(db, "INSERT INTO sessions (class, name, started, ended) VALUES (?1, ?2, ?3, ?4)",
+                           -1, &session, nullptr),
         db);
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb,"
-                           " pc, answer, correct, wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1, 5, 6, '(x＋2)(x＋3)', ?8, 0, 0, 0, ?9, ?10)",
-                           -1, &expansion, nullptr),
+  check(sqlite3_prepare_v2(
+            db,
+            "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb,"
+            " pc, answer, correct, wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1, 5, 6, '(x＋2)(x＋3)', ?8, 0, 0, 0, ?9, ?10)",
+            -1, &expansion, nullptr),
         db);
   std::mt19937 random(term.seed);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -89,9 +90,10 @@ std::int64_t write(const std::string& path, const Term& term) {
         std::string mistake;
         if (!right) {
           drill::PatternTable table = forms::mistakes_of(entry.form());
-          mistake = table.empty() ? "other" : std::string(table[static_cast<std::size_t>(below(
-                                                  std::min<int>(static_cast<int>(table.size()), 2 + p % 3)))]
-                                                  .id);
+          mistake = table.empty() ? "other"
+                                  : std::string(table[static_cast<std::size_t>(below(std::min<int>(
+                                                          static_cast<int>(table.size()), 2 + p % 3)))]
+                                                    .id);
         }
         sqlite3_reset(expansion);
         sqlite3_bind_int64(expansion, 1, row);
