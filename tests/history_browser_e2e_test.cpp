@@ -116,11 +116,23 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   ASSERT_GT(port, 0);
   const std::string key = cmdtest::read_file(key_file).substr(0, 32);
 
-  // Without the key, no history.
+  // Without the key, no history; with it, JSON that no cache keeps, for
+  // the days asked for only.
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  EXPECT_EQ(wstest::status(wstest::exchange(port, "GET /c/3-1/teacher/history.json HTTP/1.1\r\nHost: " +
-                                                      host + "\r\nConnection: close\r\n\r\n")),
-            401);
+  auto get = [&](const std::string& target, const std::string& auth) {
+    return wstest::exchange(port, "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                                      (auth.empty() ? "" : "\r\nAuthorization: Bearer " + auth) +
+                                      "\r\nConnection: close\r\n\r\n");
+  };
+  EXPECT_EQ(wstest::status(get("/c/3-1/teacher/history.json", "")), 401);
+  EXPECT_EQ(wstest::status(get("/c/3-1/teacher/history.json?days=400", key)), 400);
+  {
+    std::string res = get("/c/3-1/teacher/history.json?days=3", key);
+    EXPECT_EQ(wstest::status(res), 200);
+    EXPECT_EQ(wstest::header(res, "Content-Type"), "application/json");
+    EXPECT_EQ(wstest::header(res, "Cache-Control"), "no-store");
+    EXPECT_EQ(json::parse(wstest::body(res))["days"].size(), 3u);
+  }
 
   cdp::Chromium browser;
   ASSERT_TRUE(browser.start(1366, 900)) << browser.error();
