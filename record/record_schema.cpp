@@ -7,13 +7,32 @@ namespace web::records {
 
 using texts::Say;
 
+// The class lists (version 3): a pupil of a list keeps their id, and every
+// session and 展開 of theirs names it, whichever device they joined from.
+// A pupil taken off the list stays, `removed`, for the rows that name them.
+#define SOLNIKA_CLASS_LISTS                                                                  \
+  "CREATE TABLE pupils ("                                                                    \
+  " id INTEGER PRIMARY KEY,"                                                                 \
+  " class TEXT NOT NULL,"                                                                    \
+  " number INTEGER NOT NULL," /* 出席番号 */                                                 \
+  " name TEXT NOT NULL,"                                                                     \
+  " code TEXT NOT NULL," /* the join code on the pupil's card */                             \
+  " removed INTEGER NOT NULL DEFAULT 0"                                                      \
+  ");"                                                                                       \
+  "CREATE TABLE classes ("                                                                   \
+  " class TEXT PRIMARY KEY,"                                                                 \
+  " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */      \
+  ");"
+
 const char kCreateTables[] =
+    SOLNIKA_CLASS_LISTS
     "CREATE TABLE sessions ("
     " id INTEGER PRIMARY KEY,"
     " class TEXT NOT NULL,"  // the class code, '' for the default class
-    " name TEXT NOT NULL,"   // as the pupil gave it, '' when none
+    " name TEXT NOT NULL,"   // as the pupil gave it, or the list's; '' when none
     " started TEXT NOT NULL,"
-    " ended TEXT"  // NULL while it runs, or when the server was killed
+    " ended TEXT,"  // NULL while it runs, or when the server was killed
+    " pupil INTEGER REFERENCES pupils(id)"  // the pupil of the class list, NULL for a name
     ");"
     "CREATE TABLE expansions ("
     " id INTEGER PRIMARY KEY,"
@@ -29,21 +48,30 @@ const char kCreateTables[] =
     " correct INTEGER NOT NULL,"
     " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
     " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
-    " mistake TEXT"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
+    " mistake TEXT,"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
+    " pupil INTEGER REFERENCES pupils(id)"
     ");"
     "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 2;"
+    "PRAGMA user_version = 3;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 2 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTables sets both");
 
 const char* migration_from(int from) {
-  // Version 1 kept no mistake: its rows read NULL there.
+  // Version 1 kept no mistake: its rows read NULL there. Versions 1 and 2
+  // kept no class lists: their rows name no pupil of one.
+#define SOLNIKA_FROM_2                                        \
+  SOLNIKA_CLASS_LISTS                                         \
+  "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"   \
+  "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
   static const char kFrom1[] =
-      "ALTER TABLE expansions ADD COLUMN mistake TEXT;"
-      "PRAGMA user_version = 2;";
-  static_assert(kSchemaVersion == 2, "a new version adds its step here");
-  return from == 1 ? kFrom1 : nullptr;
+      "ALTER TABLE expansions ADD COLUMN mistake TEXT;" SOLNIKA_FROM_2 "PRAGMA user_version = 3;";
+  static const char kFrom2[] = SOLNIKA_FROM_2 "PRAGMA user_version = 3;";
+#undef SOLNIKA_FROM_2
+  static_assert(kSchemaVersion == 3, "a new version adds its step here");
+  return from == 1 ? kFrom1 : from == 2 ? kFrom2 : nullptr;
 }
+
+#undef SOLNIKA_CLASS_LISTS
 
 namespace {
 

@@ -22,13 +22,22 @@ using texts::Say;
 
 namespace {
 
-constexpr const char* kAddSession = "INSERT INTO sessions (class, name, started) VALUES (?1, ?2, ?3)";
-constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2 WHERE id = ?3";
+constexpr const char* kAddSession =
+    "INSERT INTO sessions (class, name, started, pupil) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2, pupil = ?4 WHERE id = ?3";
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, pupil)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+
+// The pupil of the class list a row names, NULL for none.
+void bind_listed(sql::Statement& s, int i, std::int64_t listed) {
+  if (listed != 0)
+    s.bind(i, listed);
+  else
+    s.bind_null(i);
+}
 
 std::string errno_text() { return std::strerror(errno); }
 
@@ -240,11 +249,13 @@ int RecordStore::write(const Write& w) {
     case Write::kJoined:
       s = &add_session_;
       s->bind(1, w.class_code).bind(2, w.name).bind(3, utc_text(w.unix_ms));
+      bind_listed(*s, 4, w.listed);
       break;
     case Write::kRenamed:
       if (w.session->row == 0) return SQLITE_DONE;  // its session's row was never written
       s = &rename_session_;
       s->bind(1, w.class_code).bind(2, w.name).bind(3, w.session->row);
+      bind_listed(*s, 4, w.listed);
       break;
     case Write::kLeft:
       if (w.session->row == 0) return SQLITE_DONE;
@@ -267,6 +278,7 @@ int RecordStore::write(const Write& w) {
           .bind(15, std::int64_t{what.wrong[1]})
           .bind(16, std::int64_t{what.wrong[2]})
           .bind(17, what.mistake);
+      bind_listed(*s, 18, w.listed);
       break;
     }
   }
@@ -355,10 +367,11 @@ std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) 
   if (it == sessions_.end()) return nullptr;
   std::shared_ptr<Session>& s = it->second;
   // A name given after the start, or changed.
-  if (s->class_code != who.class_code || s->name != who.name) {
+  if (s->class_code != who.class_code || s->name != who.name || s->listed != who.listed) {
     s->class_code = who.class_code;
     s->name = who.name;
-    put(Write{Write::kRenamed, s, who.class_code, who.name, 0, {}});
+    s->listed = who.listed;
+    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
   }
   return s;
 }
@@ -368,13 +381,14 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   auto s = std::make_shared<Session>();
   s->class_code = who.class_code;
   s->name = who.name;
+  s->listed = who.listed;
   sessions_[who.session] = s;
-  put(Write{Write::kJoined, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
-  put(Write{Write::kJudged, session_of(who), who.class_code, who.name, what.unix_ms, what});
+  put(Write{Write::kJudged, session_of(who), who.class_code, who.name, who.listed, what.unix_ms, what});
 }
 
 void RecordStore::renamed(const Pupil& who, std::int64_t) {
@@ -386,7 +400,7 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
   sessions_.erase(who.session);
-  if (s) put(Write{Write::kLeft, s, who.class_code, who.name, unix_ms, {}});
+  if (s) put(Write{Write::kLeft, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 }  // namespace web

@@ -33,8 +33,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "record/listed_pupil.h"
 #include "record/record_sql.h"
 #include "session/pupil_events.h"
 
@@ -84,16 +88,30 @@ class RecordStore : public PupilEvents {
   void renamed(const Pupil& who, std::int64_t unix_ms) override;
   void left(const Pupil& who, std::int64_t unix_ms) override;
 
+  // The class lists kept with the record (record_store_list.cpp): read once
+  // at the start, each change written as the teacher makes it. A change the
+  // file does not take is refused (said on standard error): nothing, false.
+  std::vector<ListedPupil> listed_pupils();
+  // The classes that take only the pupils of their list.
+  std::vector<std::string> list_only_classes();
+  std::optional<std::int64_t> add_listed(const ListedPupil& p);  // the new pupil's id
+  bool change_listed(const ListedPupil& p);
+  // Off the list; the rows that name the pupil keep naming them.
+  bool remove_listed(std::int64_t id);
+  bool set_list_only(const std::string& class_code, bool list_only);
+
  private:
   struct Session {
     std::int64_t row = 0;  // 0: not written (yet)
     std::string class_code, name;
+    std::int64_t listed = 0;  // the pupil of the class list, 0 for none
   };
   // One write, as it waits: a session begun, renamed or ended, a 展開.
   struct Write {
     enum Kind { kJoined, kRenamed, kLeft, kJudged } kind;
     std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
     std::string class_code, name;
+    std::int64_t listed = 0;
     std::int64_t unix_ms = 0;
     Judged judged;
   };
@@ -107,6 +125,8 @@ class RecordStore : public PupilEvents {
   // Said on standard error: writing stopped, or resumed.
   void stopped(int rc);
   void resumed();
+  // A change of the class lists: run now, said on standard error when it fails.
+  bool list_write(sql::Statement& s);
   // The session's record, its class and name brought up to date.
   std::shared_ptr<Session> session_of(const Pupil& who);
   // SQLite's word after each commit of the writer: the WAL's frames.

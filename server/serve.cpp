@@ -97,6 +97,7 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  config.class_lists = std::make_shared<ClassLists>(records.get());
   if (records)
     config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
       rt::SystemClock clock;

@@ -48,6 +48,7 @@ Server::Impl::Impl(net::io_context& io, ServerConfig config)
       roster(std::make_shared<Roster>(
           net::make_strand(io), this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
           this->config.events)),
+      lists(this->config.class_lists ? this->config.class_lists : std::make_shared<ClassLists>()),
       refusals(this->config.log ? this->config.log : warn,
                this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
                this->config.refusal_window),

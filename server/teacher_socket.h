@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/socket_session.h"
+#include "teacher/teacher_protocol.h"
 
 namespace web {
 
@@ -34,6 +35,10 @@ class TeacherSocket : public SocketSession {
   void watch(std::uint64_t session);
   void stop_watching();
   void say(const std::string& given);
+  // The class list (teacher_list.cpp): a change made, or refused; the cards.
+  void change_list(const TeacherMessage& m);
+  void send_cards(const std::string& address);
+  std::string class_list_now() const;
 
   // Once the hello was right: what it is fed through, and the pupil it watches.
   std::shared_ptr<TeacherOut> out_;

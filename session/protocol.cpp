@@ -218,6 +218,13 @@ Decoded decode_client(std::string_view bytes) {
       if (!decode_utf8(s, ignored)) return fail(DecodeError::BadText);
       return ok(NameMessage{std::string(s)});
     }
+    case ClientType::Join: {
+      std::string_view s = r.rest();
+      if (s.size() > kMaxJoinCodeBytes) return fail(DecodeError::BadLength);
+      std::u32string ignored;
+      if (!decode_utf8(s, ignored)) return fail(DecodeError::BadText);
+      return ok(JoinMessage{std::string(s)});
+    }
   }
   return fail(DecodeError::UnknownType);
 }
@@ -253,6 +260,10 @@ std::string encode_client(const ClientMessage& m) {
     void operator()(const NameMessage& m) {
       put8(out, static_cast<unsigned>(ClientType::Name));
       out += m.utf8;
+    }
+    void operator()(const JoinMessage& m) {
+      put8(out, static_cast<unsigned>(ClientType::Join));
+      out += m.code;
     }
   };
   std::visit(Visit{out}, m);
@@ -438,6 +449,16 @@ std::string encode_focus(std::string_view utf8) {
   return out;
 }
 
+std::string encode_pupil(PupilState state, int number, std::string_view name) {
+  std::string out(1, static_cast<char>(ServerType::Pupil));
+  put8(out, static_cast<unsigned>(state));
+  if (state == PupilState::Listed) {
+    put16(out, static_cast<unsigned>(number));
+    out += name;
+  }
+  return out;
+}
+
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
   unsigned type = 0;
@@ -500,6 +521,19 @@ ServerMessage decode_server(std::string_view bytes) {
       return AnnounceMessage{std::string(r.rest())};
     case ServerType::Focus:
       return FocusMessage{std::string(r.rest())};
+    case ServerType::Pupil: {
+      unsigned state = 0, number = 0;
+      if (!r.get8(state) || state > static_cast<unsigned>(PupilState::ListOnly)) return {};
+      PupilMessage m{static_cast<PupilState>(state), 0, {}};
+      if (m.state != PupilState::Listed) {
+        if (r.left() != 0) return {};
+        return m;
+      }
+      if (!r.get16(number)) return {};
+      m.number = static_cast<int>(number);
+      m.name = std::string(r.rest());
+      return m;
+    }
     case ServerType::End: {
       unsigned reason = 0;
       if (!r.get8(reason)) return {};

@@ -68,6 +68,14 @@ void WebSession::start() {
   after_event();
 }
 
+void WebSession::join_listed(std::int64_t listed, int number, const std::string& name) {
+  if (pupil_.listed == listed && pupil_.number == number && pupil_.name == name) return;
+  pupil_.listed = listed;
+  pupil_.number = number;
+  pupil_.name = name;
+  if (events_) events_->renamed(pupil_, deps_.clock->unix_ms());
+}
+
 void WebSession::receive(const ClientMessage& m) {
   if (runtime_.ended()) return;
   if (std::holds_alternative<AudioReadyMessage>(m)) {
@@ -75,6 +83,8 @@ void WebSession::receive(const ClientMessage& m) {
     return;
   }
   if (const auto* n = std::get_if<NameMessage>(&m)) {
+    // A pupil of the list is named by the list.
+    if (pupil_.listed != 0) return;
     // A name that would not show as what it says is ignored: the old one stays.
     std::optional<std::string> name = plain_text(n->utf8, kMaxNameChars);
     if (name && *name != pupil_.name) {
@@ -83,6 +93,8 @@ void WebSession::receive(const ClientMessage& m) {
     }
     return;
   }
+  // Who the pupil of a class list is, the server says (join_listed).
+  if (std::holds_alternative<JoinMessage>(m)) return;
   if (std::holds_alternative<ResizeMessage>(m)) {
     // The page laid itself out anew: it gets the whole screen.
     display_.repaint();

@@ -14,6 +14,8 @@ void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     Tile& t = classes_[who.class_code].tiles[who.session];
     t.name = who.name;
+    t.listed = who.listed;
+    t.number = who.number;
     t.since_ms = unix_ms;
   }
   if (also_) also_->joined(who, unix_ms);
@@ -62,7 +64,11 @@ void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
     auto c = classes_.find(who.class_code);
     if (c != classes_.end()) {
       auto t = c->second.tiles.find(who.session);
-      if (t != c->second.tiles.end()) t->second.name = who.name;
+      if (t != c->second.tiles.end()) {
+        t->second.name = who.name;
+        t->second.listed = who.listed;
+        t->second.number = who.number;
+      }
     }
   }
   if (also_) also_->renamed(who, unix_ms);
@@ -103,6 +109,8 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   v.key_ms = key_ms;
   v.help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
   v.connected = !t.link || t.link->connected();
+  v.pupil = t.listed;
+  v.number = t.number;
   return v;
 }
 
@@ -164,6 +172,17 @@ std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_
   for (const auto& [session, tile] : c->second.tiles)
     if (tile.link) out.push_back(tile.link);
   return out;
+}
+
+void Roster::tell_teachers(const std::string& class_code, const std::string& text) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(class_code);
+    if (c == classes_.end()) return;
+    for (const Teacher& t : c->second.teachers) feeds.push_back(t.feed);
+  }
+  for (const auto& f : feeds) f->deliver({text});
 }
 
 void Roster::stop() {

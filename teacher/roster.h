@@ -79,6 +79,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t session);
   // Every pupil of the class.
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
+  // A message for every teacher of the class now (the class list changed).
+  void tell_teachers(const std::string& class_code, const std::string& text);
   // No more ticks (the server stops).
   void stop();
 
@@ -91,6 +93,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
  private:
   struct Tile {
     std::string name;
+    std::int64_t listed = 0;  // the pupil of the class list, and their 出席番号
+    int number = 0;
     std::string drill;
     int level = 0, question = 0, right = 0, wrong = 0, wrong_in_a_row = 0;
     int last = 0;  // 1 right, -1 wrong, 0 none yet

@@ -43,8 +43,8 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型"};
+inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "出席番号", "名前", "ドリル", "レベル", "問題番号",
+                                             "問題", "答え",   "判定",     "違った係数", "間違いの型"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -52,6 +52,7 @@ inline constexpr char kReportTitle[] = "記録";
 inline constexpr char kReportEmpty[] = "まだ何も記録されていません。";
 inline constexpr char kReportClass[] = "クラス";
 inline constexpr char kReportName[] = "名前";
+inline constexpr char kReportNumber[] = "出席番号";
 inline constexpr char kReportSessions[] = "回数";
 inline constexpr char kReportAnswers[] = "解答";
 inline constexpr char kReportRight[] = "正解";
@@ -162,6 +163,15 @@ inline constexpr char kPageNameStart[] = "始める";
 inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
+// A pupil of the class list joins with the code of their card (or its QR
+// code, which needs no typing); the bar then shows kPageNameShown, the
+// 出席番号, kPageNumberAfter and the name.
+inline constexpr char kPageCodeAsk[] = "カードのコード";
+inline constexpr char kPageCodeHint[] =
+    "先生からカードをもらった人は、カードのコードを入れます（QR コードから開いたときは入れなくてかまいません）。";
+inline constexpr char kPageCodeWrong[] = "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
+inline constexpr char kPageCodeNeeded[] = "このクラスは、カードのコードを入れて始めます。";
+inline constexpr char kPageNumberAfter[] = "番";
 
 // The teacher's page: one tile per pupil of the class, the pupil's screen
 // live, the class summary, a message to the class.
@@ -217,6 +227,34 @@ inline constexpr char kPageTeacherRecordsNone[] =
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
 // While answers wait for the record's file (a full disk, say).
 inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
+// The class list: typed in or read from a CSV file (出席番号 and name), a
+// join code per pupil, the switch for pupils not on it, the cards to print.
+inline constexpr char kPageTeacherList[] = "クラスの名簿";
+inline constexpr char kPageTeacherListOnly[] = "名簿の生徒だけが参加できる（名前だけでは参加できない）";
+inline constexpr char kPageTeacherListNumber[] = "出席番号";
+inline constexpr char kPageTeacherListName[] = "名前";
+inline constexpr char kPageTeacherListCode[] = "参加コード";
+inline constexpr char kPageTeacherListActions[] = "操作";
+inline constexpr char kPageTeacherListAdd[] = "名簿に入れる";
+inline constexpr char kPageTeacherListImport[] = "CSV ファイルから読み込む（出席番号, 名前）";
+// The words a CSV file's header may name its columns by, between commas
+// (compared without case).
+inline constexpr char kPageTeacherCsvNumberHeads[] = "出席番号,番号,番,no,no.,number";
+inline constexpr char kPageTeacherCsvNameHeads[] = "名前,氏名,なまえ,name";
+inline constexpr char kPageTeacherListNone[] = "名簿にはまだ誰もいません。";
+inline constexpr char kPageTeacherListRead[] = "人を読み込みました。";
+inline constexpr char kPageTeacherListUnreadable[] =
+    "読み込めませんでした。1 列目に出席番号、2 列目に名前のある CSV ファイルを選んでください。";
+inline constexpr char kPageTeacherListRefused[] =
+    "名簿を変えられませんでした。出席番号は 1 から 9999、名前は 20 字までの表示できる文字です。";
+inline constexpr char kPageTeacherListNotKept[] = "記録に書けなかったため、名簿を変えられませんでした。";
+inline constexpr char kPageTeacherListRenew[] = "新しいコード";
+inline constexpr char kPageTeacherListRemove[] = "名簿から外す";
+inline constexpr char kPageTeacherCardsAddress[] = "カードに載せる生徒用のアドレス";
+inline constexpr char kPageTeacherCardsPrint[] = "参加カードを印刷";
+inline constexpr char kPageTeacherCardCode[] = "コード";
+inline constexpr char kPageTeacherCardHow[] =
+    "タブレットのカメラで QR コードを読むか、アドレスを開いてコードを入れてください。";
 
 struct PageText {
   const char* key;
@@ -256,6 +294,11 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"codeAsk", kPageCodeAsk},
+    {"codeHint", kPageCodeHint},
+    {"codeWrong", kPageCodeWrong},
+    {"codeNeeded", kPageCodeNeeded},
+    {"numberAfter", kPageNumberAfter},
     {"teacherTitle", kPageTeacherTitle},
     {"teacherClass", kPageTeacherClass},
     {"teacherDefaultClass", kPageTeacherDefaultClass},
@@ -297,6 +340,27 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
     {"teacherRecordBehind", kPageTeacherRecordBehind},
+    {"teacherList", kPageTeacherList},
+    {"teacherListOnly", kPageTeacherListOnly},
+    {"teacherListNumber", kPageTeacherListNumber},
+    {"teacherListName", kPageTeacherListName},
+    {"teacherListCode", kPageTeacherListCode},
+    {"teacherListActions", kPageTeacherListActions},
+    {"teacherListAdd", kPageTeacherListAdd},
+    {"teacherListImport", kPageTeacherListImport},
+    {"teacherListNone", kPageTeacherListNone},
+    {"teacherCsvNumberHeads", kPageTeacherCsvNumberHeads},
+    {"teacherCsvNameHeads", kPageTeacherCsvNameHeads},
+    {"teacherListRead", kPageTeacherListRead},
+    {"teacherListUnreadable", kPageTeacherListUnreadable},
+    {"teacherListRefused", kPageTeacherListRefused},
+    {"teacherListNotKept", kPageTeacherListNotKept},
+    {"teacherListRenew", kPageTeacherListRenew},
+    {"teacherListRemove", kPageTeacherListRemove},
+    {"teacherCardsAddress", kPageTeacherCardsAddress},
+    {"teacherCardsPrint", kPageTeacherCardsPrint},
+    {"teacherCardCode", kPageTeacherCardCode},
+    {"teacherCardHow", kPageTeacherCardHow},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},
