@@ -225,7 +225,9 @@
       part(card, 'card-class', className);
       part(card, 'card-who', p.number + TEXTS.numberAfter + ' ' + p.name);
       card.appendChild(qrPicture(c.qr));
-      part(card, 'card-code', TEXTS.teacherCardCode + ' ' + p.code);
+      const code = part(card, 'card-code', '');
+      part(code, 'card-code-label', TEXTS.teacherCardCode);
+      part(code, 'card-code-value', p.code);
       part(card, 'card-address', c.address.replace(/#.*$/, ''));
       part(card, 'card-how', TEXTS.teacherCardHow);
       cardsBox.appendChild(card);

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "backends/headless.h"
 #include "record/record_csv.h"
 #include "record/record_reader.h"
 #include "record/record_report.h"
 #include "record/record_store.h"
-#include "backends/headless.h"
 #include "runtime/clock_random.h"
 #include "tests/support/commands.h"
 #include "tests/support/sqlite_rows.h"
@@ -35,7 +35,8 @@ web::Judged answer(std::int64_t at, bool right) {
   j.pb = 5;
   j.pc = 6;
   j.answer = "(x＋2)(x＋3)";
-  j.verdict = {drill::Mark::Right, right ? drill::Mark::Right : drill::Mark::Wrong, drill::Mark::Right, right};
+  j.verdict = {drill::Mark::Right, right ? drill::Mark::Right : drill::Mark::Wrong, drill::Mark::Right,
+               right};
   j.wrong = {false, !right, false};
   j.mistake = right ? "" : "other";
   return j;
@@ -44,9 +45,11 @@ web::Judged answer(std::int64_t at, bool right) {
 TEST(ClassListRecord, AVersion2RecordIsMigratedAfterACopyAndNamesNoPupilOfAList) {
   cmdtest::ScratchDir dir;
   const std::string file = dir.path() + "/record.db";
-  sqltest::exec(file, cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version2.sql"));
+  sqltest::exec(file,
+                cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version2.sql"));
   const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
-  const std::string kExpansions = "SELECT id, session, time, name, correct, mistake FROM expansions ORDER BY id";
+  const std::string kExpansions =
+      "SELECT id, session, time, name, correct, mistake FROM expansions ORDER BY id";
   const Rows sessions = rows(file, kSessions), expansions = rows(file, kExpansions);
   ASSERT_EQ(sessions.size(), 2u);
   ASSERT_EQ(expansions.size(), 2u);
@@ -137,13 +140,21 @@ TEST_F(ClassListReport, APupilOnTwoDevicesIsOnePupilNumberedAndNamedByTheList) {
   std::ostringstream csv;
   web::write_csv(csv, reader, web::CsvScope::kAll, std::nullopt, clock);
   const std::string tail = ",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\",\"(x＋2)(x＋3)\",";
-  EXPECT_EQ(csv.str(),
-            "\xEF\xBB\xBF\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\","
-            "\"答え\",\"判定\",\"違った係数\",\"間違いの型\"\r\n"
-            "\"2026-01-05 09:00:01\",\"1-A\",12,\"佐藤 華子\"" + tail + "\"正解\",\"\",\"\"\r\n"
-            "\"2026-01-05 09:00:01\",\"1-A\",3,\"山田 太郎\"" + tail + "\"正解\",\"\",\"\"\r\n"
-            "\"2026-01-05 09:00:01\",\"1-A\",,\"見学\"" + tail + "\"正解\",\"\",\"\"\r\n"
-            "\"2026-01-05 10:00:01\",\"1-A\",12,\"佐藤 華子\"" + tail + "\"不正解\",\"xの係数\",\"その他\"\r\n");
+  EXPECT_EQ(
+      csv.str(),
+      "\xEF\xBB\xBF\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\","
+      "\"答え\",\"判定\",\"違った係数\",\"間違いの型\"\r\n"
+      "\"2026-01-05 09:00:01\",\"1-A\",12,\"佐藤 華子\"" +
+          tail +
+          "\"正解\",\"\",\"\"\r\n"
+          "\"2026-01-05 09:00:01\",\"1-A\",3,\"山田 太郎\"" +
+          tail +
+          "\"正解\",\"\",\"\"\r\n"
+          "\"2026-01-05 09:00:01\",\"1-A\",,\"見学\"" +
+          tail +
+          "\"正解\",\"\",\"\"\r\n"
+          "\"2026-01-05 10:00:01\",\"1-A\",12,\"佐藤 華子\"" +
+          tail + "\"不正解\",\"xの係数\",\"その他\"\r\n");
   // One line per pupil: the listed by number, both of Hanako's devices in
   // hers, then the pupils by name.
   EXPECT_EQ(web::report_text(reader, "record.db"),

@@ -43,9 +43,7 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
   // now. The text is made of constants only; the values are bound.
   const bool lists = version_ >= 3;
   const std::string text =
-      std::string(
-          "SELECT e.time, e.class, ") +
-      (lists ? "COALESCE(p.name, e.name)" : "e.name") +
+      std::string("SELECT e.time, e.class, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
       ", e.drill, e.level, e.question, e.pa, e.pb, e.pc, e.answer, e.correct, e.wrong_form,"
       " e.wrong_x2, e.wrong_x, e.wrong_constant, " +
       (version_ >= 2 ? "e.mistake" : "NULL") + ", " + (lists ? "e.pupil, p.number" : "NULL, NULL") +

@@ -119,13 +119,13 @@ std::string report_text(const RecordReader& record, const std::string& path) {
   if (pupils.empty()) return out + texts::kReportEmpty + "\n";
 
   using Row = std::vector<std::string>;
-  std::vector<Row> rows = {{texts::kReportClass, texts::kReportNumber, texts::kReportName, texts::kReportSessions,
-                            texts::kReportAnswers, texts::kReportRight, texts::kReportWrong,
-                            texts::kReportLastSeen}};
+  std::vector<Row> rows = {{texts::kReportClass, texts::kReportNumber, texts::kReportName,
+                            texts::kReportSessions, texts::kReportAnswers, texts::kReportRight,
+                            texts::kReportWrong, texts::kReportLastSeen}};
   for (const auto& [who, p] : pupils)
     rows.push_back({who.class_code.empty() ? texts::kReportDefaultClass : shown(who.class_code),
-                    p.listed ? std::to_string(p.number) : "", p.name.empty() ? texts::kReportNoName : shown(p.name),
-                    std::to_string(p.sessions),
+                    p.listed ? std::to_string(p.number) : "",
+                    p.name.empty() ? texts::kReportNoName : shown(p.name), std::to_string(p.sessions),
                     std::to_string(p.all.answers), std::to_string(p.all.right),
                     std::to_string(p.all.answers - p.all.right), local_text(p.last)});
   std::vector<int> width(rows.front().size(), 0);

@@ -10,28 +10,27 @@ using texts::Say;
 // The class lists (version 3): a pupil of a list keeps their id, and every
 // session and 展開 of theirs names it, whichever device they joined from.
 // A pupil taken off the list stays, `removed`, for the rows that name them.
-#define SOLNIKA_CLASS_LISTS                                                                  \
-  "CREATE TABLE pupils ("                                                                    \
-  " id INTEGER PRIMARY KEY,"                                                                 \
-  " class TEXT NOT NULL,"                                                                    \
-  " number INTEGER NOT NULL," /* 出席番号 */                                                 \
-  " name TEXT NOT NULL,"                                                                     \
-  " code TEXT NOT NULL," /* the join code on the pupil's card */                             \
-  " removed INTEGER NOT NULL DEFAULT 0"                                                      \
-  ");"                                                                                       \
-  "CREATE TABLE classes ("                                                                   \
-  " class TEXT PRIMARY KEY,"                                                                 \
-  " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */      \
+#define SOLNIKA_CLASS_LISTS                                                            \
+  "CREATE TABLE pupils ("                                                              \
+  " id INTEGER PRIMARY KEY,"                                                           \
+  " class TEXT NOT NULL,"                                                              \
+  " number INTEGER NOT NULL," /* 出席番号 */                                       \
+  " name TEXT NOT NULL,"                                                               \
+  " code TEXT NOT NULL," /* the join code on the pupil's card */                       \
+  " removed INTEGER NOT NULL DEFAULT 0"                                                \
+  ");"                                                                                 \
+  "CREATE TABLE classes ("                                                             \
+  " class TEXT PRIMARY KEY,"                                                           \
+  " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */ \
   ");"
 
-const char kCreateTables[] =
-    SOLNIKA_CLASS_LISTS
+const char kCreateTables[] = SOLNIKA_CLASS_LISTS
     "CREATE TABLE sessions ("
     " id INTEGER PRIMARY KEY,"
     " class TEXT NOT NULL,"  // the class code, '' for the default class
     " name TEXT NOT NULL,"   // as the pupil gave it, or the list's; '' when none
     " started TEXT NOT NULL,"
-    " ended TEXT,"  // NULL while it runs, or when the server was killed
+    " ended TEXT,"                          // NULL while it runs, or when the server was killed
     " pupil INTEGER REFERENCES pupils(id)"  // the pupil of the class list, NULL for a name
     ");"
     "CREATE TABLE expansions ("
@@ -59,9 +58,9 @@ static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTable
 const char* migration_from(int from) {
   // Version 1 kept no mistake: its rows read NULL there. Versions 1 and 2
   // kept no class lists: their rows name no pupil of one.
-#define SOLNIKA_FROM_2                                        \
-  SOLNIKA_CLASS_LISTS                                         \
-  "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"   \
+#define SOLNIKA_FROM_2                                                   \
+  SOLNIKA_CLASS_LISTS                                                    \
+  "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);" \
   "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
   static const char kFrom1[] =
       "ALTER TABLE expansions ADD COLUMN mistake TEXT;" SOLNIKA_FROM_2 "PRAGMA user_version = 3;";

@@ -47,7 +47,8 @@ constexpr int kRestartWaitMs = 50;
 
 // A write as standard error names it, by its kind.
 Say what_is(int kind) {
-  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd, Say::kRecordExpansion};
+  static const Say kWhat[] = {Say::kRecordSession, Say::kRecordName, Say::kRecordSessionEnd,
+                              Say::kRecordExpansion};
   return kWhat[kind];
 }
 

@@ -30,10 +30,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>

@@ -14,15 +14,17 @@ using texts::Say;
 bool RecordStore::list_write(sql::Statement& s) {
   int rc = s.ok() ? s.step() : s.prepare_status();
   if (rc == SQLITE_DONE) return true;
-  rt::write_line(stderr, rt::Priority::kError,
-                 rt::say(Say::kRecordCannotWrite, {rt::say(Say::kRecordClassList), path_, sqlite3_errstr(rc)}));
+  rt::write_line(
+      stderr, rt::Priority::kError,
+      rt::say(Say::kRecordCannotWrite, {rt::say(Say::kRecordClassList), path_, sqlite3_errstr(rc)}));
   return false;
 }
 
 std::vector<ListedPupil> RecordStore::listed_pupils() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<ListedPupil> out;
-  sql::Statement s(db_, "SELECT id, class, number, name, code FROM pupils WHERE removed = 0 ORDER BY class, number, id");
+  sql::Statement s(
+      db_, "SELECT id, class, number, name, code FROM pupils WHERE removed = 0 ORDER BY class, number, id");
   while (s.ok() && s.step() == SQLITE_ROW)
     out.push_back(ListedPupil{s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.text(3), s.text(4)});
   return out;

@@ -532,7 +532,8 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   web::RecordReader reader(file);
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
-      "\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
+      "\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\","
+      "\"判定\","
       "\"違った係数\",\"間違いの型\"\r\n";
   const std::string row_a =
       "\"2026-01-01 "

@@ -53,7 +53,8 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
   // go through (the flood limit above still bounds them).
   bool once = std::holds_alternative<SessionMessage>(d.message) ||
               std::holds_alternative<AudioReadyMessage>(d.message) ||
-              std::holds_alternative<NameMessage>(d.message) || std::holds_alternative<JoinMessage>(d.message);
+              std::holds_alternative<NameMessage>(d.message) ||
+              std::holds_alternative<JoinMessage>(d.message);
   if (!rate().take(last_activity()) && !once) return true;
   if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
     if (!session(*m)) return false;  // gone, or waiting for the connection that had it

@@ -209,7 +209,7 @@ std::string encode_focus(std::string_view utf8);
 // Who the page's pupil is to the class (the answer to a join, or to a name
 // or a key the class does not take).
 enum class PupilState : std::uint8_t {
-  Listed = 0,    // the pupil of the class list whose code it was: number and name follow
+  Listed = 0,      // the pupil of the class list whose code it was: number and name follow
   NoSuchCode = 1,  // the code names no pupil of the class (mistyped, or renewed)
   ListOnly = 2,    // the class takes only the pupils of its list: a code is needed
 };

@@ -51,8 +51,8 @@ std::string ClassLists::unused_code(const std::string& class_code) const {
   auto c = classes_.find(class_code);
   while (true) {
     std::string code = new_join_code();
-    if (c == classes_.end() ||
-        std::none_of(c->second.begin(), c->second.end(), [&](const ListedPupil& p) { return p.code == code; }))
+    if (c == classes_.end() || std::none_of(c->second.begin(), c->second.end(),
+                                            [&](const ListedPupil& p) { return p.code == code; }))
       return code;
   }
 }
@@ -73,7 +73,8 @@ ClassLists::Done ClassLists::put(const std::string& class_code, const std::vecto
   for (const Row& r : taken) size += numbers.insert(r.number).second;
   if (size > kMaxPupils) return Done::kRefused;
   for (const Row& r : taken) {
-    auto same = std::find_if(list.begin(), list.end(), [&](const ListedPupil& p) { return p.number == r.number; });
+    auto same =
+        std::find_if(list.begin(), list.end(), [&](const ListedPupil& p) { return p.number == r.number; });
     if (same != list.end()) {
       if (same->name == r.name) continue;
       ListedPupil changed = *same;

@@ -58,7 +58,7 @@ class ClassLists {
 
  private:
   ListedPupil* find(const std::string& class_code, std::int64_t id);  // under mutex_
-  std::string unused_code(const std::string& class_code) const;     // under mutex_
+  std::string unused_code(const std::string& class_code) const;       // under mutex_
 
   RecordStore* record_;
   mutable std::mutex mutex_;

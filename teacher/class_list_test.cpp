@@ -29,7 +29,7 @@ TEST(JoinCode, IsShortRandomAndReadAsAPupilTypesIt) {
     }
     seen.insert(code);
   }
-  EXPECT_EQ(seen.size(), 2000u);  // 39 bits: no two alike in a few thousand
+  EXPECT_EQ(seen.size(), 2000u);                              // 39 bits: no two alike in a few thousand
   EXPECT_EQ(used.size(), sizeof web::kJoinCodeAlphabet - 1);  // every character comes up
   EXPECT_EQ(web::shown_join_code("abcdefgh"), "abcd-efgh");
   struct Typed {
@@ -41,9 +41,9 @@ TEST(JoinCode, IsShortRandomAndReadAsAPupilTypesIt) {
            {"ABCD EFGH", "abcdefgh"},
            {"ａｂｃｄ－ｅｆｇｈ", "abcdefgh"},  // full width, as an input method types it
            {" abcd\u3000efgh ", "abcdefgh"},
-           {"abcd-efg", ""},        // too short
-           {"abcd-efghj", ""},      // too long
-           {"abcd-efg0", ""},       // 0 is not among the characters (nor o, 1, l, i)
+           {"abcd-efg", ""},    // too short
+           {"abcd-efghj", ""},  // too long
+           {"abcd-efg0", ""},   // 0 is not among the characters (nor o, 1, l, i)
            {"abcd-efgあ", ""},
            {"", ""}}) {
     EXPECT_EQ(web::typed_join_code(t.typed), t.kept) << t.typed;
@@ -95,8 +95,11 @@ TEST(ClassLists, ThePupilsCodeJoinsThemUntilTheTeacherRenewsIt) {
 
   // Rows the list does not take leave it as it was, whole.
   for (const std::vector<ClassLists::Row>& rows :
-       {std::vector<ClassLists::Row>{{4, "木村"}, {0, "番号なし"}}, {{4, "木村"}, {10000, "大きすぎ"}},
-        {{4, ""}}, {{4, "\u202Eあ"}}, {{4, "名前がとても長くて二十文字を超えてしまう生徒の名前"}}}) {
+       {std::vector<ClassLists::Row>{{4, "木村"}, {0, "番号なし"}},
+        {{4, "木村"}, {10000, "大きすぎ"}},
+        {{4, ""}},
+        {{4, "\u202Eあ"}},
+        {{4, "名前がとても長くて二十文字を超えてしまう生徒の名前"}}}) {
     EXPECT_EQ(lists.put("1-A", rows), ClassLists::Done::kRefused);
     EXPECT_EQ(lists.pupils("1-A").size(), 2u);
   }

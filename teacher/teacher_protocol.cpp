@@ -127,7 +127,8 @@ std::string said_message(std::size_t pupils) { return dumped(json{{"type", "said
 std::string class_list_message(const std::vector<ListedPupil>& pupils, bool list_only) {
   json all = json::array();
   for (const ListedPupil& p : pupils)
-    all.push_back({{"pupil", p.id}, {"number", p.number}, {"name", p.name}, {"code", shown_join_code(p.code)}});
+    all.push_back(
+        {{"pupil", p.id}, {"number", p.number}, {"name", p.name}, {"code", shown_join_code(p.code)}});
   return dumped(json{{"type", "class_list"}, {"list_only", list_only}, {"pupils", std::move(all)}});
 }
 

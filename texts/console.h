@@ -411,8 +411,10 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kKeyOthersMayRead, "group or others may read or change it (chmod 600 it)"},
     {Say::kKeyNoKey, "does not hold a key (32 lower-case hex digits)"},
     {Say::kRecordCannotWrite,
-     "solnika: cannot write {1} to the record {2}: {3}; the drills go on, and what they give waits to be written"},
-    {Say::kRecordWritesWait, "solnika: {1} writes wait for the record {2}; what comes after them is not kept"},
+     "solnika: cannot write {1} to the record {2}: {3}; the drills go on, and what they give waits to be "
+     "written"},
+    {Say::kRecordWritesWait,
+     "solnika: {1} writes wait for the record {2}; what comes after them is not kept"},
     {Say::kRecordWritingAgain, "solnika: writing to the record {1} again: {2} answers that waited are in it"},
     {Say::kRecordWritingAgainSomeLost,
      "solnika: writing to the record {1} again: {2} answers that waited are in it; {3} were not kept"},

@@ -43,8 +43,9 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "出席番号", "名前", "ドリル", "レベル", "問題番号",
-                                             "問題", "答え",   "判定",     "違った係数", "間違いの型"};
+inline constexpr const char* kCsvHeader[] = {"時刻",   "クラス", "出席番号",   "名前",
+                                             "ドリル", "レベル", "問題番号",   "問題",
+                                             "答え",   "判定",   "違った係数", "間違いの型"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -168,8 +169,10 @@ inline constexpr char kPageNameGive[] = "名前を入れる";
 // 出席番号, kPageNumberAfter and the name.
 inline constexpr char kPageCodeAsk[] = "カードのコード";
 inline constexpr char kPageCodeHint[] =
-    "先生からカードをもらった人は、カードのコードを入れます（QR コードから開いたときは入れなくてかまいません）。";
-inline constexpr char kPageCodeWrong[] = "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
+    "先生からカードをもらった人は、カードのコードを入れます（QR "
+    "コードから開いたときは入れなくてかまいません）。";
+inline constexpr char kPageCodeWrong[] =
+    "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
 inline constexpr char kPageCodeNeeded[] = "このクラスは、カードのコードを入れて始めます。";
 inline constexpr char kPageNumberAfter[] = "番";
 
