@@ -10,6 +10,7 @@
 #include <string>
 
 #include "record/record_store.h"
+#include "session/pupil_events.h"
 #include "teacher/join_code.h"
 #include "tests/support/commands.h"
 
@@ -135,6 +136,21 @@ TEST(ClassLists, KeptInTheRecordTheyLastFromOneRunToTheNext) {
   // New pupils get ids of their own after those kept.
   ASSERT_EQ(lists.put("1-A", {{4, "木村"}}), ClassLists::Done::kDone);
   EXPECT_GT(lists.pupils("1-A").back().id, before[1].id);
+}
+
+// What a view of the class keys a pupil on: the list's pupil on every
+// device, whatever name the page gave; a pupil by name by class and name as
+// shown.
+TEST(PupilIdentity, IsTheListsPupilWhenThereIsOneElseTheClassAndName) {
+  web::Pupil school{1, "1-A", "山田 太郎", 7, 3}, home{2, "1-A", "やまだ", 7, 3},
+      other{3, "1-A", "山田 太郎", 8, 4};
+  EXPECT_EQ(web::pupil_identity(school), web::pupil_identity(home));
+  EXPECT_NE(web::pupil_identity(school), web::pupil_identity(other));
+  web::Pupil named{4, "1-A", "山田 太郎"}, again{5, "1-A", "山田 太郎\uFE0F"},
+      elsewhere{6, "1-B", "山田 太郎"};
+  EXPECT_EQ(web::pupil_identity(named), web::pupil_identity(again));
+  EXPECT_NE(web::pupil_identity(named), web::pupil_identity(elsewhere));
+  EXPECT_NE(web::pupil_identity(named), web::pupil_identity(school));
 }
 
 }  // namespace
