@@ -52,8 +52,16 @@
       cell(tr, p.name);
       cell(tr, p.code).className = 'code';
       const actions = cell(tr, '');
-      button(actions, TEXTS.teacherListRenew, () => send({ type: 'list_renew', pupil: p.pupil })).className = 'renew';
-      button(actions, TEXTS.teacherListRemove, () => send({ type: 'list_remove', pupil: p.pupil })).className = 'remove';
+      const who = p.number + TEXTS.numberAfter + ' ' + p.name;
+      const renew = button(actions, TEXTS.teacherListRenew, () => send({ type: 'list_renew', pupil: p.pupil }));
+      renew.className = 'renew';
+      renew.setAttribute('aria-label', who + ' ' + TEXTS.teacherListRenew);
+      // Taken off by mistake, a pupil would need a new card: asked first.
+      const remove = button(actions, TEXTS.teacherListRemove, () => {
+        if (window.confirm(who + TEXTS.teacherListRemoveAsk)) send({ type: 'list_remove', pupil: p.pupil });
+      });
+      remove.className = 'remove';
+      remove.setAttribute('aria-label', who + ' ' + TEXTS.teacherListRemove);
       body.appendChild(tr);
     }
     table.hidden = pupils.length === 0;

@@ -141,6 +141,13 @@ TEST_F(ClassListBrowser, ImportedPrintedAndJoinedByCardOnTwoDevices) {
                                  json::array({"3", "鈴木, 一郎"}), json::array({"4", "田中 美咲"}),
                                  json::array({"5", "渡辺 健"}), json::array({"6", "伊藤 さくら"})});
   ASSERT_TRUE(becomes(teacher, "(" + std::string(kListShown) + ").map(r => r.slice(0, 2))", want));
+  {
+    // Kept to look at: the list on the teacher's page.
+    teacher.eval("document.getElementById('class-list').scrollIntoView(); true");
+    std::filesystem::path kept = std::filesystem::path(SOLNIKA_BUILD_DIR) / "test-artifacts";
+    std::filesystem::create_directories(kept);
+    std::ofstream(kept / "class-list.png", std::ios::binary) << teacher.screenshot();
+  }
   // The list is the server's, with a code each, as the record keeps it.
   std::vector<web::ListedPupil> listed = lists_->pupils(kClass);
   ASSERT_EQ(listed.size(), 6u);

@@ -253,6 +253,9 @@ inline constexpr char kPageTeacherListRefused[] =
 inline constexpr char kPageTeacherListNotKept[] = "記録に書けなかったため、名簿を変えられませんでした。";
 inline constexpr char kPageTeacherListRenew[] = "新しいコード";
 inline constexpr char kPageTeacherListRemove[] = "名簿から外す";
+// Asked before, after the pupil's number and name.
+inline constexpr char kPageTeacherListRemoveAsk[] =
+    " を名簿から外しますか？　カードのコードでは参加できなくなります（これまでの記録は残ります）。";
 inline constexpr char kPageTeacherCardsAddress[] = "カードに載せる生徒用のアドレス";
 inline constexpr char kPageTeacherCardsPrint[] = "参加カードを印刷";
 inline constexpr char kPageTeacherCardCode[] = "コード";
@@ -360,6 +363,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherListNotKept", kPageTeacherListNotKept},
     {"teacherListRenew", kPageTeacherListRenew},
     {"teacherListRemove", kPageTeacherListRemove},
+    {"teacherListRemoveAsk", kPageTeacherListRemoveAsk},
     {"teacherCardsAddress", kPageTeacherCardsAddress},
     {"teacherCardsPrint", kPageTeacherCardsPrint},
     {"teacherCardCode", kPageTeacherCardCode},
