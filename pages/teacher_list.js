@@ -50,7 +50,7 @@
       tr.dataset.pupil = p.pupil;
       cell(tr, String(p.number));
       cell(tr, p.name);
-      cell(tr, p.code).className = 'code';
+      cell(tr, $('list-codes').checked ? p.code : TEXTS.teacherListCodeHidden).className = 'code';
       const actions = cell(tr, '');
       const who = p.number + TEXTS.numberAfter + ' ' + p.name;
       const renew = button(actions, TEXTS.teacherListRenew, () => send({ type: 'list_renew', pupil: p.pupil }));
@@ -176,6 +176,8 @@
   });
 
   $('list-only').addEventListener('change', (e) => send({ type: 'list_only', on: e.target.checked }));
+  // The codes are secrets and the page may be on a projector: shown only when asked for.
+  $('list-codes').addEventListener('change', showList);
 
   // The cards: the server draws each pupil's QR code (of the class's page
   // with the pupil's code after '#join='), the page lays them out and prints.

@@ -49,8 +49,9 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
     return false;
   }
   // Over the rate, events are dropped; the messages a page sends once a
-  // connection (which session, audio unlocked, the pupil's name or code) always
-  // go through (the flood limit above still bounds them).
+  // connection (which session, audio unlocked, the pupil's name) always
+  // go through (the flood limit above still bounds them). A join code does
+  // not: guesses at codes go no faster than keys.
   bool once = std::holds_alternative<SessionMessage>(d.message) ||
               std::holds_alternative<AudioReadyMessage>(d.message) ||
               std::holds_alternative<NameMessage>(d.message) ||

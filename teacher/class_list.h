@@ -36,7 +36,7 @@ class ClassLists {
   enum class Done {
     kDone,
     kRefused,  // not a change the list takes (a number out of range, an empty name, no such pupil)
-    kNotKept,  // the record did not take it: nothing changed
+    kNotKept,  // the record did not take it: that row and those after it are not on the list
   };
 
   // The class's pupils by 出席番号.

@@ -148,9 +148,12 @@ TEST_F(ClassListBrowser, ImportedPrintedAndJoinedByCardOnTwoDevices) {
     std::filesystem::create_directories(kept);
     std::ofstream(kept / "class-list.png", std::ios::binary) << teacher.screenshot();
   }
-  // The list is the server's, with a code each, as the record keeps it.
+  // The list is the server's, with a code each, as the record keeps it;
+  // the codes are hidden until the teacher asks for them.
   std::vector<web::ListedPupil> listed = lists_->pupils(kClass);
   ASSERT_EQ(listed.size(), 6u);
+  EXPECT_EQ(teacher.eval("(" + std::string(kListShown) + ")[0][2]"), texts::kPageTeacherListCodeHidden);
+  ASSERT_EQ(teacher.eval("document.getElementById('list-codes').click(); true"), true);
   json shown = teacher.eval(kListShown);
   for (std::size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(shown[i][2], listed[i].code.substr(0, 4) + "-" + listed[i].code.substr(4));
@@ -248,6 +251,7 @@ TEST_F(ClassListBrowser, ARenewedCodeJoinsNobodyAndAListOnlyClassAsksForACode) {
   ASSERT_EQ(lists_->put(kClass, {{7, "木村 拓也"}}), web::ClassLists::Done::kDone);
   cdp::Tab teacher(teacher_browser_, teacher_address());
   ASSERT_TRUE(becomes(teacher, "(" + std::string(kListShown) + ").length", 1, 10000ms));
+  ASSERT_EQ(teacher.eval("document.getElementById('list-codes').click(); true"), true);
   const std::string old = lists_->pupils(kClass)[0].code;
 
   // A lost card: a new code, and the old one's device is asked again.

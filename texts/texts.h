@@ -169,8 +169,8 @@ inline constexpr char kPageNameGive[] = "名前を入れる";
 // 出席番号, kPageNumberAfter and the name.
 inline constexpr char kPageCodeAsk[] = "カードのコード";
 inline constexpr char kPageCodeHint[] =
-    "先生からカードをもらった人は、カードのコードを入れます（QR "
-    "コードから開いたときは入れなくてかまいません）。";
+    "先生からカードをもらった人は、カードのコードを入れます（ＱＲコードから開いたときは入れなくてかまいません"
+    "）。";
 inline constexpr char kPageCodeWrong[] =
     "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
 inline constexpr char kPageCodeNeeded[] = "このクラスは、カードのコードを入れて始めます。";
@@ -251,6 +251,10 @@ inline constexpr char kPageTeacherListUnreadable[] =
 inline constexpr char kPageTeacherListRefused[] =
     "名簿を変えられませんでした。出席番号は 1 から 9999、名前は 20 字までの表示できる文字です。";
 inline constexpr char kPageTeacherListNotKept[] = "記録に書けなかったため、名簿を変えられませんでした。";
+// The codes are hidden until asked for: the page may be on a projector.
+inline constexpr char kPageTeacherListShowCodes[] =
+    "参加コードを表示する（プロジェクターに映っていないときだけ）";
+inline constexpr char kPageTeacherListCodeHidden[] = "＊＊＊＊-＊＊＊＊";
 inline constexpr char kPageTeacherListRenew[] = "新しいコード";
 inline constexpr char kPageTeacherListRemove[] = "名簿から外す";
 // Asked before, after the pupil's number and name.
@@ -361,6 +365,8 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherListUnreadable", kPageTeacherListUnreadable},
     {"teacherListRefused", kPageTeacherListRefused},
     {"teacherListNotKept", kPageTeacherListNotKept},
+    {"teacherListShowCodes", kPageTeacherListShowCodes},
+    {"teacherListCodeHidden", kPageTeacherListCodeHidden},
     {"teacherListRenew", kPageTeacherListRenew},
     {"teacherListRemove", kPageTeacherListRemove},
     {"teacherListRemoveAsk", kPageTeacherListRemoveAsk},
