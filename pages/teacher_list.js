@@ -185,6 +185,16 @@
     return location.origin + location.pathname.replace(/teacher\/?$/, '');
   }
   $('cards-address').value = pupilsPage();
+  // A loopback address on a card opens nothing on a pupil's tablet.
+  function checkAddress() {
+    let host = '';
+    try {
+      host = new URL($('cards-address').value.trim()).hostname;
+    } catch (e) { /* not an address yet */ }
+    $('cards-loopback').hidden = !/^(localhost|127\.\d+\.\d+\.\d+|\[::1\])$/i.test(host);
+  }
+  $('cards-address').addEventListener('input', checkAddress);
+  checkAddress();
   $('cards-print').addEventListener('click', () => {
     let address = $('cards-address').value.trim() || pupilsPage();
     if (!address.endsWith('/')) address += '/';

@@ -162,6 +162,9 @@ TEST_F(ClassListBrowser, ImportedPrintedAndJoinedByCardOnTwoDevices) {
               (Rows{{listed[i].name, listed[i].code}}));
   }
 
+  // Opened on the server's own machine, the address the cards would name is
+  // said to open nowhere else.
+  EXPECT_EQ(teacher.eval("document.getElementById('cards-loopback').hidden"), false);
   // The cards, printed from the browser on A4: one QR code per pupil, each
   // of that pupil's own address.
   ASSERT_EQ(teacher.eval("window.print = () => { window.printed = (window.printed || 0) + 1; }; "

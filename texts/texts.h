@@ -262,6 +262,10 @@ inline constexpr char kPageTeacherListRemoveAsk[] =
     " を名簿から外しますか？　カードのコードでは参加できなくなります（これまでの記録は残ります）。";
 inline constexpr char kPageTeacherCardsAddress[] = "カードに載せる生徒用のアドレス";
 inline constexpr char kPageTeacherCardsPrint[] = "参加カードを印刷";
+// The address above names this computer only (the page was opened on the server's own machine).
+inline constexpr char kPageTeacherCardsLoopback[] =
+    "このアドレスは、サーバーのコンピューターの中でしか開けません。サーバーが起動したときに表示した、生徒用のアドレスに"
+    "書き換えてから印刷してください。";
 inline constexpr char kPageTeacherCardCode[] = "コード";
 inline constexpr char kPageTeacherCardHow[] =
     "タブレットのカメラで QR コードを読むか、アドレスを開いてコードを入れてください。";
@@ -372,6 +376,7 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherListRemoveAsk", kPageTeacherListRemoveAsk},
     {"teacherCardsAddress", kPageTeacherCardsAddress},
     {"teacherCardsPrint", kPageTeacherCardsPrint},
+    {"teacherCardsLoopback", kPageTeacherCardsLoopback},
     {"teacherCardCode", kPageTeacherCardCode},
     {"teacherCardHow", kPageTeacherCardHow},
     {"level", kLevel},
