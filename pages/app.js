@@ -573,6 +573,9 @@
       }
     } catch (e) { /* kept for this page only */ }
   }
+  // The practice page has no class list to join: no code is asked there.
+  if (window.SolnikaPractice)
+    for (const id of ['code-label', 'code-field', 'code-hint']) document.getElementById(id).hidden = true;
   {
     const fromCard = /^#join=([A-Za-z0-9-]{1,40})$/.exec(location.hash);
     if (fromCard) {

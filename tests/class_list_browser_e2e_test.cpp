@@ -292,6 +292,15 @@ TEST_F(ClassListBrowser, ARenewedCodeJoinsNobodyAndAListOnlyClassAsksForACode) {
   ASSERT_TRUE(lost.expand());
   EXPECT_EQ(sqltest::rows(record_->path(), "SELECT name, pupil FROM expansions"),
             (Rows{{"木村 拓也", std::to_string(lists_->pupils(kClass)[0].id)}}));
+
+  // The practice page, with no server behind its drill, asks for no code.
+  cdp::Tab practice(teacher_browser_, address(std::string("/c/") + kClass + "/practice/"));
+  ASSERT_TRUE(becomes(practice,
+                      "document.readyState === 'complete' && !document.getElementById('ask').hidden", true,
+                      10000ms));
+  EXPECT_EQ(practice.eval("getComputedStyle(document.getElementById('code-field')).display"), "none");
+  EXPECT_EQ(practice.eval("getComputedStyle(document.getElementById('name-field')).display !== 'none'"),
+            true);
 }
 
 }  // namespace
