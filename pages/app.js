@@ -209,7 +209,12 @@
         setTimeout(() => { where.textContent = text; }, 30);
         break;
       }
-      case 0x8b:  // who the pupil is to the class: joined by code, or why not
+      case 0x8b:  // beside the screen: the teacher's message, the task, a hint
+      case 0x8c:
+      case 0x8d:
+        SolnikaBeside.receive(type, view);
+        break;
+      case 0x8e:  // who the pupil is to the class: joined by code, or why not
         pupilState(view);
         break;
       case 0x89:  // this tab's session and its resume key
@@ -373,6 +378,7 @@
     serverAway = false;
     retries = 0;
     hideNotice();
+    SolnikaBeside.reset();
     setState('connecting');
     connect();
     keys.focus({ preventScroll: true });

@@ -66,7 +66,7 @@ TEST(ClassListRecord, AVersion2RecordIsMigratedAfterACopyAndNamesNoPupilOfAList)
   EXPECT_EQ(rows(file + ".v2", kSessions), sessions);
   EXPECT_EQ(rows(file + ".v2", kExpansions), expansions);
   // The file: the old rows as they were, naming no pupil of a list.
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
   Rows now = rows(file, kSessions);
   ASSERT_EQ(now.size(), 3u);
   EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);
@@ -143,18 +143,18 @@ TEST_F(ClassListReport, APupilOnTwoDevicesIsOnePupilNumberedAndNamedByTheList) {
   EXPECT_EQ(
       csv.str(),
       "\xEF\xBB\xBF\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\","
-      "\"答え\",\"判定\",\"違った係数\",\"間違いの型\"\r\n"
+      "\"答え\",\"判定\",\"違った係数\",\"間違いの型\",\"ヒント\"\r\n"
       "\"2026-01-05 09:00:01\",\"1-A\",12,\"佐藤 華子\"" +
           tail +
-          "\"正解\",\"\",\"\"\r\n"
+          "\"正解\",\"\",\"\",\"\"\r\n"
           "\"2026-01-05 09:00:01\",\"1-A\",3,\"山田 太郎\"" +
           tail +
-          "\"正解\",\"\",\"\"\r\n"
+          "\"正解\",\"\",\"\",\"\"\r\n"
           "\"2026-01-05 09:00:01\",\"1-A\",,\"見学\"" +
           tail +
-          "\"正解\",\"\",\"\"\r\n"
+          "\"正解\",\"\",\"\",\"\"\r\n"
           "\"2026-01-05 10:00:01\",\"1-A\",12,\"佐藤 華子\"" +
-          tail + "\"不正解\",\"xの係数\",\"その他\"\r\n");
+          tail + "\"不正解\",\"xの係数\",\"その他\",\"\"\r\n");
   // One line per pupil: the listed by number, both of Hanako's devices in
   // hers, then the pupils by name.
   EXPECT_EQ(web::report_text(reader, "record.db"),

@@ -29,6 +29,7 @@ struct RecordedExpansion {
   // before the lists were), and their 出席番号; `name` is then the list's.
   std::int64_t listed = 0;
   int number = 0;
+  std::string hint;  // the hint shown after the answer; "" when none, or kept before hints were
 };
 
 struct RecordedSession {

@@ -28,8 +28,8 @@ constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, pupil)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
 
 // The pupil of the class list a row names, NULL for none.
 void bind_listed(sql::Statement& s, int i, std::int64_t listed) {
@@ -278,8 +278,9 @@ int RecordStore::write(const Write& w) {
       s->bind(14, std::int64_t{what.wrong[0]})
           .bind(15, std::int64_t{what.wrong[1]})
           .bind(16, std::int64_t{what.wrong[2]})
-          .bind(17, what.mistake);
-      bind_listed(*s, 18, w.listed);
+          .bind(17, what.mistake)
+          .bind(18, what.hint);
+      bind_listed(*s, 19, w.listed);
       break;
     }
   }

@@ -150,7 +150,10 @@ enum class ServerType : std::uint8_t {
   Hush = 0x88,
   Session = 0x89,
   Focus = 0x8A,
-  Pupil = 0x8B,
+  Teacher = 0x8B,
+  Task = 0x8C,
+  Hint = 0x8D,
+  Pupil = 0x8E,
 };
 
 // A cell as the page shows it: `ch` is the character to draw (the glyphs in
@@ -205,6 +208,18 @@ std::string encode_announce(std::string_view utf8);
 std::string encode_end(EndReason reason, std::string_view utf8);
 std::string encode_session(const ResumeKey& key);
 std::string encode_focus(std::string_view utf8);
+// Beside the screen, never in it: a message from the teacher, the class's
+// task and the pupil's progress (none: no task), a hint ("" takes it away).
+std::string encode_teacher(std::string_view utf8);
+struct TaskProgress {
+  std::string drill;  // the form, as forms/catalogue.h names the drill
+  int level = 1;
+  int right = 0;  // right answers asked for
+  int done = 0;   // right answers given since the task was set
+  bool operator==(const TaskProgress&) const = default;
+};
+std::string encode_task(const std::optional<TaskProgress>& task);
+std::string encode_hint(std::string_view utf8);
 
 // Who the page's pupil is to the class (the answer to a join, or to a name
 // or a key the class does not take).
@@ -250,14 +265,23 @@ struct SessionKeyMessage {
 struct FocusMessage {
   std::string text;
 };
+struct TeacherNoteMessage {
+  std::string text;
+};
+struct TaskMessage {
+  std::optional<TaskProgress> task;
+};
+struct HintMessage {
+  std::string text;
+};
 struct PupilMessage {
   PupilState state;
   int number = 0;
   std::string name;
 };
-using ServerMessage =
-    std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage, BellMessage,
-                 AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage, FocusMessage, PupilMessage>;
+using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
+                                   BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage,
+                                   FocusMessage, TeacherNoteMessage, TaskMessage, HintMessage, PupilMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 

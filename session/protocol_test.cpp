@@ -250,6 +250,23 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   ServerMessage f = decode_server(encode_focus("展開 ボタン"));
   ASSERT_TRUE(std::holds_alternative<FocusMessage>(f));
   EXPECT_EQ(std::get<FocusMessage>(f).text, "展開 ボタン");
+  // Beside the screen: the teacher's message, the task and its progress, a hint.
+  ServerMessage said = decode_server(encode_teacher("あと５分です"));
+  ASSERT_TRUE(std::holds_alternative<TeacherNoteMessage>(said));
+  EXPECT_EQ(std::get<TeacherNoteMessage>(said).text, "あと５分です");
+  EXPECT_EQ(encode_task(TaskProgress{"case2", 3, 300, 12}), bytes({0x8C, 3, 0x2C, 1, 12, 0}) + "case2");
+  ServerMessage task = decode_server(encode_task(TaskProgress{"case2", 3, 300, 12}));
+  ASSERT_TRUE(std::holds_alternative<TaskMessage>(task));
+  EXPECT_EQ(std::get<TaskMessage>(task).task, (TaskProgress{"case2", 3, 300, 12}));
+  ServerMessage none = decode_server(encode_task(std::nullopt));
+  ASSERT_TRUE(std::holds_alternative<TaskMessage>(none));
+  EXPECT_FALSE(std::get<TaskMessage>(none).task.has_value());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(bytes({0x8C, 1, 5, 0}))));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(bytes({0x8C, 1, 5, 0, 0, 0}))))
+      << "a task names its drill";
+  ServerMessage hint = decode_server(encode_hint("かけて１２、たして７になる２つの数を探そう"));
+  ASSERT_TRUE(std::holds_alternative<HintMessage>(hint));
+  EXPECT_EQ(std::get<HintMessage>(hint).text, "かけて１２、たして７になる２つの数を探そう");
   ResumeKey key;
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(7 * i + 1);
   ServerMessage k = decode_server(encode_session(key));
@@ -264,9 +281,9 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   EXPECT_EQ(std::get<PupilMessage>(listed).state, PupilState::Listed);
   EXPECT_EQ(std::get<PupilMessage>(listed).number, 312);
   EXPECT_EQ(std::get<PupilMessage>(listed).name, "山田 太郎");
-  EXPECT_EQ(encode_pupil(PupilState::Listed, 312, "x"), bytes({0x8B, 0, 0x38, 0x01, 'x'}));
+  EXPECT_EQ(encode_pupil(PupilState::Listed, 312, "x"), bytes({0x8E, 0, 0x38, 0x01, 'x'}));
   for (PupilState state : {PupilState::NoSuchCode, PupilState::ListOnly}) {
-    EXPECT_EQ(encode_pupil(state), bytes({0x8B, static_cast<int>(state)}));
+    EXPECT_EQ(encode_pupil(state), bytes({0x8E, static_cast<int>(state)}));
     ServerMessage m = decode_server(encode_pupil(state));
     ASSERT_TRUE(std::holds_alternative<PupilMessage>(m));
     EXPECT_EQ(std::get<PupilMessage>(m).state, state);
@@ -275,8 +292,8 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   for (const std::string& broken :
        {std::string(), bytes({0x80}), screen.substr(0, screen.size() - 1), screen + "x",
         bytes({0x82, 1, 0, 0, 0}), bytes({0x82, 1, 0, 25, 0, 0}), bytes({0x82, 1, 0, 0, 79, 2}),
-        bytes({0x83, 0}), bytes({0x85, 0}), bytes({0x84, 0, 1, 0, 1, 2, 3}), bytes({0x8B}), bytes({0x8B, 3}),
-        bytes({0x8B, 1, 0}), bytes({0x8B, 0, 1})})
+        bytes({0x83, 0}), bytes({0x85, 0}), bytes({0x84, 0, 1, 0, 1, 2, 3}), bytes({0x8E}), bytes({0x8E, 3}),
+        bytes({0x8E, 1, 0}), bytes({0x8E, 0, 1})})
     EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(broken)))
         << testing::PrintToString(broken);
 }

@@ -163,6 +163,9 @@ bool PageClient::take(const std::string& bytes) {
     ++pupil_messages;
   }
   if (std::holds_alternative<web::BellMessage>(m)) ++bells;
+  if (auto* t = std::get_if<web::TeacherNoteMessage>(&m)) teacher_notes.push_back(t->text);
+  if (auto* t = std::get_if<web::TaskMessage>(&m)) task = *t;
+  if (auto* h = std::get_if<web::HintMessage>(&m)) hint = h->text;
   return false;
 }
 

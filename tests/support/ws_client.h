@@ -98,6 +98,11 @@ class PageClient {
   std::optional<web::ResumeKey> resume_key;  // the last the server gave
   std::optional<web::PupilMessage> pupil;    // who the class says the pupil is, last
   std::size_t pupil_messages = 0;
+  // Beside the screen: the teacher's messages, the task as last told
+  // (nullopt inside: none), the hint as last told.
+  std::vector<std::string> teacher_notes;
+  std::optional<web::TaskMessage> task;
+  std::optional<std::string> hint;
   int bells = 0;
   std::size_t messages = 0;
   bool find(const std::string& text) const;
