@@ -10,7 +10,9 @@
 #include <string>
 
 #include "teacher/join_code.h"
+#include "tests/support/commands.h"
 #include "tests/support/page_play.h"
+#include "tests/support/pty_terminal.h"
 #include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
@@ -22,6 +24,15 @@ using wstest::json;
 using wstest::PageClient;
 using wstest::TeacherClient;
 using wstest::TestServer;
+
+// `solnika --serve --records FILE` in a pseudo-terminal: its port once it
+// says it serves, 0 when it does not.
+int start_binary(ptytest::PtyTerminal& term, const std::string& record, const std::string& key_file) {
+  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", record, "--teacher-key-file",
+              key_file});
+  if (!term.wait_for_text("SIGTERM stops it", 5000ms)) return 0;
+  return wstest::printed_port(term.screen_text());
+}
 
 // The last class list a teacher was sent.
 json last_list(const TeacherClient& t) {
@@ -150,6 +161,60 @@ TEST(ClassListProtocol, AJoinCodeMakesTheSessionThatPupilAndAListOnlyClassKeepsO
   EXPECT_EQ(guest.pupil_messages, 1u);  // told once, for its name; its key only dropped
   // The pupil of the list plays on.
   ASSERT_NO_FATAL_FAILURE(wstest::open_drill(card, 'a'));
+}
+
+// The program itself, with --records: the list and its codes last from one
+// start to the next (a week's lessons), a pupil joining by card after the
+// restart is the same pupil of the record, --report counts them as one, and
+// no code ever reaches the terminal.
+TEST(ClassListBinary, TheListLastsFromOneStartToTheNextAndTheRecordFollowsThePupil) {
+  cmdtest::ScratchDir dir;
+  const std::string record = dir.path() + "/record.db", key_file = dir.path() + "/teacher.key";
+  std::string code, output;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first lesson" : "after a restart");
+    ptytest::PtyTerminal term;
+    const int port = start_binary(term, record, key_file);
+    ASSERT_GT(port, 0) << term.screen_text();
+    const std::string key = cmdtest::read_file(key_file).substr(0, 32);
+    TeacherClient teacher;
+    ASSERT_TRUE(teacher.open(port, "1-A", key));
+    ASSERT_TRUE(teacher.read_until([&] { return !last_list(teacher).is_null(); }));
+    if (start == 0) {
+      ASSERT_TRUE(teacher.send({{"type", "list_put"}, {"pupils", {{{"number", 1}, {"name", "山田 太郎"}}}}}));
+      ASSERT_TRUE(teacher.send({{"type", "list_only"}, {"on", true}}));
+      ASSERT_TRUE(teacher.read_until([&] { return last_list(teacher)["list_only"] == true; }));
+      code = last_list(teacher)["pupils"][0]["code"];
+    }
+    // As it was left: the same pupil, the same code, the class still kept to its list.
+    json list = last_list(teacher);
+    ASSERT_EQ(list["pupils"].size(), 1u) << list.dump();
+    EXPECT_EQ(list["pupils"][0]["code"], code);
+    EXPECT_EQ(list["list_only"], true);
+
+    PageClient pupil;  // a device of its own each time
+    ASSERT_TRUE(pupil.open(port, wstest::pupil_handshake("1-A")));
+    ASSERT_TRUE(pupil.send(web::JoinMessage{code}));
+    ASSERT_TRUE(pupil.read_until([&](const web::WireGrid&) { return pupil.pupil.has_value(); }));
+    ASSERT_EQ(pupil.pupil->state, web::PupilState::Listed);
+    EXPECT_EQ(pupil.pupil->name, "山田 太郎");
+    ASSERT_NO_FATAL_FAILURE(wstest::open_drill(pupil, 'a'));
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(pupil));
+    term.send_signal(SIGTERM);
+    EXPECT_TRUE(pupil.wait_closed(5000ms));
+    teacher.read_until([] { return false; }, 2000ms);
+    ASSERT_TRUE(term.wait_exit(5000ms));
+    term.pump(100ms);
+    output += term.screen_text();
+  }
+  EXPECT_EQ(output.find(code), std::string::npos) << "a join code on the terminal";
+  EXPECT_EQ(output.find(code.substr(0, 4) + code.substr(5)), std::string::npos)
+      << "a join code on the terminal";
+  cmdtest::Result report = cmdtest::run({SOLNIKA_BINARY, "--report", record});
+  ASSERT_EQ(report.status, 0) << report.err;
+  // One pupil, numbered and named by the list: two sessions, two answers.
+  EXPECT_NE(report.out.find("1-A            1  山田 太郎     2     2     0       2  "), std::string::npos)
+      << report.out;
 }
 
 }  // namespace
