@@ -21,6 +21,7 @@
 #include "session/pupil_events.h"
 #include "session/web_session.h"
 #include "teacher/class_list.h"
+#include "teacher/history_download.h"
 #include "teacher/records_download.h"
 #include "teacher/teacher_key.h"
 
@@ -49,6 +50,8 @@ struct ServerConfig {
   std::shared_ptr<ClassLists> class_lists;
   // The record a teacher's page offers as CSV (--records); none when empty.
   RecordsWriter write_records;
+  // The class's history for the teacher's page's charts (--records); none when empty.
+  HistoryWriter write_history;
   // Where the lines of refusals go (one per kind and address each window,
   // then their counts): standard error, as a warning, unless given.
   std::function<void(const std::string&)> log;
