@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "backends/headless.h"
 #include "record/record_csv.h"
+#include "record/record_history.h"
 #include "record/record_reader.h"
 #include "record/record_report.h"
 #include "record/record_store.h"
@@ -167,6 +169,11 @@ TEST_F(ClassListReport, APupilOnTwoDevicesIsOnePupilNumberedAndNamedByTheList) {
             "    間違いの型  その他 1\n"
             "1-A               見学          1     1     1       0  2026-01-05 09:00:01\n"
             "    (x＋a)(x＋b)型 レベル1  正解 1／1\n");
+  // The class's history: the same three pupils.
+  web::history::History h = web::read_history(reader, "1-A", {kMonday - 86400000, kMonday + 86400000});
+  std::map<std::string, int> answers;
+  for (const auto& [key, series] : h.pupils) answers[key] = series.all.answers;
+  EXPECT_EQ(answers, (std::map<std::string, int>{{"12番 佐藤 華子", 2}, {"3番 山田 太郎", 1}, {"見学", 1}}));
 }
 
 }  // namespace

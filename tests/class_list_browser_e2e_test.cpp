@@ -231,6 +231,12 @@ TEST_F(ClassListBrowser, ImportedPrintedAndJoinedByCardOnTwoDevices) {
                         ".includes('2" +
                             std::string(texts::kPageNumberAfter) + " 佐藤 華子')",
                         true));
+    // One tile: her school tab (away now) and her home one are one pupil.
+    EXPECT_TRUE(becomes(teacher,
+                        "Array.from(document.querySelectorAll('#tiles .tile .name'), n => n.textContent)"
+                        ".filter(n => n === '2" +
+                            std::string(texts::kPageNumberAfter) + " 佐藤 華子').length",
+                        1));
     ASSERT_TRUE(device.expand());
     // A reload keeps her: the code stays with the device.
     device.tab->eval("location.reload(); true");

@@ -148,6 +148,16 @@ TEST(ClassListProtocol, AJoinCodeMakesTheSessionThatPupilAndAListOnlyClassKeepsO
   }));
   teacher.settle(300ms);
   for (const auto& [s, t] : teacher.tiles) EXPECT_NE(t["name"], "にせもの");
+  // Someone who only types the same name is not that pupil: a tile of its own.
+  PageClient namesake;
+  ASSERT_TRUE(namesake.open(server.port(), wstest::pupil_handshake("A")));
+  ASSERT_TRUE(namesake.send(web::NameMessage{"山田 太郎"}));
+  ASSERT_TRUE(teacher.read_until([&] {
+    int listed = 0, named = 0;
+    for (const auto& [s, t] : teacher.tiles)
+      if (t["name"] == "山田 太郎") (t["pupil"].is_null() ? named : listed)++;
+    return listed == 1 && named == 1;
+  })) << json(teacher.tiles).dump();
 
   // Kept to its list: a page without a code is told so, and its keys go nowhere.
   ASSERT_EQ(lists->set_list_only("A", true), web::ClassLists::Done::kDone);
