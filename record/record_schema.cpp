@@ -11,7 +11,7 @@ namespace web::records {
 
 using texts::Say;
 
-// The class lists (version 4): a pupil of a list keeps their id, and every
+// The class lists (version 5): a pupil of a list keeps their id, and every
 // session and 展開 of theirs names it, whichever device they joined from.
 // A pupil taken off the list stays, `removed`, for the rows that name them.
 #define SOLNIKA_CLASS_LISTS                                                            \
@@ -26,6 +26,17 @@ using texts::Say;
   "CREATE TABLE classes ("                                                             \
   " class TEXT PRIMARY KEY,"                                                           \
   " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */ \
+  ");"
+
+// A drill whose page holds a resume key, as it stands after its last step,
+// one row to its session (one B-tree: a step writes one page); a row goes
+// when the drill ends or its resume time runs out.
+#define DRILL_STATES_TABLE                                                                \
+  "CREATE TABLE drill_states ("                                                           \
+  " session INTEGER PRIMARY KEY REFERENCES sessions(id),"                                 \
+  " key_hash BLOB NOT NULL," /* SHA-256 of the page's resume key, never the key itself */ \
+  " saved TEXT NOT NULL,"    /* the last step kept */                                     \
+  " state BLOB NOT NULL"     /* session/drill_snapshot.h */                               \
   ");"
 
 const char kCreateTables[] = SOLNIKA_CLASS_LISTS
@@ -55,10 +66,10 @@ const char kCreateTables[] = SOLNIKA_CLASS_LISTS
     " hint TEXT,"     // the hint the pupil's page was given after this answer; '' when none
     " pupil INTEGER REFERENCES pupils(id)"
     ");"
-    "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 4;"
+    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE
+    "PRAGMA user_version = 5;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 4 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 5 && kApplicationId == 1399811182, "kCreateTables sets both");
 
 namespace {
 
@@ -69,7 +80,9 @@ constexpr const char* kSteps[] = {
     "ALTER TABLE expansions ADD COLUMN mistake TEXT;",
     // Version 2 kept no hints: its rows read NULL there.
     "ALTER TABLE expansions ADD COLUMN hint TEXT;",
-    // Version 3 kept no class lists: its rows name no pupil of one.
+    // Version 3 kept no drills beyond the process.
+    DRILL_STATES_TABLE,
+    // Version 4 kept no class lists: its rows name no pupil of one.
     SOLNIKA_CLASS_LISTS
     "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
     "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);",
