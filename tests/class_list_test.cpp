@@ -181,6 +181,7 @@ TEST(ClassListBinary, TheListLastsFromOneStartToTheNextAndTheRecordFollowsThePup
   cmdtest::ScratchDir dir;
   const std::string record = dir.path() + "/record.db", key_file = dir.path() + "/teacher.key";
   std::string code, output;
+  std::optional<web::ResumeKey> kept;  // the first lesson's page's
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start == 0 ? "first lesson" : "after a restart");
     ptytest::PtyTerminal term;
@@ -202,8 +203,22 @@ TEST(ClassListBinary, TheListLastsFromOneStartToTheNextAndTheRecordFollowsThePup
     EXPECT_EQ(list["pupils"][0]["code"], code);
     EXPECT_EQ(list["list_only"], true);
 
+    if (kept) {
+      // The drill the first lesson's page left, kept in the record: taken
+      // up again by the next start, it is still the pupil of the list.
+      ASSERT_TRUE(teacher.read_until([&] {
+        for (const auto& [s, t] : teacher.tiles)
+          if (t["pupil"].is_number() && t["name"] == "山田 太郎" && t["number"] == 1) return true;
+        return false;
+      })) << json(teacher.tiles).dump();
+    }
     PageClient pupil;  // a device of its own each time
     ASSERT_TRUE(pupil.open(port, wstest::pupil_handshake("1-A")));
+    if (!kept) {
+      ASSERT_TRUE(pupil.send(web::SessionMessage{}));  // as the page asks for a resume key
+      ASSERT_TRUE(pupil.read_until([&](const web::WireGrid&) { return pupil.resume_key.has_value(); }));
+      kept = pupil.resume_key;
+    }
     ASSERT_TRUE(pupil.send(web::JoinMessage{code}));
     ASSERT_TRUE(pupil.read_until([&](const web::WireGrid&) { return pupil.pupil.has_value(); }));
     ASSERT_EQ(pupil.pupil->state, web::PupilState::Listed);
