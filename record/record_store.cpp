@@ -22,13 +22,22 @@ using texts::Say;
 
 namespace {
 
-constexpr const char* kAddSession = "INSERT INTO sessions (class, name, started) VALUES (?1, ?2, ?3)";
-constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2 WHERE id = ?3";
+constexpr const char* kAddSession =
+    "INSERT INTO sessions (class, name, started, pupil) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2, pupil = ?4 WHERE id = ?3";
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
+
+// The pupil of the class list a row names, NULL for none.
+void bind_listed(sql::Statement& s, int i, std::int64_t listed) {
+  if (listed != 0)
+    s.bind(i, listed);
+  else
+    s.bind_null(i);
+}
 
 constexpr const char* kSaveState =
     "INSERT INTO drill_states (session, key_hash, saved, state) VALUES (?1, ?2, ?3, ?4)"
@@ -36,8 +45,8 @@ constexpr const char* kSaveState =
     " state = excluded.state";
 constexpr const char* kDropState = "DELETE FROM drill_states WHERE session = ?1";
 constexpr const char* kStoredStates =
-    "SELECT d.key_hash, d.session, s.class, s.name, d.saved, d.state"
-    " FROM drill_states d JOIN sessions s ON s.id = d.session";
+    "SELECT d.key_hash, d.session, s.class, COALESCE(p.name, s.name), d.saved, d.state, s.pupil, p.number"
+    " FROM drill_states d JOIN sessions s ON s.id = d.session LEFT JOIN pupils p ON p.id = s.pupil";
 constexpr const char* kEndStoredSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2 AND ended IS NULL";
 
 std::string_view bytes_of(const web::KeyHash& h) {
@@ -277,11 +286,13 @@ int RecordStore::write(const Write& w) {
     case Write::kJoined:
       s = &add_session_;
       s->bind(1, w.class_code).bind(2, w.name).bind(3, utc_text(w.unix_ms));
+      bind_listed(*s, 4, w.listed);
       break;
     case Write::kRenamed:
       if (w.session->row == 0) return SQLITE_DONE;  // its session's row was never written
       s = &rename_session_;
       s->bind(1, w.class_code).bind(2, w.name).bind(3, w.session->row);
+      bind_listed(*s, 4, w.listed);
       break;
     case Write::kLeft:
       if (w.session->row == 0) return SQLITE_DONE;
@@ -310,6 +321,7 @@ int RecordStore::write(const Write& w) {
           .bind(16, std::int64_t{what.wrong[2]})
           .bind(17, what.mistake)
           .bind(18, what.hint);
+      bind_listed(*s, 19, w.listed);
       break;
     }
   }
@@ -398,10 +410,11 @@ std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) 
   if (it == sessions_.end()) return nullptr;
   std::shared_ptr<Session>& s = it->second;
   // A name given after the start, or changed.
-  if (s->class_code != who.class_code || s->name != who.name) {
+  if (s->class_code != who.class_code || s->name != who.name || s->listed != who.listed) {
     s->class_code = who.class_code;
     s->name = who.name;
-    put(Write{Write::kRenamed, s, who.class_code, who.name, 0, {}});
+    s->listed = who.listed;
+    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
   }
   return s;
 }
@@ -412,20 +425,21 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   auto known = sessions_.find(who.session);
   if (known != sessions_.end()) {
     if (known->second->row == 0)
-      put(Write{Write::kJoined, known->second, who.class_code, who.name, unix_ms, {}});
+      put(Write{Write::kJoined, known->second, who.class_code, who.name, who.listed, unix_ms, {}});
     return;
   }
   auto s = std::make_shared<Session>();
   s->class_code = who.class_code;
   s->name = who.name;
+  s->listed = who.listed;
   sessions_[who.session] = s;
-  put(Write{Write::kJoined, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
-  Write w{Write::kJudged, s, who.class_code, who.name, what.unix_ms, what};
+  Write w{Write::kJudged, s, who.class_code, who.name, who.listed, what.unix_ms, what};
   // The drill's state shows the answer: the two are kept together or not at all.
   if (waiting_.empty() && s && s->dirty && write_with_state(w, *s)) return;
   put(std::move(w));
@@ -538,6 +552,8 @@ std::vector<StoredDrill> RecordStore::stored(std::int64_t now_ms, std::int64_t r
     d.name = read.text(3);
     d.saved_ms = *saved;
     d.state = read.blob(5);
+    d.listed = read.is_null(6) ? 0 : read.integer(6);
+    d.number = static_cast<int>(read.integer(7));
     last = std::max(last, d.saved_ms);
     out.push_back(std::move(d));
   }
@@ -569,6 +585,7 @@ void RecordStore::restored(const Pupil& who, const StoredDrill& d) {
   s->row = d.id;
   s->class_code = who.class_code;
   s->name = who.name;
+  s->listed = who.listed;
   s->key = d.hash;
   s->state = d.state;
   s->saved_ms = d.saved_ms;
@@ -588,10 +605,10 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   // The server stops: a drill that can be resumed goes on after the next
   // start, its session with it (its last state is written at the close).
   if (s->key && keep_on_stop_) return;
-  put(Write{Write::kLeft, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kLeft, s, who.class_code, who.name, who.listed, unix_ms, {}});
   if (!s->key) return;
   s->dirty = false;
-  put(Write{Write::kForget, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kForget, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 }  // namespace web

@@ -44,8 +44,10 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "record/listed_pupil.h"
 #include "record/record_sql.h"
 #include "session/drill_keeper.h"
 #include "session/pupil_events.h"
@@ -98,6 +100,17 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   void renamed(const Pupil& who, std::int64_t unix_ms) override;
   void left(const Pupil& who, std::int64_t unix_ms) override;
 
+  // The class lists kept with the record (record_store_list.cpp): read once
+  // at the start, each change written as the teacher makes it. A change the
+  // file does not take is refused (said on standard error): nothing, false.
+  std::vector<ListedPupil> listed_pupils();
+  // The classes that take only the pupils of their list.
+  std::vector<std::string> list_only_classes();
+  std::optional<std::int64_t> add_listed(const ListedPupil& p);  // the new pupil's id
+  bool change_listed(const ListedPupil& p);
+  // Off the list; the rows that name the pupil keep naming them.
+  bool remove_listed(std::int64_t id);
+  bool set_list_only(const std::string& class_code, bool list_only);
   void keyed(const Pupil& who, const KeyHash& hash) override;
   void saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) override;
   void keep_on_stop() override;
@@ -109,6 +122,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   struct Session {
     std::int64_t row = 0;  // 0: not written (yet)
     std::string class_code, name;
+    std::int64_t listed = 0;  // the pupil of the class list, 0 for none
     // A drill that can be resumed: its key's hash, its latest state and
     // when, and whether that waits to be written.
     std::optional<KeyHash> key;
@@ -122,6 +136,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     enum Kind { kJoined, kRenamed, kLeft, kJudged, kForget } kind;
     std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
     std::string class_code, name;
+    std::int64_t listed = 0;
     std::int64_t unix_ms = 0;
     Judged judged;
   };
@@ -148,6 +163,8 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   // Said on standard error: writing stopped, or resumed.
   void stopped(int rc);
   void resumed();
+  // A change of the class lists: run now, said on standard error when it fails.
+  bool list_write(sql::Statement& s);
   // The session's record, its class and name brought up to date.
   std::shared_ptr<Session> session_of(const Pupil& who);
   // SQLite's word after each commit of the writer: the WAL's frames.
