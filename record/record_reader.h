@@ -25,11 +25,17 @@ struct RecordedExpansion {
   bool wrong_form = false;  // every coefficient right, not the answer's form
   std::array<bool, 3> wrong{};
   std::string mistake;  // the pattern's id; "" when right, or kept before patterns were
-  std::string hint;     // the hint shown after the answer; "" when none, or kept before hints were
+  // The pupil of the class list who answered (0 for a name, or kept
+  // before the lists were), and their 出席番号; `name` is then the list's.
+  std::int64_t listed = 0;
+  int number = 0;
+  std::string hint;  // the hint shown after the answer; "" when none, or kept before hints were
 };
 
 struct RecordedSession {
   std::string class_code, name;
+  std::int64_t listed = 0;  // as RecordedExpansion's
+  int number = 0;
   std::int64_t started = 0;
   std::optional<std::int64_t> ended;
 };
@@ -48,6 +54,12 @@ class RecordReader {
   void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                   const std::function<void(const RecordedExpansion&)>& each) const;
   void sessions(const std::function<void(const RecordedSession&)>& each) const;
+
+  // For the readers of other tables' figures (record/record_history.h): the
+  // read-only connection, and the version its tables are of.
+  sqlite3* connection() const { return db_; }
+  int version() const { return version_; }
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

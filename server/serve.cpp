@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "record/record_csv.h"
+#include "record/record_history.h"
 #include "record/record_store.h"
 #include "runtime/clock_random.h"
 #include "runtime/journal.h"
 #include "runtime/messages.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
+#include "server/resume_key.h"
 #include "server/server.h"
+#include "teacher/history_json.h"
 
 namespace web {
 
@@ -96,10 +99,29 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  config.class_lists = std::make_shared<ClassLists>(records.get());
+  // The drills are kept in the record under their keys' hashes: without
+  // the library that makes them, the answers are kept but not the drills.
+  if (records && hash_of(ResumeKey{}))
+    config.keeper = records.get();
+  else if (records)
+    rt::write_line(stderr, rt::Priority::kWarning, rt::say(Say::kCannotHashKeys, {hash_library()}));
   if (records)
     config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
       rt::SystemClock clock;
       write_csv(out, *records, today ? CsvScope::kToday : CsvScope::kAll, class_code, clock);
+    };
+  if (records)
+    config.write_history = [&records](const std::string& class_code, int days) -> std::optional<std::string> {
+      rt::SystemClock clock;
+      history::Span span = history::last_days(clock.unix_ms(), days);
+      try {
+        RecordReader reader(records->path());
+        return history_json(read_history(reader, class_code, span), class_code, span).dump();
+      } catch (const RecordError& e) {
+        rt::write_line(stderr, rt::Priority::kWarning, std::string("solnika: ") + e.what());
+        return std::nullopt;
+      }
     };
   if (!options.teacher_key_file.empty()) {
     try {
@@ -151,6 +173,7 @@ int serve(const ServeOptions& options, bool mute) {
     }
   }
   if (records) info(rt::say(Say::kKeepingAnswers, {options.records}));
+  if (server->taken_up() > 0) info(rt::say(Say::kDrillsTakenUp, {std::to_string(server->taken_up())}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.
   std::string teacher = url(here, port, v6) + "teacher";

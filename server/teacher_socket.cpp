@@ -110,6 +110,15 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     server_->roster->set_task(class_code_, t->task);
   } else if (const auto* h = std::get_if<SetHintsMessage>(&m)) {
     server_->roster->set_hints(class_code_, h->on);
+  } else if (const auto* r = std::get_if<RemoveMessage>(&m)) {
+    server_->roster->remove_tile(class_code_, r->session);
+  } else if (std::holds_alternative<LessonMessage>(m)) {
+    server_->roster->start_lesson(class_code_);
+  } else if (const auto* c = std::get_if<CardsMessage>(&m)) {
+    send_cards(c->address);
+  } else if (std::holds_alternative<ListPutMessage>(m) || std::holds_alternative<ListRemoveMessage>(m) ||
+             std::holds_alternative<ListRenewMessage>(m) || std::holds_alternative<ListOnlyMessage>(m)) {
+    change_list(m);
   } else if (const auto* a = std::get_if<MapAnswersMessage>(&m)) {
     send_json(server_->roster->map_answers(class_code_, a->pupil, a->mistake));
   } else if (const auto* t = std::get_if<TitleMessage>(&m)) {
@@ -132,6 +141,7 @@ bool TeacherSocket::hello(std::string_view text, Frame frame) {
   cancel_idle();
   out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
   for (std::string& first : server_->roster->add_teacher(class_code_, out_)) send_json(std::move(first));
+  send_json(class_list_now());
   const bool v6 = server_->bound.address().is_v6();
   std::vector<std::string> pupils =
       pupil_urls(server_->bound,
@@ -185,7 +195,9 @@ void TeacherSocket::say(const std::string& given, std::optional<std::uint64_t> t
     pupils.push_back(std::move(one));
   }
   for (const auto& p : pupils) p->say(*text);
-  send_json(said_message(pupils.size()));
+  // To the class: counted as pupils in the room (a pupil's second tab, or a
+  // page away, is no one more).
+  send_json(said_message(to ? pupils.size() : server_->roster->connected_pupils(class_code_)));
 }
 
 void TeacherSocket::left(Departure) {

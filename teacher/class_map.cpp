@@ -84,6 +84,21 @@ void ClassMap::left(const Pupil& who) {
   changed(key_of(who.session, s->second.name));
 }
 
+void ClassMap::start_over() {
+  for (auto s = sessions_.begin(); s != sessions_.end();) {
+    if (s->second.ended) {
+      groups_[key_of(s->first, s->second.name)].sessions.erase(s->first);
+      s = sessions_.erase(s);
+      continue;
+    }
+    s->second.counts.clear();
+    s->second.latest.clear();
+    ++s;
+  }
+  // Every row again; those left with no pupil once more, for the page to drop.
+  for (auto& [key, g] : groups_) g.changed = ++version_;
+}
+
 MapRow ClassMap::row(const std::string& key, const Group& g) const {
   MapRow r;
   r.pupil = key;

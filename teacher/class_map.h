@@ -63,6 +63,8 @@ class ClassMap {
   void renamed(const Pupil& who);
   // The session ended: its answers still count, but it has no tile.
   void left(const Pupil& who);
+  // A lesson starts: no answers counted, no pupil but those still here.
+  void start_over();
 
   // Each change takes the next version: the rows changed after `version`,
   // and every row for 0.

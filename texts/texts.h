@@ -43,8 +43,9 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",     "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型", "ヒント"};
+inline constexpr const char* kCsvHeader[] = {"時刻",       "クラス",     "出席番号", "名前", "ドリル",
+                                             "レベル",     "問題番号",   "問題",     "答え", "判定",
+                                             "違った係数", "間違いの型", "ヒント"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -52,6 +53,7 @@ inline constexpr char kReportTitle[] = "記録";
 inline constexpr char kReportEmpty[] = "まだ何も記録されていません。";
 inline constexpr char kReportClass[] = "クラス";
 inline constexpr char kReportName[] = "名前";
+inline constexpr char kReportNumber[] = "出席番号";
 inline constexpr char kReportSessions[] = "回数";
 inline constexpr char kReportAnswers[] = "解答";
 inline constexpr char kReportRight[] = "正解";
@@ -193,6 +195,17 @@ inline constexpr char kPageNameStart[] = "始める";
 inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
+// A pupil of the class list joins with the code of their card (or its QR
+// code, which needs no typing); the bar then shows kPageNameShown, the
+// 出席番号, kPageNumberAfter and the name.
+inline constexpr char kPageCodeAsk[] = "カードのコード";
+inline constexpr char kPageCodeHint[] =
+    "先生からカードをもらった人は、カードのコードを入れます（ＱＲコードから開いたときは入れなくてかまいません"
+    "）。";
+inline constexpr char kPageCodeWrong[] =
+    "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
+inline constexpr char kPageCodeNeeded[] = "このクラスは、カードのコードを入れて始めます。";
+inline constexpr char kPageNumberAfter[] = "番";
 // Beside the screen, never over it: a message from the teacher until the
 // pupil closes it, the class's task and the pupil's progress (kPageTaskRight
 // done kReportOutOf asked), and a hint when the teacher has turned them on.
@@ -229,6 +242,29 @@ inline constexpr char kPageTeacherSort[] = "並べ方";
 inline constexpr char kPageTeacherSortName[] = "名前順";
 inline constexpr char kPageTeacherSortNeed[] = "助けが必要な順";
 inline constexpr char kPageTeacherSummary[] = "クラスのまとめ（サーバーの起動から）";
+// Once the teacher started a lesson (kPageTeacherLessonStart), the summary
+// and the tiles' counts are the lesson's, and the header says since when.
+inline constexpr char kPageTeacherSummaryLesson[] = "クラスのまとめ（この授業）";
+inline constexpr char kPageTeacherLessonStart[] = "授業を始める";
+inline constexpr char kPageTeacherLessonSince[] = "授業の始め ";
+// What a tile says of the pupil's work: the problem before it now, its last
+// answer as written, the pattern that answer fits with the coefficients it
+// got wrong after it (between kListSeparator, in brackets), and the right
+// answers among the last ten (R kReportOutOf N).
+inline constexpr char kPageTeacherProblem[] = "問題：";
+inline constexpr char kPageTeacherAnswer[] = "答え：";
+inline constexpr char kPageTeacherRecent[] = "直近の正解 ";
+inline constexpr char kPageTeacherTermsOpen[] = "（";
+inline constexpr char kPageTeacherTermsClose[] = "）";
+// The last answer beside a pupil's screen: kPageTeacherLast, the problem,
+// this, the answer, the verdict and what it got wrong.
+inline constexpr char kPageTeacherAnswered[] = " → ";
+// Sorted by need, the tiles move only every ten seconds and never under the
+// pointer or the focus; this button moves them at once.
+inline constexpr char kPageTeacherSortNow[] = "今すぐ並べ替える";
+// In a pupil's screen: take the pupil's tile off the view (it comes back
+// when the pupil answers again).
+inline constexpr char kPageTeacherRemove[] = "このタイルを外す";
 inline constexpr char kPageTeacherSummaryDrill[] = "問題の型";
 inline constexpr char kPageTeacherSummaryAnswers[] = "答え合わせの回数";
 inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありません。";
@@ -260,7 +296,8 @@ inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませ
 // the pattern's name on their tiles), a cell chosen lists its answers.
 inline constexpr char kPageTeacherMap[] = "つまずきマップ";
 inline constexpr char kPageTeacherMapCaption[] =
-    "生徒ごとの不正解を、つまずきの型ごとに数えています（サーバーの起動から）。"
+    "生徒ごとの不正解を、つまずきの型ごとに数えています（「授業を始める」を押してから。押す前はサーバーの起動"
+    "から）。"
     "型を選ぶとその生徒に印がつき、数を選ぶとその答えが見られます。";
 inline constexpr char kPageTeacherMapPupil[] = "生徒";
 inline constexpr char kPageTeacherMapTotal[] = "不正解の計";
@@ -289,6 +326,79 @@ inline constexpr char kPageTeacherClassTitleRefused[] =
     "その名前は使えません。30字までの、表示できる文字で書いてください。";
 // While answers wait for the record's file (a full disk, say).
 inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
+// The class's history from the record, in charts each also readable as a
+// table: the class by day and by week, each drill by week, the mistake
+// patterns by week, and a small chart per pupil.
+inline constexpr char kPageHistoryTitle[] = "これまでの記録";
+inline constexpr char kPageHistoryDays[] = "期間";
+inline constexpr char kPageHistoryDays28[] = "4週間";
+inline constexpr char kPageHistoryDays91[] = "13週間（1学期）";
+inline constexpr char kPageHistoryDays366[] = "1年";
+inline constexpr char kPageHistoryShow[] = "記録を見る";
+inline constexpr char kPageHistoryLoading[] = "記録を読んでいます…";
+inline constexpr char kPageHistoryNone[] = "この期間の展開の記録はありません。";
+inline constexpr char kPageHistoryClassByDay[] = "クラス全体（日ごと）";
+inline constexpr char kPageHistoryClassByWeek[] = "クラス全体（週ごと）";
+inline constexpr char kPageHistoryDrills[] = "問題の型ごと（週ごと）";
+inline constexpr char kPageHistoryMistakes[] = "クラスの間違いの型（週ごと）";
+inline constexpr char kPageHistoryNoMistakes[] = "この期間に型のわかる間違いはありません。";
+inline constexpr char kPageHistoryPupils[] = "生徒ごと（日ごとの答え合わせと正答率）";
+inline constexpr char kPageHistoryDay[] = "日";
+inline constexpr char kPageHistoryWeek[] = "週";
+inline constexpr char kPageHistoryWeekFrom[] = "〜";
+inline constexpr char kPageHistoryAnswers[] = "答え合わせ";
+inline constexpr char kPageHistoryRight[] = "正解";
+inline constexpr char kPageHistoryRate[] = "正答率";
+inline constexpr char kPageHistoryMinutes[] = "練習（分）";
+inline constexpr char kPageHistoryTopLevel[] = "正解した最高レベル";
+inline constexpr char kPageHistoryPatterns[] = "間違いの型";
+inline constexpr char kPageHistoryAsTable[] = "表で見る";
+inline constexpr char kPageHistoryAsChart[] = "グラフで見る";
+inline constexpr char kPageHistoryPupilWeeks[] = "週ごとの記録";
+inline constexpr char kPageHistoryPupilDays[] = "日ごとの記録";
+inline constexpr char kPageHistoryMinutesNote[] =
+    "練習の分数は、同じ日の答え合わせの間の時間（長くても3分）を足し、その日の最初の答え合わせを1分として数え"
+    "ています。";
+// The class list: typed in or read from a CSV file (出席番号 and name), a
+// join code per pupil, the switch for pupils not on it, the cards to print.
+inline constexpr char kPageTeacherList[] = "クラスの名簿";
+inline constexpr char kPageTeacherListOnly[] = "名簿の生徒だけが参加できる（名前だけでは参加できない）";
+inline constexpr char kPageTeacherListNumber[] = "出席番号";
+inline constexpr char kPageTeacherListName[] = "名前";
+inline constexpr char kPageTeacherListCode[] = "参加コード";
+inline constexpr char kPageTeacherListActions[] = "操作";
+inline constexpr char kPageTeacherListAdd[] = "名簿に入れる";
+inline constexpr char kPageTeacherListImport[] = "CSV ファイルから読み込む（出席番号, 名前）";
+// The words a CSV file's header may name its columns by, between commas
+// (compared without case).
+inline constexpr char kPageTeacherCsvNumberHeads[] = "出席番号,番号,番,no,no.,number";
+inline constexpr char kPageTeacherCsvNameHeads[] = "名前,氏名,なまえ,name";
+inline constexpr char kPageTeacherListNone[] = "名簿にはまだ誰もいません。";
+inline constexpr char kPageTeacherListRead[] = "人を読み込みました。";
+inline constexpr char kPageTeacherListUnreadable[] =
+    "読み込めませんでした。1 列目に出席番号、2 列目に名前のある CSV ファイルを選んでください。";
+inline constexpr char kPageTeacherListRefused[] =
+    "名簿を変えられませんでした。出席番号は 1 から 9999、名前は 20 字までの表示できる文字です。";
+inline constexpr char kPageTeacherListNotKept[] = "記録に書けなかったため、名簿を変えられませんでした。";
+// The codes are hidden until asked for: the page may be on a projector.
+inline constexpr char kPageTeacherListShowCodes[] =
+    "参加コードを表示する（プロジェクターに映っていないときだけ）";
+inline constexpr char kPageTeacherListCodeHidden[] = "＊＊＊＊-＊＊＊＊";
+inline constexpr char kPageTeacherListRenew[] = "新しいコード";
+inline constexpr char kPageTeacherListRemove[] = "名簿から外す";
+// Asked before, after the pupil's number and name.
+inline constexpr char kPageTeacherListRemoveAsk[] =
+    " を名簿から外しますか？　カードのコードでは参加できなくなります（これまでの記録は残ります）。";
+inline constexpr char kPageTeacherCardsAddress[] = "カードに載せる生徒用のアドレス";
+inline constexpr char kPageTeacherCardsPrint[] = "参加カードを印刷";
+// The address above names this computer only (the page was opened on the server's own machine).
+inline constexpr char kPageTeacherCardsLoopback[] =
+    "このアドレスは、サーバーのコンピューターの中でしか開けません。サーバーが起動したときに表示した、生徒用の"
+    "アドレスに"
+    "書き換えてから印刷してください。";
+inline constexpr char kPageTeacherCardCode[] = "コード";
+inline constexpr char kPageTeacherCardHow[] =
+    "タブレットのカメラで QR コードを読むか、アドレスを開いてコードを入れてください。";
 // The class's tools: today's task (a drill, a level, how many right
 // answers), hints on or off, a message to the pupil being watched; on a
 // tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
@@ -342,6 +452,11 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"codeAsk", kPageCodeAsk},
+    {"codeHint", kPageCodeHint},
+    {"codeWrong", kPageCodeWrong},
+    {"codeNeeded", kPageCodeNeeded},
+    {"numberAfter", kPageNumberAfter},
     {"fromTeacher", kPageFromTeacher},
     {"closeMessage", kPageCloseMessage},
     {"task", kPageTask},
@@ -372,6 +487,21 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherSortNeed", kPageTeacherSortNeed},
     {"teacherSummary", kPageTeacherSummary},
     {"teacherSummaryDrill", kPageTeacherSummaryDrill},
+    {"teacherSummaryLesson", kPageTeacherSummaryLesson},
+    {"teacherLessonStart", kPageTeacherLessonStart},
+    {"teacherLessonSince", kPageTeacherLessonSince},
+    {"teacherProblem", kPageTeacherProblem},
+    {"teacherAnswer", kPageTeacherAnswer},
+    {"teacherRecent", kPageTeacherRecent},
+    {"teacherTermsOpen", kPageTeacherTermsOpen},
+    {"teacherTermsClose", kPageTeacherTermsClose},
+    {"teacherAnswered", kPageTeacherAnswered},
+    {"teacherSortNow", kPageTeacherSortNow},
+    {"teacherRemove", kPageTeacherRemove},
+    {"termX2", kSquareCoefficient},
+    {"termX", kXCoefficient},
+    {"termConstant", kConstantTerm},
+    {"listSeparator", kListSeparator},
     {"teacherSummaryAnswers", kPageTeacherSummaryAnswers},
     {"teacherSummaryNone", kPageTeacherSummaryNone},
     {"teacherSay", kPageTeacherSay},
@@ -416,6 +546,59 @@ inline constexpr PageText kPageTexts[] = {
     {"constantTerm", kConstantTerm},
     {"listSeparator", kListSeparator},
     {"teacherRecordBehind", kPageTeacherRecordBehind},
+    {"historyTitle", kPageHistoryTitle},
+    {"historyDays", kPageHistoryDays},
+    {"historyDays28", kPageHistoryDays28},
+    {"historyDays91", kPageHistoryDays91},
+    {"historyDays366", kPageHistoryDays366},
+    {"historyShow", kPageHistoryShow},
+    {"historyLoading", kPageHistoryLoading},
+    {"historyNone", kPageHistoryNone},
+    {"historyClassByDay", kPageHistoryClassByDay},
+    {"historyClassByWeek", kPageHistoryClassByWeek},
+    {"historyDrills", kPageHistoryDrills},
+    {"historyMistakes", kPageHistoryMistakes},
+    {"historyNoMistakes", kPageHistoryNoMistakes},
+    {"historyPupils", kPageHistoryPupils},
+    {"historyDay", kPageHistoryDay},
+    {"historyWeek", kPageHistoryWeek},
+    {"historyWeekFrom", kPageHistoryWeekFrom},
+    {"historyAnswers", kPageHistoryAnswers},
+    {"historyRight", kPageHistoryRight},
+    {"historyRate", kPageHistoryRate},
+    {"historyMinutes", kPageHistoryMinutes},
+    {"historyTopLevel", kPageHistoryTopLevel},
+    {"historyPatterns", kPageHistoryPatterns},
+    {"historyAsTable", kPageHistoryAsTable},
+    {"historyAsChart", kPageHistoryAsChart},
+    {"historyPupilWeeks", kPageHistoryPupilWeeks},
+    {"historyPupilDays", kPageHistoryPupilDays},
+    {"historyMinutesNote", kPageHistoryMinutesNote},
+    {"teacherList", kPageTeacherList},
+    {"teacherListOnly", kPageTeacherListOnly},
+    {"teacherListNumber", kPageTeacherListNumber},
+    {"teacherListName", kPageTeacherListName},
+    {"teacherListCode", kPageTeacherListCode},
+    {"teacherListActions", kPageTeacherListActions},
+    {"teacherListAdd", kPageTeacherListAdd},
+    {"teacherListImport", kPageTeacherListImport},
+    {"teacherListNone", kPageTeacherListNone},
+    {"teacherCsvNumberHeads", kPageTeacherCsvNumberHeads},
+    {"teacherCsvNameHeads", kPageTeacherCsvNameHeads},
+    {"teacherListRead", kPageTeacherListRead},
+    {"teacherListUnreadable", kPageTeacherListUnreadable},
+    {"teacherListRefused", kPageTeacherListRefused},
+    {"teacherListNotKept", kPageTeacherListNotKept},
+    {"teacherListShowCodes", kPageTeacherListShowCodes},
+    {"teacherListCodeHidden", kPageTeacherListCodeHidden},
+    {"teacherListRenew", kPageTeacherListRenew},
+    {"teacherListRemove", kPageTeacherListRemove},
+    {"teacherListRemoveAsk", kPageTeacherListRemoveAsk},
+    {"teacherCardsAddress", kPageTeacherCardsAddress},
+    {"teacherCardsPrint", kPageTeacherCardsPrint},
+    {"teacherCardsLoopback", kPageTeacherCardsLoopback},
+    {"teacherCardCode", kPageTeacherCardCode},
+    {"teacherCardHow", kPageTeacherCardHow},
     {"teacherTask", kPageTeacherTask},
     {"teacherTaskDrill", kPageTeacherTaskDrill},
     {"teacherTaskRight", kPageTeacherTaskRight},

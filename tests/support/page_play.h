@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "tests/support/drill_answers.h"
 #include "tests/support/ws_client.h"
 
 namespace wstest {
@@ -27,6 +28,9 @@ void answer_right(PageClient& page, char drill);
 // its way.
 void answer_with(PageClient& page,
                  const std::function<std::optional<std::pair<int, int>>(int r1, int r2)>& constants);
+// 出題 until a problem comes that mistaken_answer_keys answers, then that
+// wrong answer: waits for 「不正解です。…」.
+void answer_mistaken(PageClient& page, e2e::Slip slip);
 // Enter on the open message box saying `text`: waits for it to go.
 void close_box(PageClient& page, const std::string& text);
 // Whether some row of the page's screen shows `text`.
