@@ -72,6 +72,25 @@ TEST(ClassMap, CountsByPupilAndPatternOneRowPerNameAndRenamesTakeTheirAnswers) {
       (Seen{"n:さくら", {1, 2, 3}, {{"signs-reversed", 1}, {"one-sign", 2}, {"blank", 1}, {"other", 1}}, 5}));
 }
 
+// A lesson starts: every row again, without counts; a pupil who has gone
+// has no row left to show.
+TEST(ClassMap, ALessonStartsOverWithThePupilsStillThere) {
+  web::ClassMap map;
+  const web::Pupil here{1, "", "さくら"}, gone{2, "", "ひろし"};
+  map.joined(here);
+  map.joined(gone);
+  map.judged(here, wrong("one-sign"));
+  map.judged(gone, wrong("blank"));
+  map.left(gone);
+  const std::uint64_t before = map.version();
+  map.start_over();
+  EXPECT_EQ(seen(map.rows_since(before)),
+            (std::vector<Seen>{{"n:さくら", {1}, {}, 0}, {"n:ひろし", {}, {}, 0}}));
+  EXPECT_TRUE(map.answers("n:さくら", "one-sign").empty());
+  map.judged(here, wrong("blank"));
+  EXPECT_EQ(seen(map.rows_since(0)).front(), (Seen{"n:さくら", {1}, {{"blank", 1}}, 1}));
+}
+
 TEST(ClassMap, ACellListsItsLatestAnswersOfEveryTabOldestFirst) {
   web::ClassMap map;
   const web::Pupil a{1, "", "さくら"}, b{2, "", "さくら"};
