@@ -1,5 +1,8 @@
 #include "server/socket_session.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <array>
 #include <boost/asio/post.hpp>
@@ -231,12 +234,16 @@ void SocketSession::write_next() {
   }
   writing_since_ = SteadyClock::now();
   auto done = [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); };
-  // A whole screen, or any large message, goes as the WebSocket writes it,
-  // in frames of its write buffer, each a turn of the thread: whole
-  // screens asked for meanwhile merge in the queue. The small messages
-  // waiting (a key's runs, cursor, focus) go framed together in one write,
-  // unless the WebSocket is closing, when its own write refuses them.
-  if (!gathers(queue_.front()) || !ws.is_open()) {
+  // The messages waiting (a key's runs, cursor, focus) go framed together
+  // in one write, and so does a whole screen when the page has taken
+  // everything before it (the first screen): its bytes are let go at once.
+  // A whole screen behind bytes the page has not taken yet goes as the
+  // WebSocket writes it, in frames of its write buffer, each a turn of the
+  // thread: whole screens asked for meanwhile merge in the queue. Once the
+  // WebSocket is closing, its own write refuses them all.
+  const bool screen_at_once =
+      is_screen(queue_.front()) && queue_.front().size() <= kMostGathered && nothing_unacknowledged();
+  if (!(screen_at_once || gathers(queue_.front())) || !ws.is_open()) {
     in_flight_ = 1;
     ws.binary(!is_json(queue_.front()));  // a teacher's JSON goes as text
     ws.async_write(net::buffer(queue_.front()), std::move(done));
@@ -244,15 +251,28 @@ void SocketSession::write_next() {
   }
   std::array<Message, OneWriteStream<FrameLengthCheck>::kMostMessages> messages;
   in_flight_ = 0;
-  for (auto it = queue_.begin(); it != queue_.end() && in_flight_ < messages.size() && gathers(*it); ++it)
+  for (auto it = queue_.begin(); it != queue_.end() && in_flight_ < messages.size() &&
+                                 ((screen_at_once && in_flight_ == 0) || gathers(*it));
+       ++it)
     messages[in_flight_++] = Message{is_json(*it), *it};
   ws.next_layer().async_write_messages(std::span<const Message>(messages.data(), in_flight_),
                                        std::move(done));
 }
 
+bool SocketSession::is_screen(const std::string& message) {
+  return static_cast<unsigned char>(message[0]) == static_cast<unsigned char>(ServerType::Screen);
+}
+
 bool SocketSession::gathers(const std::string& message) {
-  return message.size() <= kMostGathered &&
-         static_cast<unsigned char>(message[0]) != static_cast<unsigned char>(ServerType::Screen);
+  return message.size() <= kMostGathered && !is_screen(message);
+}
+
+// Whether every byte written to the connection has been acknowledged by
+// the page's end; when that cannot be told, not.
+bool SocketSession::nothing_unacknowledged() {
+  int unacknowledged = 0;
+  int fd = beast::get_lowest_layer(wire_->ws).socket().native_handle();
+  return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
 }
 
 void SocketSession::on_write(error_code ec) {

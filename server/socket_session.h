@@ -106,8 +106,10 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   void on_ping_or_pong();
   void on_read(boost::system::error_code ec);
   void write_next();
+  static bool is_screen(const std::string& message);
   // Whether a message goes with the small ones of one write.
   static bool gathers(const std::string& message);
+  bool nothing_unacknowledged();
   void on_write(boost::system::error_code ec);
   void watch_until(SteadyClock::time_point t);
   void on_watchdog();
@@ -118,9 +120,9 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   // A handshake that failed: only the place reserved at the upgrade is given back.
   void give_back_place();
 
-  // The largest message framed with others; a larger one goes in the
-  // WebSocket's frames (of its 4 kB write buffer).
-  static constexpr std::size_t kMostGathered = 4096;
+  // The largest message framed with others in one write (a whole screen
+  // is some 14 kB); a larger one goes in the WebSocket's frames.
+  static constexpr std::size_t kMostGathered = 64 * 1024;
 
   const char* const subprotocol_;
   const std::size_t queue_bound_;

@@ -40,15 +40,17 @@ TEST(ServeWrites, EveryKeyReachesThePageInOneWrite) {
   struct Key {
     const char* what;
     web::ClientMessage message;
-    bool one_write;  // a whole screen goes in the WebSocket's own frames
+    std::size_t least_messages;
   };
-  // On the menu, then in the (x＋a)(x＋b) drill: each makes two messages or more.
+  // On the menu, then in the (x＋a)(x＋b) drill; a whole screen among them
+  // for Ctrl+L and when the drill opens.
   const std::vector<Key> keys = {
-      {"Tab on the menu", web::KeyMessage{web::KeyCode::Tab}, true},
-      {"Alt+A, the drill opens", web::KeyMessage{web::KeyCode::Alt, 'a'}, false},
-      {"Tab in the drill", web::KeyMessage{web::KeyCode::Tab}, true},
-      {"Shift+Tab back", web::KeyMessage{web::KeyCode::BackTab}, true},
-      {"展開 on a wrong answer", web::KeyMessage{web::KeyCode::Alt, 'c'}, true},
+      {"Tab on the menu", web::KeyMessage{web::KeyCode::Tab}, 2},
+      {"Ctrl+L, the whole screen once the page has taken the last", web::KeyMessage{web::KeyCode::Redraw}, 1},
+      {"Alt+A, the drill opens", web::KeyMessage{web::KeyCode::Alt, 'a'}, 2},
+      {"Tab in the drill", web::KeyMessage{web::KeyCode::Tab}, 2},
+      {"Shift+Tab back", web::KeyMessage{web::KeyCode::BackTab}, 2},
+      {"展開 on a wrong answer", web::KeyMessage{web::KeyCode::Alt, 'c'}, 2},
   };
   for (const Key& key : keys) {
     SCOPED_TRACE(key.what);
@@ -57,10 +59,8 @@ TEST(ServeWrites, EveryKeyReachesThePageInOneWrite) {
     std::size_t messages = page.messages;
     ASSERT_TRUE(page.send(key.message));
     page.settle(100ms);
-    EXPECT_GE(page.messages - messages, 2u);
-    if (key.one_write) {
-      EXPECT_EQ(wstest::data_segments_sent(fd) - before, 1);
-    }
+    EXPECT_GE(page.messages - messages, key.least_messages);
+    EXPECT_EQ(wstest::data_segments_sent(fd) - before, 1);
   }
 }
 
