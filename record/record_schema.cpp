@@ -1,5 +1,9 @@
 #include "record/record_schema.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "record/record_sql.h"
 #include "runtime/messages.h"
 
@@ -29,20 +33,41 @@ const char kCreateTables[] =
     " correct INTEGER NOT NULL,"
     " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
     " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
-    " mistake TEXT"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
+    " mistake TEXT,"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
+    " hint TEXT"      // the hint the pupil's page was given after this answer; '' when none
     ");"
     "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 2;"
+    "PRAGMA user_version = 3;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 2 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTables sets both");
+
+namespace {
+
+// One step per version, each bringing the version before it to the next:
+// kSteps[v - 1] takes version v to v + 1.
+constexpr const char* kSteps[] = {
+    // Version 1 kept no mistake: its rows read NULL there.
+    "ALTER TABLE expansions ADD COLUMN mistake TEXT;",
+    // Version 2 kept no hints: its rows read NULL there.
+    "ALTER TABLE expansions ADD COLUMN hint TEXT;",
+};
+static_assert(std::size(kSteps) == kSchemaVersion - 1, "a new version adds its step here");
+
+}  // namespace
 
 const char* migration_from(int from) {
-  // Version 1 kept no mistake: its rows read NULL there.
-  static const char kFrom1[] =
-      "ALTER TABLE expansions ADD COLUMN mistake TEXT;"
-      "PRAGMA user_version = 2;";
-  static_assert(kSchemaVersion == 2, "a new version adds its step here");
-  return from == 1 ? kFrom1 : nullptr;
+  // The steps from each older version on, then the version they reach.
+  static const std::vector<std::string> kFrom = [] {
+    std::vector<std::string> all;
+    for (std::size_t first = 0; first < std::size(kSteps); ++first) {
+      std::string sql;
+      for (std::size_t i = first; i < std::size(kSteps); ++i) sql += kSteps[i];
+      all.push_back(sql + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+    }
+    return all;
+  }();
+  if (from < 1 || from >= kSchemaVersion) return nullptr;
+  return kFrom[static_cast<std::size_t>(from - 1)].c_str();
 }
 
 namespace {
