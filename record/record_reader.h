@@ -49,6 +49,12 @@ class RecordReader {
                   const std::function<void(const RecordedExpansion&)>& each) const;
   void sessions(const std::function<void(const RecordedSession&)>& each) const;
 
+  // For the readers of other tables' figures (record/record_history.h): the
+  // read-only connection, and the version its tables are of.
+  sqlite3* connection() const { return db_; }
+  int version() const { return version_; }
+  const std::string& path() const { return path_; }
+
  private:
   std::string path_;
   sqlite3* db_ = nullptr;
