@@ -11,13 +11,42 @@ namespace web::records {
 
 using texts::Say;
 
-const char kCreateTables[] =
+// The class lists (version 5): a pupil of a list keeps their id, and every
+// session and 展開 of theirs names it, whichever device they joined from.
+// A pupil taken off the list stays, `removed`, for the rows that name them.
+#define SOLNIKA_CLASS_LISTS                                                            \
+  "CREATE TABLE pupils ("                                                              \
+  " id INTEGER PRIMARY KEY,"                                                           \
+  " class TEXT NOT NULL,"                                                              \
+  " number INTEGER NOT NULL," /* 出席番号 */                                       \
+  " name TEXT NOT NULL,"                                                               \
+  " code TEXT NOT NULL," /* the join code on the pupil's card */                       \
+  " removed INTEGER NOT NULL DEFAULT 0"                                                \
+  ");"                                                                                 \
+  "CREATE TABLE classes ("                                                             \
+  " class TEXT PRIMARY KEY,"                                                           \
+  " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */ \
+  ");"
+
+// A drill whose page holds a resume key, as it stands after its last step,
+// one row to its session (one B-tree: a step writes one page); a row goes
+// when the drill ends or its resume time runs out.
+#define DRILL_STATES_TABLE                                                                \
+  "CREATE TABLE drill_states ("                                                           \
+  " session INTEGER PRIMARY KEY REFERENCES sessions(id),"                                 \
+  " key_hash BLOB NOT NULL," /* SHA-256 of the page's resume key, never the key itself */ \
+  " saved TEXT NOT NULL,"    /* the last step kept */                                     \
+  " state BLOB NOT NULL"     /* session/drill_snapshot.h */                               \
+  ");"
+
+const char kCreateTables[] = SOLNIKA_CLASS_LISTS
     "CREATE TABLE sessions ("
     " id INTEGER PRIMARY KEY,"
     " class TEXT NOT NULL,"  // the class code, '' for the default class
-    " name TEXT NOT NULL,"   // as the pupil gave it, '' when none
+    " name TEXT NOT NULL,"   // as the pupil gave it, or the list's; '' when none
     " started TEXT NOT NULL,"
-    " ended TEXT"  // NULL while it runs, or when the server was killed
+    " ended TEXT,"                          // NULL while it runs, or when the server was killed
+    " pupil INTEGER REFERENCES pupils(id)"  // the pupil of the class list, NULL for a name
     ");"
     "CREATE TABLE expansions ("
     " id INTEGER PRIMARY KEY,"
@@ -34,12 +63,13 @@ const char kCreateTables[] =
     " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
     " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
     " mistake TEXT,"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
-    " hint TEXT"      // the hint the pupil's page was given after this answer; '' when none
+    " hint TEXT,"     // the hint the pupil's page was given after this answer; '' when none
+    " pupil INTEGER REFERENCES pupils(id)"
     ");"
-    "CREATE INDEX expansions_by_time ON expansions(time);"
-    "PRAGMA user_version = 3;"
+    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE
+    "PRAGMA user_version = 5;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 3 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 5 && kApplicationId == 1399811182, "kCreateTables sets both");
 
 namespace {
 
@@ -50,7 +80,15 @@ constexpr const char* kSteps[] = {
     "ALTER TABLE expansions ADD COLUMN mistake TEXT;",
     // Version 2 kept no hints: its rows read NULL there.
     "ALTER TABLE expansions ADD COLUMN hint TEXT;",
+    // Version 3 kept no drills beyond the process.
+    DRILL_STATES_TABLE,
+    // Version 4 kept no class lists: its rows name no pupil of one.
+    SOLNIKA_CLASS_LISTS
+    "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
+    "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);",
 };
+
+#undef SOLNIKA_CLASS_LISTS
 static_assert(std::size(kSteps) == kSchemaVersion - 1, "a new version adds its step here");
 
 }  // namespace

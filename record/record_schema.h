@@ -11,7 +11,7 @@ namespace web::records {
 
 // PRAGMA user_version of the tables below; a later program that changes
 // them counts it up. PRAGMA application_id tells this program's files apart.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 5;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 // The tables, made in one transaction with the two pragmas. Times are UTC
@@ -19,9 +19,10 @@ inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 extern const char kCreateTables[];
 
 // What brings a record of version `from` (1 or later, below kSchemaVersion)
-// up to kSchemaVersion, run in one transaction; nullptr for another version.
-// Every row stays as it was: a column is only ever added, and it is NULL
-// in the rows written before it.
+// up to kSchemaVersion, run in one transaction; nullptr for another version:
+// the steps from each version to the next, one after the other. Every row
+// stays as it was: a column or table is only ever added, and a column is
+// NULL in the rows written before it.
 const char* migration_from(int from);
 
 // What a file opened by SQLite holds.

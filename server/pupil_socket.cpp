@@ -25,6 +25,7 @@ void PupilSocket::opened() {
   kept_->drill = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
   Pupil who{++server_->last_session_id, class_code_, ""};
   kept_->drill->listen(server_->roster.get(), who);
+  kept_->drill->keep_with(server_->config.keeper);
   kept_->link = std::make_shared<DrillLink>(server_, kept_);
   kept_->drill->start();
   server_->roster->link(who, kept_->link);
@@ -50,14 +51,18 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
   }
   // Over the rate, events are dropped; the messages a page sends once a
   // connection (which session, audio unlocked, the pupil's name) always
-  // go through (the flood limit above still bounds them).
+  // go through (the flood limit above still bounds them). A join code does
+  // not: guesses at codes go no faster than keys.
   bool once = std::holds_alternative<SessionMessage>(d.message) ||
               std::holds_alternative<AudioReadyMessage>(d.message) ||
-              std::holds_alternative<NameMessage>(d.message);
+              std::holds_alternative<NameMessage>(d.message) ||
+              std::holds_alternative<JoinMessage>(d.message);
   if (!rate().take(last_activity()) && !once) return true;
   if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
     if (!session(*m)) return false;  // gone, or waiting for the connection that had it
-  } else {
+  } else if (const auto* j = std::get_if<JoinMessage>(&d.message)) {
+    join(*j);
+  } else if (admits(d.message)) {
     // The teacher's tile shows how long ago the pupil last typed.
     if (std::holds_alternative<KeyMessage>(d.message) || std::holds_alternative<TextMessage>(d.message) ||
         std::holds_alternative<ClickMessage>(d.message))
@@ -70,6 +75,23 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
     return false;
   }
   return true;
+}
+
+void PupilSocket::join(const JoinMessage& m) {
+  std::optional<ListedPupil> p = server_->lists->joining(class_code_, m.code);
+  if (!p) return send(encode_pupil(PupilState::NoSuchCode));
+  kept_->drill->join_listed(p->id, p->number, p->name);
+  told_list_only_ = false;
+  send(encode_pupil(PupilState::Listed, p->number, p->name));
+}
+
+bool PupilSocket::admits(const ClientMessage& m) {
+  if (std::holds_alternative<ResizeMessage>(m) || std::holds_alternative<AudioReadyMessage>(m)) return true;
+  if (kept_->drill->pupil().listed != 0 || !server_->lists->list_only(class_code_)) return true;
+  // A name is the page's first word: it hears why each time it gives one.
+  if (!told_list_only_ || std::holds_alternative<NameMessage>(m)) send(encode_pupil(PupilState::ListOnly));
+  told_list_only_ = true;
+  return false;
 }
 
 void PupilSocket::idle_from_last_activity() { idle_at(last_activity() + limits_.idle_timeout); }
@@ -88,26 +110,30 @@ bool PupilSocket::session(const SessionMessage& m) {
   Server::Impl& s = *server_;
   std::unique_lock<std::mutex> lock(s.mutex);
   if (!m.resume) {
-    if (!kept_->key) {
+    bool fresh = !kept_->key;
+    if (fresh) {
       ResumeKey k;
       do k = new_resume_key();
       while (s.kept.count(key_index(k)));
       kept_->key = k;
       s.kept.emplace(key_index(k), kept_);
+      // Kept in the record too, under its hash.
+      if (s.config.keeper) kept_->hash = hash_of(k);
     }
     ResumeKey k = *kept_->key;
+    std::optional<KeyHash> hash = fresh ? kept_->hash : std::nullopt;
     lock.unlock();
+    if (hash) kept_->drill->keyed(*hash);
     send(encode_session(k));
     return true;
   }
-  auto it = s.kept.find(key_index(*m.resume));
   // Another class's key names no session of this class.
-  if (it == s.kept.end() || !same_key(*it->second->key, *m.resume) || it->second->class_code != class_code_) {
+  std::shared_ptr<KeptSession> found = s.find_kept(*m.resume, class_code_);
+  if (!found) {
     lock.unlock();
     end(EndReason::Gone, close_code::kGone, "no session to resume");
     return false;
   }
-  std::shared_ptr<KeptSession> found = it->second;
   if (found == kept_) {
     lock.unlock();
     send(encode_session(*kept_->key));

@@ -18,8 +18,10 @@
 
 #include "runtime/clock_random.h"
 #include "server/limits.h"
+#include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/class_list.h"
 #include "teacher/history_download.h"
 #include "teacher/records_download.h"
 #include "teacher/teacher_key.h"
@@ -40,10 +42,17 @@ struct ServerConfig {
   std::function<SessionDeps()> make_deps = system_deps;
   // Who hears of every session's pupil and drill; must outlive the server.
   PupilEvents* events = nullptr;
+  // Where the drills that can be resumed are kept beyond the process (the
+  // record); must outlive the server. The server takes up the drills it
+  // kept before as it is made.
+  DrillKeeper* keeper = nullptr;
   // What opens the teacher's view; a new one at each start unless given.
   std::optional<TeacherKey> teacher_key;
   // The teacher's view's clock (safe from any thread); the system's unless given.
   std::shared_ptr<rt::Clock> clock;
+  // The classes' lists of pupils and their join codes; kept while the
+  // server runs unless given (with --records, kept in the record).
+  std::shared_ptr<ClassLists> class_lists;
   // The record a teacher's page offers as CSV (--records); none when empty.
   RecordsWriter write_records;
   // The class's history for the teacher's page's charts (--records); none when empty.
@@ -79,6 +88,8 @@ class Server {
   std::size_t connections() const;
   // The teacher's key, for the address printed on start.
   const TeacherKey& teacher_key() const;
+  // The drills a server before this one kept that it took up.
+  std::size_t taken_up() const;
 
   struct Impl;
 

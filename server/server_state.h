@@ -28,6 +28,7 @@
 #include "server/resume_key.h"
 #include "server/server.h"
 #include "session/web_session.h"
+#include "teacher/class_list.h"
 #include "teacher/roster.h"
 
 namespace web {
@@ -47,6 +48,9 @@ struct KeptSession {
   std::unique_ptr<WebSession> drill;
   std::string class_code;        // a key is taken up only on its own class's socket
   std::optional<ResumeKey> key;  // set once registered under it
+  // Its SHA-256, while the drill is kept in the record too; a drill a
+  // server before this one kept has only this until its page brings the key.
+  std::optional<KeyHash> hash;
   PupilSocket* owner = nullptr;  // the connection it talks to; none while it waits
   bool holds_own_place = false;  // of session_count, while it waits for its page
   std::optional<boost::asio::steady_timer> expiry;
@@ -61,10 +65,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
-  boost::asio::steady_timer timer;  // a pause after a failed accept; the deadline of a stop
-  AllowedHosts hosts;               // what a request's Host may name
-  const TeacherKey key;             // what opens the teacher's view
-  std::shared_ptr<Roster> roster;   // every class's tiles; hears every session
+  boost::asio::steady_timer timer;          // a pause after a failed accept; the deadline of a stop
+  AllowedHosts hosts;                       // what a request's Host may name
+  const TeacherKey key;                     // what opens the teacher's view
+  std::shared_ptr<Roster> roster;           // every class's tiles; hears every session
+  const std::shared_ptr<ClassLists> lists;  // every class's list of pupils
   RefusalLog refusals;
   boost::asio::steady_timer refusal_timer;  // says the counts once their window is over
   std::atomic<bool> refusal_timer_armed{false};
@@ -85,6 +90,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // Drills that can be resumed, by their key's index (under `mutex`); those
   // waiting for their page hold a place of session_count each.
   std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> kept;
+  // Drills a server before this one kept, by their hash's index, until
+  // their page brings the key (under `mutex`); each holds a place too.
+  std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> restored;
+  std::size_t taken_up = 0;  // of them, at the start
 
   void accept();
   void on_accept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
@@ -105,8 +114,17 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
                 std::function<void(HttpConnection&)> on_connection);
   void abort_all();
   // A drill whose connection dropped waits for its page (on `on`, the
-  // strand it was last used on), or is forgotten.
-  void park(const std::shared_ptr<KeptSession>& k, boost::asio::any_io_executor on);
+  // strand it was last used on) for the resume timeout, or `wait`; or is
+  // forgotten.
+  void park(const std::shared_ptr<KeptSession>& k, boost::asio::any_io_executor on,
+            std::optional<std::chrono::milliseconds> wait = std::nullopt);
+  // The drills the keeper holds from a server before this one wait for
+  // their pages as dropped ones do.
+  void take_up_stored();
+  // The kept drill of `key`, of class `class_code`, registered under it if
+  // it was one a server before this one kept; null when there is none.
+  // Under `mutex`.
+  std::shared_ptr<KeptSession> find_kept(const ResumeKey& key, const std::string& class_code);
   void forget(const std::shared_ptr<KeptSession>& k);
   // A connection has the drill now; the place it held while it waited is freed.
   void take(const std::shared_ptr<KeptSession>& k, PupilSocket* owner);

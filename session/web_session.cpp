@@ -5,6 +5,7 @@
 #include "drill/hint.h"
 #include "forms/registry.h"
 #include "session/announcement.h"
+#include "session/drill_snapshot.h"
 #include "session/plain_text.h"
 #include "texts/texts.h"
 
@@ -115,6 +116,44 @@ void WebSession::start() {
   after_event();
 }
 
+void WebSession::join_listed(std::int64_t listed, int number, const std::string& name) {
+  if (pupil_.listed == listed && pupil_.number == number && pupil_.name == name) return;
+  pupil_.listed = listed;
+  pupil_.number = number;
+  pupil_.name = name;
+  if (events_) events_->renamed(pupil_, deps_.clock->unix_ms());
+}
+
+bool WebSession::restore(const std::string& state) {
+  std::optional<DrillSnapshot> s = decode_snapshot(state);
+  if (!s || !restore_snapshot(runtime_, *s)) return false;
+  if (events_) events_->joined(pupil_, deps_.clock->unix_ms());
+  // What the page was told already is not said again.
+  follow_problem();
+  verdict_ = shown_verdict(runtime_, drill_);
+  modal_said_ = runtime_.modal_open();
+  keyed_ = keeper_ != nullptr;
+  if (std::optional<DrillSnapshot> now = snapshot_of(runtime_)) saved_ = encode_snapshot(*now);
+  return true;
+}
+
+void WebSession::keyed(const KeyHash& hash) {
+  if (!keeper_ || runtime_.ended()) return;
+  keeper_->keyed(pupil_, hash);
+  keyed_ = true;
+  save_state();
+}
+
+void WebSession::save_state() {
+  if (!keyed_) return;
+  std::optional<DrillSnapshot> s = snapshot_of(runtime_);
+  if (!s) return;
+  std::string bytes = encode_snapshot(*s);
+  if (bytes == saved_) return;
+  saved_ = std::move(bytes);
+  keeper_->saved(pupil_, saved_, deps_.clock->unix_ms());
+}
+
 void WebSession::receive(const ClientMessage& m) {
   if (runtime_.ended()) return;
   if (std::holds_alternative<AudioReadyMessage>(m)) {
@@ -122,6 +161,8 @@ void WebSession::receive(const ClientMessage& m) {
     return;
   }
   if (const auto* n = std::get_if<NameMessage>(&m)) {
+    // A pupil of the list is named by the list.
+    if (pupil_.listed != 0) return;
     // A name that would not show as what it says is ignored: the old one stays.
     std::optional<std::string> name = plain_text(n->utf8, kMaxNameChars);
     if (name && *name != pupil_.name) {
@@ -130,6 +171,8 @@ void WebSession::receive(const ClientMessage& m) {
     }
     return;
   }
+  // Who the pupil of a class list is, the server says (join_listed).
+  if (std::holds_alternative<JoinMessage>(m)) return;
   if (std::holds_alternative<ResizeMessage>(m)) {
     // The page laid itself out anew: it gets the whole screen.
     display_.repaint();
@@ -153,6 +196,9 @@ void WebSession::after_event() {
     return;
   }
   follow_problem();
+  // Kept before the answer is: the record holds the answer and the state
+  // after it together.
+  save_state();
   // 展開 sounds the scale or the tone each time: a verdict is said again
   // when pressed again, even if it came out the same.
   tell_posed();
