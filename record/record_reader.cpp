@@ -1,20 +1,40 @@
 #include "record/record_reader.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "record/postgres_connection.h"
+#include "record/record_database.h"
 #include "record/record_schema.h"
 #include "record/record_sql.h"
-#include "record/record_store.h"
 #include "runtime/messages.h"
 
 namespace web {
 
 using texts::Say;
 
-RecordReader::RecordReader(const std::string& path) : path_(path) {
+namespace {
+
+class SqliteSource : public RecordReader::Source {
+ public:
+  explicit SqliteSource(const std::string& path);
+  ~SqliteSource() override;
+  SqliteSource(const SqliteSource&) = delete;
+  SqliteSource& operator=(const SqliteSource&) = delete;
+  void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                  const std::function<void(const RecordedExpansion&)>& each) const override;
+  void sessions(const std::function<void(const RecordedSession&)>& each) const override;
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  int version_ = 0;  // of the file's tables: an earlier one is read as it is
+};
+
+SqliteSource::SqliteSource(const std::string& path) : path_(path) {
   auto refuse = [&](const std::string& why) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -34,9 +54,9 @@ RecordReader::RecordReader(const std::string& path) : path_(path) {
   version_ = holds.holds == records::Holds::kRecord ? records::kSchemaVersion : holds.version;
 }
 
-RecordReader::~RecordReader() { sqlite3_close(db_); }
+SqliteSource::~SqliteSource() { sqlite3_close(db_); }
 
-void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+void SqliteSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
   // Version 1 kept no mistake: its rows read NULL there. The text is made of
   // constants only; the values are bound.
@@ -74,7 +94,7 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
-void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
+void SqliteSource::sessions(const std::function<void(const RecordedSession&)>& each) const {
   sql::Statement s(db_, "SELECT class, name, started, ended FROM sessions ORDER BY started, id");
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   int rc;
@@ -87,6 +107,26 @@ void RecordReader::sessions(const std::function<void(const RecordedSession&)>& e
     each(r);
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
+}
+
+}  // namespace
+
+RecordReader::RecordReader(const std::string& target) {
+  if (pg::is_postgres(target))
+    source_ = postgres_source(target);
+  else
+    source_ = std::make_unique<SqliteSource>(target);
+}
+
+RecordReader::~RecordReader() = default;
+
+void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                              const std::function<void(const RecordedExpansion&)>& each) const {
+  source_->expansions(day, class_code, each);
+}
+
+void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
+  source_->sessions(each);
 }
 
 }  // namespace web

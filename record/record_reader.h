@@ -1,13 +1,13 @@
-// A record file opened read-only, apart from the server that writes it
-// (WAL lets it read while the server writes): what the CSV and
-// solnika --report read. Needs no lock.
+// A record opened for reading, apart from the server that writes it: an
+// SQLite file read-only (WAL lets it read while the server writes, without
+// its lock), or a PostgreSQL database on a connection of its own. What the
+// CSV and solnika --report read.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,9 +35,10 @@ struct RecordedSession {
 
 class RecordReader {
  public:
-  // Throws RecordError when FILE cannot be opened or holds no record of
-  // this program's version.
-  explicit RecordReader(const std::string& path);
+  // Throws RecordError when `target` (a file, or a PostgreSQL connection
+  // string as --records takes it) cannot be opened or holds no record of
+  // this program's version or an earlier one.
+  explicit RecordReader(const std::string& target);
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -48,10 +49,20 @@ class RecordReader {
                   const std::function<void(const RecordedExpansion&)>& each) const;
   void sessions(const std::function<void(const RecordedSession&)>& each) const;
 
+  // What a reader reads from: a database of one kind.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                            const std::function<void(const RecordedExpansion&)>& each) const = 0;
+    virtual void sessions(const std::function<void(const RecordedSession&)>& each) const = 0;
+  };
+
  private:
-  std::string path_;
-  sqlite3* db_ = nullptr;
-  int version_ = 0;  // of the file's tables: an earlier one is read as it is
+  std::unique_ptr<Source> source_;
 };
+
+// The reader of a PostgreSQL record (record/postgres_reader.cpp).
+std::unique_ptr<RecordReader::Source> postgres_source(const std::string& target);
 
 }  // namespace web

@@ -65,7 +65,9 @@ int serve(const ServeOptions& options, bool mute) {
   std::unique_ptr<RecordStore> records;
   if (!options.records.empty()) {
     try {
-      records = std::make_unique<RecordStore>(options.records);
+      RecordStore::Settings settings;
+      settings.keep_days = options.keep_days;
+      records = std::make_unique<RecordStore>(options.records, settings);
     } catch (const RecordError& e) {
       error(std::string("solnika: ") + e.what());
       return 1;
@@ -151,7 +153,8 @@ int serve(const ServeOptions& options, bool mute) {
       for (const std::string& line : code) info(line);
     }
   }
-  if (records) info(rt::say(Say::kKeepingAnswers, {options.records}));
+  // Named as messages name it: a connection string's password never shown.
+  if (records) info(rt::say(Say::kKeepingAnswers, {records->name()}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.
   std::string teacher = url(here, port, v6) + "teacher";

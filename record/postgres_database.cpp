@@ -1,0 +1,147 @@
+#include "record/postgres_database.h"
+
+#include "record/record_schema.h"
+#include "record/record_time.h"
+#include "runtime/messages.h"
+
+namespace web {
+
+using texts::Say;
+
+namespace {
+
+// The advisory lock the start takes while it reads and brings up the
+// tables: one server at a time.
+constexpr const char* kLockKey = "1399811182";  // records::kApplicationId
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string postgres_name(const std::string& target) {
+  std::optional<std::string> shown = pg::shown_name(target);
+  return shown ? *shown : rt::say(Say::kRecordConnectionString);
+}
+
+PostgresDatabase::PostgresDatabase(const std::string& target) : name_(postgres_name(target)), conn_(target) {
+  if (!pg::shown_name(target)) throw RecordError(rt::say(Say::kRecordConnectionStringUnreadable));
+  if (!conn_.ok()) throw RecordError(rt::say(Say::kRecordUnreachable, {name_, conn_.error()}));
+  std::string why = migrate();
+  if (!why.empty()) throw RecordError(why);
+}
+
+std::string PostgresDatabase::migrate() {
+  auto failed = [&](const pg::Result& r) {
+    std::string why = rt::say(Say::kCannotSetUp, {name_, conn_.why(r)});
+    conn_.exec("ROLLBACK");
+    return why;
+  };
+  pg::Result r = conn_.exec("BEGIN");
+  if (!r.ok()) return failed(r);
+  // Held to the commit.
+  if (!(r = conn_.exec("SELECT pg_advisory_xact_lock($1::bigint)", {kLockKey})).ok()) return failed(r);
+  r = conn_.exec(
+      "SELECT to_regclass('solnika_schema') IS NOT NULL, to_regclass('sessions') IS NOT NULL"
+      " OR to_regclass('expansions') IS NOT NULL");
+  if (!r.ok() || r.rows() != 1) return failed(r);
+  const bool versioned = r.text(0, 0) == "t", tables = r.text(0, 1) == "t";
+  int version = 0;
+  if (!versioned && tables) {
+    conn_.exec("ROLLBACK");
+    return rt::say(Say::kRecordPostgresOtherTables, {name_});
+  }
+  if (!versioned) {
+    if (!(r = conn_.exec("CREATE TABLE solnika_schema (version INTEGER NOT NULL)")).ok()) return failed(r);
+    if (!(r = conn_.exec("INSERT INTO solnika_schema (version) VALUES (0)")).ok()) return failed(r);
+  } else {
+    if (!(r = conn_.exec("SELECT version FROM solnika_schema")).ok()) return failed(r);
+    if (r.rows() != 1) {
+      conn_.exec("ROLLBACK");
+      return rt::say(Say::kRecordPostgresOtherTables, {name_});
+    }
+    version = std::stoi(r.text(0, 0));
+  }
+  if (version > records::kSchemaVersion || version < 0) {
+    conn_.exec("ROLLBACK");
+    return rt::say(Say::kRecordOtherVersion,
+                   {name_, std::to_string(version), std::to_string(records::kSchemaVersion)});
+  }
+  if (version < records::kSchemaVersion) {
+    const std::string steps = records::sql_of(version, records::Dialect::kPostgres);
+    if (!(r = conn_.exec(steps.c_str())).ok()) return failed(r);
+    if (!(r = conn_.exec("UPDATE solnika_schema SET version = $1::integer",
+                         {std::to_string(records::kSchemaVersion)}))
+             .ok())
+      return failed(r);
+  }
+  if (!(r = conn_.exec("COMMIT")).ok()) return failed(r);
+  return "";
+}
+
+std::string PostgresDatabase::command(const char* sql, std::initializer_list<pg::Param> params) {
+  pg::Result r = conn_.exec(sql, params);
+  return r.ok() ? "" : conn_.why(r);
+}
+
+std::string PostgresDatabase::in_transaction(std::initializer_list<const char*> sqls,
+                                             std::initializer_list<pg::Param> params) {
+  pg::Result r = conn_.exec("BEGIN");
+  for (const char* sql : sqls) {
+    if (!r.ok()) break;
+    r = conn_.exec(sql, params);
+  }
+  if (r.ok()) r = conn_.exec("COMMIT");
+  if (r.ok()) return "";
+  std::string why = conn_.why(r);
+  conn_.exec("ROLLBACK");
+  return why;
+}
+
+std::string PostgresDatabase::add_session(const std::string& class_code, const std::string& name,
+                                          std::int64_t unix_ms, std::int64_t& row) {
+  pg::Result r = conn_.exec("INSERT INTO sessions (class, name, started) VALUES ($1, $2, $3) RETURNING id",
+                            {class_code, name, utc_text(unix_ms)});
+  if (!r.ok() || r.rows() != 1) return conn_.why(r);
+  row = std::stoll(r.text(0, 0));
+  return "";
+}
+
+std::string PostgresDatabase::rename_session(std::int64_t row, const std::string& class_code,
+                                             const std::string& name) {
+  return command("UPDATE sessions SET class = $1, name = $2 WHERE id = $3", {class_code, name, number(row)});
+}
+
+std::string PostgresDatabase::end_session(std::int64_t row, std::int64_t unix_ms) {
+  return command("UPDATE sessions SET ended = $1 WHERE id = $2", {utc_text(unix_ms), number(row)});
+}
+
+std::string PostgresDatabase::add_expansion(std::int64_t session, const std::string& class_code,
+                                            const std::string& name, const Judged& what) {
+  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  return command(
+      "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
+      "correct,"
+      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
+      {session != 0 ? pg::Param(number(session)) : std::nullopt, utc_text(what.unix_ms), class_code, name,
+       what.drill, number(what.level), number(what.question), number(what.pa), number(what.pb),
+       number(what.pc), what.answer, flag(what.verdict.right),
+       flag(!what.verdict.right && what.verdict.every_mark_right()), flag(what.wrong[0]), flag(what.wrong[1]),
+       flag(what.wrong[2]), what.mistake});
+}
+
+std::string PostgresDatabase::remove_pupil(const std::string& class_code, const std::string& name) {
+  return in_transaction({"DELETE FROM expansions WHERE class = $1 AND name = $2",
+                         "DELETE FROM sessions WHERE class = $1 AND name = $2"},
+                        {class_code, name});
+}
+
+std::string PostgresDatabase::remove_before(std::int64_t unix_ms) {
+  constexpr std::int64_t kWeek = 7LL * 24 * 3600 * 1000;
+  return in_transaction({"DELETE FROM expansions WHERE time < $1 AND $2::text IS NOT NULL",
+                         "DELETE FROM sessions WHERE (ended < $1 OR ended IS NULL AND started < $2)"
+                         " AND id NOT IN (SELECT session FROM expansions WHERE session IS NOT NULL)"},
+                        {utc_text(unix_ms), utc_text(unix_ms - kWeek)});
+}
+
+}  // namespace web

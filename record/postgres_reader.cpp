@@ -1,0 +1,119 @@
+// The reader of a record kept in PostgreSQL: a connection of its own, the
+// rows coming one at a time (a term's answers are not held in memory twice).
+#include <string>
+
+#include "record/postgres_connection.h"
+#include "record/postgres_database.h"
+#include "record/record_database.h"
+#include "record/record_reader.h"
+#include "record/record_schema.h"
+#include "runtime/messages.h"
+
+namespace web {
+
+using texts::Say;
+
+namespace {
+
+class PostgresSource : public RecordReader::Source {
+ public:
+  explicit PostgresSource(const std::string& target);
+  void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                  const std::function<void(const RecordedExpansion&)>& each) const override;
+  void sessions(const std::function<void(const RecordedSession&)>& each) const override;
+
+ private:
+  // Every row of `sql`; throws RecordError when reading fails.
+  void rows(const char* sql, std::initializer_list<pg::Param> params,
+            const std::function<void(const pg::Result&)>& each) const;
+
+  std::string name_;
+  mutable pg::Connection conn_;
+  int version_ = 0;
+};
+
+PostgresSource::PostgresSource(const std::string& target) : name_(postgres_name(target)), conn_(target) {
+  if (!pg::shown_name(target)) throw RecordError(rt::say(Say::kRecordConnectionStringUnreadable));
+  if (!conn_.ok()) throw RecordError(rt::say(Say::kRecordUnreachable, {name_, conn_.error()}));
+  pg::Result r = conn_.exec("SELECT to_regclass('solnika_schema') IS NOT NULL");
+  if (!r.ok() || r.rows() != 1) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.why(r)}));
+  if (r.text(0, 0) != "t") throw RecordError(rt::say(Say::kRecordEmpty, {name_}));
+  r = conn_.exec("SELECT version FROM solnika_schema");
+  if (!r.ok()) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.why(r)}));
+  if (r.rows() != 1) throw RecordError(rt::say(Say::kRecordPostgresOtherTables, {name_}));
+  version_ = std::stoi(r.text(0, 0));
+  if (version_ == 0) throw RecordError(rt::say(Say::kRecordEmpty, {name_}));
+  if (version_ < 0 || version_ > records::kSchemaVersion)
+    throw RecordError(rt::say(Say::kRecordOtherVersion,
+                              {name_, std::to_string(version_), std::to_string(records::kSchemaVersion)}));
+}
+
+void PostgresSource::rows(const char* sql, std::initializer_list<pg::Param> params,
+                          const std::function<void(const pg::Result&)>& each) const {
+  if (!conn_.send(sql, params)) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.error()}));
+  while (true) {
+    pg::Result r = conn_.next_row();
+    if (!r.ok()) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.why(r)}));
+    if (r.rows() == 0) return;
+    each(r);
+  }
+}
+
+void PostgresSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                                const std::function<void(const RecordedExpansion&)>& each) const {
+  // Version 1 kept no mistake: its rows read NULL there. The text is made of
+  // constants only; the values are parameters.
+  const std::string sql =
+      std::string(
+          "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+          " wrong_x2, wrong_x, wrong_constant, ") +
+      (version_ >= 2 ? "mistake" : "NULL") +
+      " FROM expansions"
+      " WHERE ($1::text IS NULL OR time >= $1) AND ($2::text IS NULL OR time < $2)"
+      " AND ($3::text IS NULL OR class = $3)"
+      " ORDER BY time, id";
+  pg::Param from, to, code;
+  if (day) {
+    from = utc_text(day->from);
+    to = utc_text(day->to);
+  }
+  if (class_code) code = *class_code;
+  auto integer = [](const pg::Result& r, int c) { return std::stoi(r.text(0, c)); };
+  rows(sql.c_str(), {from, to, code}, [&](const pg::Result& r) {
+    RecordedExpansion e;
+    e.unix_ms = unix_ms_of(r.text(0, 0)).value_or(0);
+    e.class_code = r.text(0, 1);
+    e.name = r.text(0, 2);
+    e.drill = r.text(0, 3);
+    e.level = integer(r, 4);
+    e.question = integer(r, 5);
+    e.pa = integer(r, 6);
+    e.pb = integer(r, 7);
+    e.pc = integer(r, 8);
+    e.answer = r.text(0, 9);
+    e.correct = integer(r, 10) != 0;
+    e.wrong_form = integer(r, 11) != 0;
+    e.wrong = {integer(r, 12) != 0, integer(r, 13) != 0, integer(r, 14) != 0};
+    e.mistake = r.text(0, 15);
+    each(e);
+  });
+}
+
+void PostgresSource::sessions(const std::function<void(const RecordedSession&)>& each) const {
+  rows("SELECT class, name, started, ended FROM sessions ORDER BY started, id", {}, [&](const pg::Result& r) {
+    RecordedSession s;
+    s.class_code = r.text(0, 0);
+    s.name = r.text(0, 1);
+    s.started = unix_ms_of(r.text(0, 2)).value_or(0);
+    if (!r.is_null(0, 3)) s.ended = unix_ms_of(r.text(0, 3));
+    each(s);
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<RecordReader::Source> postgres_source(const std::string& target) {
+  return std::make_unique<PostgresSource>(target);
+}
+
+}  // namespace web

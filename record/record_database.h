@@ -1,0 +1,83 @@
+// Where the record is kept: an SQLite file (record/sqlite_database.h) or a
+// PostgreSQL database (record/postgres_database.h). The store
+// (record/record_store.h) writes through this, one write at a time from
+// one thread at a time, and keeps what fails waiting in order: the
+// databases know nothing of that.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "session/pupil_events.h"
+
+namespace web {
+
+// Why a record was refused, for standard error.
+class RecordError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RecordSettings {
+  // How long a write waits for another program's lock on an SQLite file.
+  std::chrono::milliseconds busy_timeout{1000};
+  // SQLite's checkpointer runs when the WAL has this many frames not yet
+  // copied back, and at least this often while anything was written.
+  int checkpoint_frames = 1000;
+  std::chrono::milliseconds checkpoint_every{1000};
+  // Past this many frames in the WAL, it is made to start again from its
+  // beginning (see SqliteDatabase::checkpoint).
+  int restart_frames = 10000;
+  // Writes that wait for the database at most, and how often they are tried.
+  std::size_t max_waiting = 100000;
+  std::chrono::milliseconds retry_every{1000};
+  // --keep-days: rows older than this many days are removed, at the start
+  // and then every `remove_every`; 0 keeps every row.
+  int keep_days = 0;
+  std::chrono::milliseconds remove_every{std::chrono::hours(1)};
+};
+
+class RecordDatabase {
+ public:
+  virtual ~RecordDatabase() = default;
+
+  // The record as messages name it: a file's path, or a PostgreSQL
+  // database without its password.
+  virtual const std::string& name() const = 0;
+
+  // Each write is committed when it returns "", or not made at all and
+  // the database's word for why comes back.
+  virtual std::string add_session(const std::string& class_code, const std::string& name,
+                                  std::int64_t unix_ms, std::int64_t& row) = 0;
+  virtual std::string rename_session(std::int64_t row, const std::string& class_code,
+                                     const std::string& name) = 0;
+  virtual std::string end_session(std::int64_t row, std::int64_t unix_ms) = 0;
+  // `session` 0: its session's row was never written.
+  virtual std::string add_expansion(std::int64_t session, const std::string& class_code,
+                                    const std::string& name, const Judged& what) = 0;
+  // Every row of the pupil `name` of class `class_code`, sessions and answers.
+  virtual std::string remove_pupil(const std::string& class_code, const std::string& name) = 0;
+  // The answers judged before `unix_ms`, and the sessions that no answer
+  // names any more that began before it and have ended (or began a week
+  // before it: a killed server never ended them).
+  virtual std::string remove_before(std::int64_t unix_ms) = 0;
+
+  // Around a turn of the store's retries of what waits: SQLite waits for
+  // no lock meanwhile.
+  virtual void retrying(bool /*on*/) {}
+  // Before such a turn, with nothing else writing: a connection lost is
+  // made again. May take a while.
+  virtual void reconnect() {}
+};
+
+// The database `target` names: a PostgreSQL connection string
+// ("postgresql://…" or "key=value …", see is_postgres), or an SQLite file.
+// Throws RecordError when it cannot be opened or reached, or holds no
+// record of this program's.
+std::unique_ptr<RecordDatabase> open_database(const std::string& target, const RecordSettings& settings);
+
+}  // namespace web
