@@ -1,0 +1,375 @@
+// The record of --records in PostgreSQL, on a server of the test's own
+// (tests/support/postgres_server.h): the same rows, CSV and report as an
+// SQLite file of the same events; servers starting together make the
+// tables once; an older record is brought up and other tables refused; a
+// server lost and back loses no answer and doubles none. And what both
+// databases do alike: --keep-days, and a pupil's rows removed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/record_csv.h"
+#include "record/record_reader.h"
+#include "record/record_report.h"
+#include "record/record_store.h"
+#include "tests/support/commands.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/record_events.h"
+#include "tests/support/sqlite_rows.h"
+
+namespace {
+
+using namespace recordtest;
+using namespace std::chrono_literals;
+using Rows = pgtest::Rows;
+
+// tools/deps.sh test installs the server: without it the test fails.
+#define NEED_POSTGRES() ASSERT_TRUE(pgtest::server().ok()) << pgtest::server().why()
+
+// A database name of the test's own.
+std::string db_name() {
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "t_" + name.substr(0, 50);
+}
+
+// A record of either kind, read back by the test as another program would.
+struct Database {
+  std::string what;  // for the failure messages
+  std::string target;
+  bool postgres;
+  Rows rows(const std::string& sql) const {
+    return postgres ? pgtest::rows(target, sql) : sqltest::rows(target, sql);
+  }
+};
+
+// One of each: an SQLite file in `dir`, and a new PostgreSQL database.
+std::vector<Database> both(const cmdtest::ScratchDir& dir) {
+  return {{"SQLite", dir.path() + "/record.db", false},
+          {"PostgreSQL", pgtest::server().new_database(db_name()), true}};
+}
+
+// Pupils of two classes, answers of every kind, a name given late, one
+// session ended: what the CSV and the report both show.
+void lesson(web::RecordStore& store) {
+  web::Pupil a{1, "1-A", ""}, b{2, "", "佐藤"}, c{3, "1-A", "=1+1"};
+  store.joined(a, kNoon);
+  store.joined(b, kNoon + 5);
+  store.joined(c, kNoon + 7);
+  store.judged(a, judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
+  a.name = "山田";
+  store.renamed(a, kNoon + 1500);
+  store.judged(a, judged(kNoon + 2000, "case2", 2, 3, 4, 12, 9, "(2x＋3)²", kWrongX, "signs-reversed"));
+  store.judged(b, judged(kNoon + 3000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
+  store.judged(c,
+               judged(kNoon + 4000, "case3", 2, 1, 4, 0, -9, "(１２３４５x＋3)(2x－3)", kOverflow, "other"));
+  store.left(a, kNoon + 9000);
+}
+
+class FixedClock : public rt::Clock {
+ public:
+  explicit FixedClock(std::int64_t ms) : ms_(ms) {}
+  std::string time_text() override { return "12:00:00"; }
+  std::int64_t unix_ms() override { return ms_.load(); }
+  void set(std::int64_t ms) { ms_ = ms; }
+
+ private:
+  std::atomic<std::int64_t> ms_;
+};
+
+std::string csv_of(const std::string& target) {
+  web::RecordReader reader(target);
+  std::ostringstream out;
+  FixedClock clock(kNoon);
+  web::write_csv(out, reader, web::CsvScope::kAll, std::nullopt, clock);
+  return out.str();
+}
+
+TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
+  NEED_POSTGRES();
+  ::setenv("TZ", "JST-9", 1);
+  ::tzset();
+  cmdtest::ScratchDir dir;
+  const std::vector<Database> dbs = both(dir);
+  for (const Database& db : dbs) {
+    web::RecordStore store(db.target);
+    lesson(store);
+    EXPECT_FALSE(store.failed()) << db.what;
+  }
+  const Database& pg = dbs[1];
+  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+  const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
+  const std::string kExpansions =
+      "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
+      " wrong_x2, wrong_x, wrong_constant, mistake FROM expansions ORDER BY id";
+  EXPECT_EQ(pg.rows(kSessions), dbs[0].rows(kSessions));
+  EXPECT_EQ(pg.rows(kExpansions), dbs[0].rows(kExpansions));
+  EXPECT_EQ(pg.rows(kSessions)[0], (std::vector<std::string>{"1", "1-A", "山田", "2026-01-01T12:00:00.000Z",
+                                                             "2026-01-01T12:00:09.000Z"}));
+  // What the teacher downloads and --report prints, from either.
+  const std::string csv = csv_of(pg.target);
+  EXPECT_EQ(csv, csv_of(dbs[0].target));
+  EXPECT_NE(csv.find("\"'=1+1\""), std::string::npos) << csv;
+  web::RecordReader sqlite_reader(dbs[0].target), pg_reader(pg.target);
+  EXPECT_EQ(web::report_text(pg_reader, "R"), web::report_text(sqlite_reader, "R"));
+
+  // Opened again, it writes on after what is there.
+  {
+    web::RecordStore again(pg.target);
+    web::Pupil p{1, "2-B", "鈴木"};
+    again.joined(p, kNoon + 60000);
+    again.judged(p, judged(kNoon + 61000, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  }
+  EXPECT_EQ(pg.rows("SELECT e.session, s.name FROM expansions e JOIN sessions s ON s.id = e.session"
+                    " WHERE e.class = '2-B'"),
+            (Rows{{"4", "鈴木"}}));
+}
+
+// Servers started at the same moment on an empty database: the advisory
+// lock lets one make the tables, and the others find them made.
+TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
+  NEED_POSTGRES();
+  const std::string target = pgtest::server().new_database(db_name());
+  std::vector<std::thread> threads;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        web::RecordStore store(target);
+        web::Pupil p{1, "1-A", "生徒" + std::to_string(t)};
+        store.joined(p, kNoon);
+        store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+      } catch (const web::RecordError& e) {
+        ADD_FAILURE() << e.what();
+        ++refused;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT count(*), count(DISTINCT session) FROM expansions"),
+            (Rows{{"6", "6"}}));
+}
+
+// Version 1's tables as PostgreSQL types them, rows and all.
+std::string version1_sql() {
+  std::string sql =
+      cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql");
+  std::string out;
+  std::istringstream in(sql);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PRAGMA", 0) == 0 || line.rfind("--", 0) == 0) continue;
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"id INTEGER PRIMARY KEY",
+                                              "id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"},
+          {"session INTEGER REFERENCES", "session BIGINT REFERENCES"}})
+      if (std::size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), to);
+    out += line + "\n";
+  }
+  return out +
+         "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (1);";
+}
+
+TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
+  NEED_POSTGRES();
+  pgtest::Server& server = pgtest::server();
+  {
+    const std::string target = server.new_database(db_name() + "_v1");
+    ASSERT_TRUE(pgtest::exec(target, version1_sql()));
+    const Rows before = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
+    ASSERT_FALSE(before.empty());
+    {
+      web::RecordStore store(target);
+      web::Pupil p{1, "1-A", "山田"};
+      store.joined(p, kNoon);
+      store.judged(p,
+                   judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
+    }
+    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+    Rows after = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      Rows::value_type old = before[i];
+      old.push_back("NULL");  // the mistake, which version 1 did not keep
+      EXPECT_EQ(after[i], old);
+    }
+    EXPECT_EQ(after.back().back(), "signs-reversed");
+  }
+  struct Refused {
+    const char* what;
+    std::string sql;  // what the database holds
+    std::string said;
+  };
+  const std::string shown = "postgresql://solnika@" + server.socket_dir() + ":5432/";
+  const std::vector<Refused> refused = {
+      {"a later version's record",
+       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (3);",
+       " is a solnika record of version 3; this solnika reads version 2"},
+      {"another program's tables", "CREATE TABLE sessions (who TEXT);",
+       " holds no record of solnika (other tables are named sessions or expansions there)"},
+  };
+  int n = 0;
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    const std::string name = db_name() + "_" + std::to_string(++n);
+    const std::string target = server.new_database(name);
+    ASSERT_TRUE(pgtest::exec(target, r.sql));
+    try {
+      web::RecordStore store(target);
+      ADD_FAILURE() << "opened";
+    } catch (const web::RecordError& e) {
+      EXPECT_EQ(e.what(), shown + name + r.said);
+    }
+    EXPECT_THROW(web::RecordReader reader(target), web::RecordError);
+  }
+}
+
+// No server there, or a string libpq cannot read: refused with the
+// database named, never its password.
+TEST(PostgresRecord, ADatabaseThatCannotBeReachedIsRefusedWithoutItsPassword) {
+  cmdtest::ScratchDir dir;
+  struct Case {
+    std::string target, said;
+  };
+  const std::vector<Case> cases = {
+      {"host=" + dir.path() + " port=5999 user=teacher password=sekrit dbname=record",
+       "cannot reach the database postgresql://teacher@" + dir.path() + ":5999/record: "},
+      {"postgresql://teacher:sekrit@/record?host=" + dir.path(),
+       "cannot reach the database postgresql://teacher@" + dir.path() + "/record: "},
+      {"host=" + dir.path() + " password 'sekrit",
+       "cannot read the connection string of --records (not shown here: it may hold a password)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    try {
+      web::RecordStore store(c.target);
+      ADD_FAILURE() << "opened";
+    } catch (const web::RecordError& e) {
+      const std::string said = e.what();
+      EXPECT_EQ(said.substr(0, c.said.size()), c.said);
+      EXPECT_EQ(said.find("sekrit"), std::string::npos) << said;
+    }
+  }
+}
+
+// The server stopped in the middle of a lesson and started again: the
+// answers wait, in order, and are written once each.
+TEST(PostgresRecord, AServerLostAndBackLosesNoAnswerAndDoublesNone) {
+  NEED_POSTGRES();
+  pgtest::Server& server = pgtest::server();
+  const std::string target = server.new_database(db_name());
+  web::RecordStore::Settings settings;
+  settings.retry_every = 20ms;
+  web::RecordStore store(target, settings);
+  web::Pupil p{1, "1-A", "山田"};
+  store.joined(p, kNoon);
+  store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  ASSERT_TRUE(server.stop());
+  testing::internal::CaptureStderr();
+  for (int i = 2; i <= 4; ++i)
+    store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  p.name = "山田 花子";
+  store.judged(p, judged(kNoon + 5, "case1", 1, 5, 1, 3, 2, "(x－1)(x－2)", kWrongX, "signs-reversed"));
+  EXPECT_TRUE(store.behind());
+  EXPECT_EQ(store.waiting(), 5u) << "four answers and a name";
+  std::this_thread::sleep_for(100ms);  // retries that fail
+  ASSERT_TRUE(server.start());
+  for (int n = 0; n < 2500 && store.behind(); ++n) std::this_thread::sleep_for(2ms);
+  EXPECT_FALSE(store.behind());
+  store.left(p, kNoon + 10);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("solnika: cannot write a 展開 to the record " + store.name() + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find("solnika: writing to the record " + store.name() +
+                      " again: 4 answers that waited are in it\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(pgtest::rows(target, "SELECT question, name, mistake, session FROM expansions ORDER BY id"),
+            (Rows{{"1", "山田", "", "1"},
+                  {"2", "山田", "", "1"},
+                  {"3", "山田", "", "1"},
+                  {"4", "山田", "", "1"},
+                  {"5", "山田 花子", "signs-reversed", "1"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT name, ended FROM sessions"),
+            (Rows{{"山田 花子", "2026-01-01T12:00:00.010Z"}}));
+}
+
+constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+
+// --keep-days: what is older goes when the store opens, and as the days
+// go by; the sessions of the answers kept stay, and so do those still open.
+TEST(RecordKeeping, KeepDaysRemovesWhatIsOlderInEitherDatabase) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    const std::int64_t today = kNoon + 100 * kDay;
+    {
+      web::RecordStore store(db.target);
+      web::Pupil old{1, "1-A", "古い"}, killed{2, "1-A", "途中"}, recent{3, "1-A", "最近"},
+          idle{4, "1-A", "空"};
+      store.joined(old, today - 40 * kDay);
+      store.judged(old, judged(today - 40 * kDay + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+      store.left(old, today - 40 * kDay + 2);
+      store.joined(killed, today - 45 * kDay);  // never ended: its server was killed
+      store.joined(recent, today - 20 * kDay);
+      store.judged(recent, judged(today - 20 * kDay + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+      store.judged(recent, judged(today - 1, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+      store.left(recent, today);
+      store.joined(idle, today - 31 * kDay);  // no answer, ended in time
+      store.left(idle, today - 29 * kDay);
+    }
+    FixedClock clock(today);
+    web::RecordStore::Settings settings;
+    settings.keep_days = 30;
+    settings.remove_every = 10ms;
+    {
+      web::RecordStore store(db.target, settings, &clock);
+      EXPECT_EQ(db.rows("SELECT name, question FROM expansions ORDER BY id"),
+                (Rows{{"最近", "1"}, {"最近", "2"}}));
+      EXPECT_EQ(db.rows("SELECT name FROM sessions ORDER BY id"), (Rows{{"最近"}, {"空"}}));
+      // Eleven days on: the first of the recent answers is past thirty days.
+      clock.set(today + 11 * kDay);
+      for (int n = 0; n < 500 && db.rows("SELECT count(*) FROM expansions") != Rows{{"1"}}; ++n)
+        std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(db.rows("SELECT name, question FROM expansions"), (Rows{{"最近", "2"}}));
+      EXPECT_EQ(db.rows("SELECT name FROM sessions ORDER BY id"), (Rows{{"最近"}}))
+          << "空 ended 40 days before";
+      EXPECT_FALSE(store.failed());
+    }
+  }
+}
+
+// A pupil's rows removed (as the class list asks): only theirs, and their
+// page, still open, writes on.
+TEST(RecordKeeping, APupilsRowsAreRemovedByClassAndNameOnly) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    web::RecordStore store(db.target);
+    web::Pupil a{1, "1-A", "山田"}, b{2, "1-B", "山田"}, c{3, "1-A", "佐藤"};
+    for (web::Pupil* p : {&a, &b, &c}) {
+      store.joined(*p, kNoon);
+      store.judged(*p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+    }
+    store.remove_pupil("1-A", "山田");
+    EXPECT_EQ(db.rows("SELECT class, name FROM expansions ORDER BY id"),
+              (Rows{{"1-B", "山田"}, {"1-A", "佐藤"}}));
+    EXPECT_EQ(db.rows("SELECT class, name FROM sessions ORDER BY id"),
+              (Rows{{"1-B", "山田"}, {"1-A", "佐藤"}}));
+    store.judged(a, judged(kNoon + 2, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+    store.left(a, kNoon + 3);
+    EXPECT_FALSE(store.behind());
+    EXPECT_FALSE(store.failed());
+    EXPECT_EQ(db.rows("SELECT count(*) FROM expansions WHERE class = '1-A' AND name = '山田'"),
+              (Rows{{"1"}}));
+  }
+}
+
+}  // namespace
