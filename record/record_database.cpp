@@ -11,4 +11,8 @@ std::unique_ptr<RecordDatabase> open_database(const std::string& target, const R
   return std::make_unique<SqliteDatabase>(target, settings);
 }
 
+std::string shown_target(const std::string& target) {
+  return pg::is_postgres(target) ? postgres_name(target) : target;
+}
+
 }  // namespace web

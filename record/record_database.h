@@ -80,4 +80,8 @@ class RecordDatabase {
 // record of this program's.
 std::unique_ptr<RecordDatabase> open_database(const std::string& target, const RecordSettings& settings);
 
+// `target` as messages name it: a file's path, or the database without
+// the connection string's password (RecordDatabase::name).
+std::string shown_target(const std::string& target);
+
 }  // namespace web

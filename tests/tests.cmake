@@ -76,7 +76,7 @@ add_executable(solnika_web_tests
   server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
   tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
   tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp
-  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
+  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/postgres_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
   tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/records_download_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
