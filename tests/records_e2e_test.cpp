@@ -3,6 +3,7 @@
 // SIGKILL right after it; a second server on the same file is refused, and
 // so is a file that is no record; `solnika --report FILE` counts what was kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -573,6 +574,70 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
     EXPECT_EQ(sqltest::rows(file, "SELECT count(*) FROM expansions"),
               (Rows{{std::to_string(expansions.size() + 1)}}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// solnika --records FILE --backup COPY while a server writes FILE: COPY
+// is a record of every answer given so far, readable by its owner only; a
+// file already bearing its name is never written over, and a PostgreSQL
+// record is left to pg_dump.
+TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db", copy = dir.path() + "/copy.db";
+  PtyTerminal term;
+  int port = 0;
+  ASSERT_TRUE(start_server(term, file, port));
+  Pupil pupil;
+  ASSERT_TRUE(pupil.start(port));
+  for (int n = 0; n < 3; ++n) {
+    if (n > 0) {
+      ASSERT_TRUE(pupil.next());
+    }
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(n != 1, p, said));
+  }
+  const mode_t old_umask = ::umask(0);  // the copy's mode is its own, not the umask's
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--records", file, "--backup", copy};
+  cmdtest::Result r = cmdtest::run(argv);
+  ::umask(old_umask);
+  ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+  EXPECT_EQ(r.out, "solnika: copied the record " + file + " to " + copy + " (readable by its owner only)\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string kAnswers =
+      "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
+  EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
+  EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"2"}}));
+  EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
+
+  struct Refused {
+    std::vector<std::string> argv;
+    std::string said;
+  };
+  const std::vector<Refused> refused = {
+      {{SOLNIKA_BINARY, "--records", file, "--backup", copy},
+       "solnika: cannot create " + copy + ": File exists\n"},
+      {{SOLNIKA_BINARY, "--records", "host=/nowhere dbname=x", "--backup", dir.path() + "/pg.db"},
+       "solnika: --backup copies an SQLite record file only (copy a PostgreSQL record with pg_dump)\n"},
+      {{SOLNIKA_BINARY, "--records", dir.path() + "/none.db", "--backup", dir.path() + "/none-copy.db"},
+       "solnika: cannot open " + dir.path() + "/none.db: No such file or directory\n"},
+  };
+  for (const Refused& c : refused) {
+    cmdtest::Result res = cmdtest::run(c.argv);
+    EXPECT_EQ(res.status, 1) << cmdtest::describe(c.argv, res);
+    EXPECT_EQ(res.err, c.said);
+  }
+  EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}})) << "not written over";
+  EXPECT_FALSE(cmdtest::file_exists(dir.path() + "/none-copy.db"));
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(pupil.wait_closed());
+  EXPECT_TRUE(term.wait_exit(5000ms));
 }
 
 }  // namespace
