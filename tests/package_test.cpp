@@ -162,6 +162,7 @@ TEST_F(Package, HoldsTheInstalledFilesOnly) {
                                    "./" + kTemplate,
                                    "./usr/bin/solnika",
                                    "./usr/share/applications/" + kAppId + ".desktop",
+                                   "./usr/share/doc/solnika/PRIVACY.md.gz",  // compressed by dh_compress
                                    "./usr/share/doc/solnika/changelog.gz",
                                    "./usr/share/doc/solnika/copyright",
                                    "./usr/share/doc/solnika/examples/nginx/CERTIFICATES.md",
