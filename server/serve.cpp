@@ -20,7 +20,6 @@
 #include "runtime/clock_random.h"
 #include "runtime/journal.h"
 #include "runtime/messages.h"
-#include "server/admin_language.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
 #include "server/server.h"
@@ -139,7 +138,7 @@ int serve(const ServeOptions& options, bool mute) {
         interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut);
     // Without an address of its own it refuses every page opened by one:
     // said where the administrator looks, with the remedy.
-    if (pupils.empty()) std::fputs(said(texts::kNoAddressOfItsOwn), stderr);
+    if (pupils.empty()) rt::write_line(stderr, rt::Priority::kWarning, rt::say(Say::kNoAddressOfItsOwn));
     if (pupils.empty())
       info(rt::say(Say::kEveryNetworkNoneUp));
     else

@@ -766,16 +766,18 @@ TEST_F(Browser, WhenTheServerComesBackThePageReconnectsByItself) {
   proxy.retarget(back.port());
   EXPECT_TRUE(back.wait_sessions(1, 30000ms)) << "the page never came back by itself";
   EXPECT_TRUE(shows_notice(t.tab(), "", false, 10000ms));
+  // The old screen still shows the menu: what tells the page is back is
+  // its state, which the new session's first screen opens.
+  const char* kLive =
+      "[document.getElementById('screen').dataset.state, "
+      "document.querySelector('#pad button').getAttribute('aria-disabled'), "
+      "document.getElementById('screen').textContent.includes('混合問題')]";
   deadline = std::chrono::steady_clock::now() + 10s;
-  json menu;
-  while ((menu = t.tab().eval("document.getElementById('screen').textContent.includes('混合問題')")) !=
-             true &&
+  json live;
+  while ((live = t.tab().eval(kLive)) != json({"open", "false", true}) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(menu, true) << "no start menu";
-  EXPECT_EQ(t.tab().eval("[document.getElementById('screen').dataset.state, "
-                         "document.querySelector('#pad button').getAttribute('aria-disabled')]"),
-            json({"open", "false"}));
+  EXPECT_EQ(live, json({"open", "false", true})) << "the page is live again, on the start menu";
 }
 
 testing::AssertionResult sound_is(cdp::Tab& tab, const std::string& want) {

@@ -78,7 +78,8 @@ TEST(ConsoleTexts, ValuesGoWhereEachLanguagePutsThem) {
   EXPECT_EQ(rt::say_in(rt::Language::kEnglish, Say::kLimitTakesANumber, {"--max-events", "1", "10000"}),
             "--max-events takes a number from 1 to 10000");
   EXPECT_EQ(rt::say_in(rt::Language::kJapanese, Say::kRecordCannotWrite, {"「展開」", "/r.db", "disk full"}),
-            "solnika: 記録 /r.db に「展開」を書けません: disk full。ドリルは記録なしで続けます");
+            "solnika: 記録 /r.db に「展開」を書けません: disk "
+            "full。ドリルは続きます。書けなかった分は、書けるようになってから書きます");
   // A value is put in as it is, braces and all.
   EXPECT_EQ(rt::say_in(rt::Language::kEnglish, Say::kUnknownArgument, {"{2}"}), "unknown argument '{2}'");
 }

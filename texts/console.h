@@ -40,6 +40,13 @@ enum class Say {
   kCannotListen,
   kServing,
   kEveryNetworkNoneUp,
+  kNoAddressOfItsOwn,
+  // solnika --teacher-url.
+  kTeacherAddresses,
+  kNoKeyYet,
+  kKeyNotReadable,
+  kBadSettings,
+  kNoMachineAddress,
   kEveryNetworkPupilsOpen,
   kAsQrCode,
   kKeepingAnswers,
@@ -227,6 +234,18 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kServing, "solnika: ドリルを配信しています。ブラウザーで {1} を開いてください"},
     {Say::kEveryNetworkNoneUp,
      "solnika: このマシンのどのネットワークからも届きますが、いまつながっているネットワークがありません"},
+    {Say::kNoAddressOfItsOwn,
+     "solnika: 警告: このマシンのアドレスが一つも見つかりません（ネットワークが一つも上がっていないか、"
+     "サンドボックスが netlink を禁じています）。生徒がこのマシンのアドレスで開くと 421 で断られます。"
+     "生徒が開くアドレスか名前を --allow-host で指定してください。"},
+    {Say::kTeacherAddresses, "先生の画面（鍵は {1} にあります）："},
+    {Say::kNoKeyYet,
+     "solnika: {1} にはまだ鍵がありません。サービスが初めて起動したときに作ります"
+     "（systemctl start solnika-serve）"},
+    {Say::kKeyNotReadable, "solnika: {1}（鍵ファイルは持ち主と root だけが読めます）"},
+    {Say::kBadSettings, "solnika: {1} の設定が読めません: {2}"},
+    {Say::kNoMachineAddress,
+     "  （このマシンのアドレスが一つも見つかりません。ネットワークが上がっているか確かめてください）"},
     {Say::kEveryNetworkPupilsOpen,
      "solnika: このマシンのどのネットワークからも届きます。生徒が開くアドレス:"},
     {Say::kAsQrCode, "solnika: {1} の QR コード:"},
@@ -268,7 +287,8 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kKeyOthersMayRead, "グループかほかの人が読めるか書けます（chmod 600 してください）"},
     {Say::kKeyNoKey, "鍵（16 進数の小文字 32 字）が入っていません"},
     {Say::kRecordCannotWrite,
-     "solnika: 記録 {2} に{1}を書けません: {3}。ドリルは続け、その分は書けるようになるまで待ちます"},
+     "solnika: 記録 {2} に{1}を書けません: "
+     "{3}。ドリルは続きます。書けなかった分は、書けるようになってから書きます"},
     {Say::kRecordWritesWait, "solnika: 記録 {2} に書くのを {1} 件が待っています。このあとの分は残りません"},
     {Say::kRecordWritingAgain, "solnika: 記録 {1} にまた書けます: 待っていた答え {2} 件を書きました"},
     {Say::kRecordWritingAgainSomeLost,
@@ -416,6 +436,17 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kCannotListen, "solnika: cannot listen on {1}: {2}"},
     {Say::kServing, "solnika: serving the drill; open {1} in a browser"},
     {Say::kEveryNetworkNoneUp, "solnika: every network of this machine can reach it, but it has none up now"},
+    {Say::kNoAddressOfItsOwn,
+     "solnika: WARNING: found no address of this machine (no network is up, or a sandbox refuses "
+     "netlink): pupils who open it by the machine's address are refused with 421. Name the addresses "
+     "or names the pupils open with --allow-host."},
+    {Say::kTeacherAddresses, "the teacher's page (its key is in {1}):"},
+    {Say::kNoKeyYet,
+     "solnika: {1} holds no key yet; the service makes it when it first starts "
+     "(systemctl start solnika-serve)"},
+    {Say::kKeyNotReadable, "solnika: {1} (only its owner and root may read the key file)"},
+    {Say::kBadSettings, "solnika: the settings of {1} do not parse: {2}"},
+    {Say::kNoMachineAddress, "  (found no address of this machine: is a network up?)"},
     {Say::kEveryNetworkPupilsOpen, "solnika: every network of this machine can reach it; pupils open:"},
     {Say::kAsQrCode, "solnika: {1} as a QR code:"},
     {Say::kKeepingAnswers, "solnika: keeping every answer in {1}"},
