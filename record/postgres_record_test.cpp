@@ -230,6 +230,42 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
   }
 }
 
+// However a record came to the latest version (made new, or brought up
+// from version 1), in SQLite or PostgreSQL, it has the same columns, in
+// the same order, NULL allowed where the same ones allow it.
+TEST(PostgresRecord, EveryWayToTheLatestVersionGivesTheSameColumns) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  const std::string fresh_file = dir.path() + "/fresh.db", old_file = dir.path() + "/old.db";
+  sqltest::exec(old_file,
+                cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version1.sql"));
+  const std::string fresh_pg = pgtest::server().new_database(db_name() + "_fresh");
+  const std::string old_pg = pgtest::server().new_database(db_name() + "_old");
+  ASSERT_TRUE(pgtest::exec(old_pg, version1_sql()));
+  for (const std::string& target : {fresh_file, old_file, fresh_pg, old_pg}) web::RecordStore store(target);
+  auto sqlite_columns = [](const std::string& file) {
+    Rows out;
+    for (const char* table : {"sessions", "expansions"})
+      for (auto& row :
+           sqltest::rows(file, std::string("SELECT name, \"notnull\" OR pk FROM pragma_table_info('") +
+                                   table + "') ORDER BY cid"))
+        out.push_back({table, row[0], row[1]});
+    return out;
+  };
+  auto pg_columns = [](const std::string& target) {
+    return pgtest::rows(target,
+                        "SELECT table_name, column_name, CASE is_nullable WHEN 'NO' THEN '1' ELSE '0' END"
+                        " FROM information_schema.columns WHERE table_name IN ('sessions', 'expansions')"
+                        " ORDER BY table_name = 'expansions', ordinal_position");
+  };
+  const Rows want = sqlite_columns(fresh_file);
+  ASSERT_EQ(want.size(), 5u + 18u);
+  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "mistake", "0"}));
+  EXPECT_EQ(sqlite_columns(old_file), want);
+  EXPECT_EQ(pg_columns(fresh_pg), want);
+  EXPECT_EQ(pg_columns(old_pg), want);
+}
+
 // No server there, or a string libpq cannot read: refused with the
 // database named, never its password.
 TEST(PostgresRecord, ADatabaseThatCannotBeReachedIsRefusedWithoutItsPassword) {
