@@ -78,8 +78,11 @@ std::string PostgresDatabase::migrate() {
   return "";
 }
 
+void PostgresDatabase::after(const pg::Result& r) { unsure_ = !r.ok() && !conn_.ok(); }
+
 std::string PostgresDatabase::command(const char* sql, std::initializer_list<pg::Param> params) {
   pg::Result r = conn_.exec(sql, params);
+  after(r);
   return r.ok() ? "" : conn_.why(r);
 }
 
@@ -91,6 +94,7 @@ std::string PostgresDatabase::in_transaction(std::initializer_list<const char*> 
     r = conn_.exec(sql, params);
   }
   if (r.ok()) r = conn_.exec("COMMIT");
+  after(r);
   if (r.ok()) return "";
   std::string why = conn_.why(r);
   conn_.exec("ROLLBACK");
@@ -99,8 +103,20 @@ std::string PostgresDatabase::in_transaction(std::initializer_list<const char*> 
 
 std::string PostgresDatabase::add_session(const std::string& class_code, const std::string& name,
                                           std::int64_t unix_ms, std::int64_t& row) {
+  if (unsure_) {
+    pg::Result kept = conn_.exec(
+        "SELECT id FROM sessions WHERE class = $1 AND name = $2 AND started = $3 ORDER BY id DESC LIMIT 1",
+        {class_code, name, utc_text(unix_ms)});
+    after(kept);
+    if (!kept.ok()) return conn_.why(kept);
+    if (kept.rows() == 1) {
+      row = std::stoll(kept.text(0, 0));
+      return "";
+    }
+  }
   pg::Result r = conn_.exec("INSERT INTO sessions (class, name, started) VALUES ($1, $2, $3) RETURNING id",
                             {class_code, name, utc_text(unix_ms)});
+  after(r);
   if (!r.ok() || r.rows() != 1) return conn_.why(r);
   row = std::stoll(r.text(0, 0));
   return "";
@@ -118,14 +134,24 @@ std::string PostgresDatabase::end_session(std::int64_t row, std::int64_t unix_ms
 std::string PostgresDatabase::add_expansion(std::int64_t session, const std::string& class_code,
                                             const std::string& name, const Judged& what) {
   auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  const pg::Param row = session != 0 ? pg::Param(number(session)) : std::nullopt;
+  if (unsure_) {
+    pg::Result kept = conn_.exec(
+        "SELECT 1 FROM expansions WHERE session IS NOT DISTINCT FROM $1::bigint AND time = $2 AND class = $3"
+        " AND name = $4 AND drill = $5 AND level = $6 AND question = $7 AND answer = $8 LIMIT 1",
+        {row, utc_text(what.unix_ms), class_code, name, what.drill, number(what.level), number(what.question),
+         what.answer});
+    after(kept);
+    if (!kept.ok()) return conn_.why(kept);
+    if (kept.rows() == 1) return "";
+  }
   return command(
       "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
       "correct,"
       " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
       " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
-      {session != 0 ? pg::Param(number(session)) : std::nullopt, utc_text(what.unix_ms), class_code, name,
-       what.drill, number(what.level), number(what.question), number(what.pa), number(what.pb),
-       number(what.pc), what.answer, flag(what.verdict.right),
+      {row, utc_text(what.unix_ms), class_code, name, what.drill, number(what.level), number(what.question),
+       number(what.pa), number(what.pb), number(what.pc), what.answer, flag(what.verdict.right),
        flag(!what.verdict.right && what.verdict.every_mark_right()), flag(what.wrong[0]), flag(what.wrong[1]),
        flag(what.wrong[2]), what.mistake});
 }

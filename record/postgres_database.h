@@ -40,6 +40,8 @@ class PostgresDatabase : public RecordDatabase {
  private:
   // "" or why not: one statement, autocommitted.
   std::string command(const char* sql, std::initializer_list<pg::Param> params);
+  // Notes whether `r` failed with the connection: see unsure_.
+  void after(const pg::Result& r);
   // Each of `sqls` with the same parameters, in one transaction.
   std::string in_transaction(std::initializer_list<const char*> sqls,
                              std::initializer_list<pg::Param> params);
@@ -48,6 +50,12 @@ class PostgresDatabase : public RecordDatabase {
 
   std::string name_;
   pg::Connection conn_;
+  // The last write failed with its connection: the server may have
+  // committed it before its answer was lost. The next write is that one
+  // tried again (RecordDatabase's promise): a row it adds is looked for
+  // first, so that it is kept once. (Its updates and removals are the same
+  // done twice.)
+  bool unsure_ = false;
 };
 
 // The name of `target` for messages (pg::shown_name), or what says that

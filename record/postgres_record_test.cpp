@@ -19,6 +19,7 @@
 #include "record/record_report.h"
 #include "record/record_store.h"
 #include "tests/support/commands.h"
+#include "tests/support/cut_proxy.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/record_events.h"
 #include "tests/support/sqlite_rows.h"
@@ -206,7 +207,8 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
     std::string sql;  // what the database holds
     std::string said;
   };
-  const std::string shown = "postgresql://solnika@" + server.socket_dir() + ":5432/";
+  const std::string shown =
+      "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/";
   const std::vector<Refused> refused = {
       {"a later version's record",
        "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (3);",
@@ -333,6 +335,46 @@ TEST(PostgresRecord, AServerLostAndBackLosesNoAnswerAndDoublesNone) {
                   {"5", "山田 花子", "signs-reversed", "1"}}));
   EXPECT_EQ(pgtest::rows(target, "SELECT name, ended FROM sessions"),
             (Rows{{"山田 花子", "2026-01-01T12:00:00.010Z"}}));
+}
+
+// The connection lost after the server committed a row but before its
+// answer came back: the row tried again is not kept twice, an answer's or
+// a session's.
+TEST(PostgresRecord, ARowWhoseAnswerWasLostOnItsWayBackIsKeptOnce) {
+  NEED_POSTGRES();
+  pgtest::Server& server = pgtest::server();
+  server.new_database(db_name());
+  wstest::CutProxy proxy(server.port());
+  const std::string target =
+      "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=solnika dbname=" + db_name();
+  web::RecordStore::Settings settings;
+  settings.retry_every = 20ms;
+  web::RecordStore store(target, settings);
+  auto written = [&] {
+    for (int n = 0; n < 2500 && store.behind(); ++n) std::this_thread::sleep_for(2ms);
+    return !store.behind();
+  };
+  testing::internal::CaptureStderr();
+  web::Pupil p{1, "1-A", "山田"}, q{2, "1-A", "佐藤"};
+  store.joined(p, kNoon);
+  store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  proxy.lose_next_reply();
+  store.judged(p, judged(kNoon + 2, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_TRUE(store.behind()) << "the answer was lost: it waits";
+  ASSERT_TRUE(written());
+  proxy.lose_next_reply();
+  store.joined(q, kNoon + 3);
+  ASSERT_TRUE(written());
+  store.judged(q, judged(kNoon + 4, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  store.judged(p, judged(kNoon + 5, "case1", 1, 3, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  EXPECT_FALSE(store.behind());
+  testing::internal::GetCapturedStderr();
+  const std::string local = server.connection(db_name());
+  EXPECT_EQ(pgtest::rows(local,
+                         "SELECT s.name, e.question FROM expansions e JOIN sessions s ON s.id = e.session"
+                         " ORDER BY e.id"),
+            (Rows{{"山田", "1"}, {"山田", "2"}, {"佐藤", "1"}, {"山田", "3"}}));
+  EXPECT_EQ(pgtest::rows(local, "SELECT name FROM sessions ORDER BY id"), (Rows{{"山田"}, {"佐藤"}}));
 }
 
 constexpr std::int64_t kDay = 24LL * 3600 * 1000;

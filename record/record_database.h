@@ -50,7 +50,9 @@ class RecordDatabase {
   virtual const std::string& name() const = 0;
 
   // Each write is committed when it returns "", or not made at all and
-  // the database's word for why comes back.
+  // the database's word for why comes back (or, its connection lost on the
+  // way, perhaps made). A write that failed is the next one asked for
+  // again, before any other.
   virtual std::string add_session(const std::string& class_code, const std::string& name,
                                   std::int64_t unix_ms, std::int64_t& row) = 0;
   virtual std::string rename_session(std::int64_t row, const std::string& class_code,

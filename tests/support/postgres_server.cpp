@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,12 @@ Server::Server() {
     return;
   }
   dir_ = tmpl;
+  {
+    // A free port of the loopback, given up again for the server to take.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    port_ = a.local_endpoint().port();
+  }
   if (geteuid() == 0 && chown(dir_.c_str(), kNobody, kNobody) != 0) {
     why_ = "cannot give " + dir_ + " to nobody";
     return;
@@ -85,7 +93,8 @@ Server::~Server() {
 bool Server::start() {
   std::vector<std::string> argv =
       as_owner({bin_ + "/pg_ctl", "start", "-D", dir_ + "/data", "-l", dir_ + "/log", "-w", "-s", "-o",
-                "-k " + dir_ + " -c listen_addresses= -F -c max_connections=50"});
+                "-k " + dir_ + " -p " + std::to_string(port_) +
+                    " -c listen_addresses=127.0.0.1 -F -c max_connections=50"});
   cmdtest::Result r = cmdtest::run(argv);
   running_ = r.status == 0;
   return running_;
@@ -99,11 +108,11 @@ bool Server::stop() {
 }
 
 std::string Server::connection(const std::string& db) const {
-  return "host=" + dir_ + " port=5432 user=solnika dbname=" + db;
+  return "host=" + dir_ + " port=" + std::to_string(port_) + " user=solnika dbname=" + db;
 }
 
 std::string Server::uri(const std::string& db) const {
-  return "postgresql://solnika@/" + db + "?host=" + dir_;
+  return "postgresql://solnika@/" + db + "?host=" + dir_ + "&port=" + std::to_string(port_);
 }
 
 std::string Server::new_database(const std::string& name) {

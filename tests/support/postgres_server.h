@@ -1,6 +1,7 @@
 // A PostgreSQL server of the test's own, as Debian's postgresql package
 // gives it: initdb and pg_ctl in a scratch folder, reached over a Unix
-// socket in that folder only (no TCP port), without fsync, as the user
+// socket in that folder (and on a free TCP port of the loopback, for a
+// test that puts a proxy between), without fsync, as the user
 // nobody when the test runs as root (PostgreSQL refuses root). One per
 // test process (server()), stopped at its end; each test makes its own
 // database in it.
@@ -29,8 +30,9 @@ class Server {
   std::string connection(const std::string& db) const;
   // The same as a URI (postgresql://USER@/DB?host=…).
   std::string uri(const std::string& db) const;
-  // The folder of its socket.
+  // The folder of its socket, and its port (the socket's name has it too).
   const std::string& socket_dir() const { return dir_; }
+  int port() const { return port_; }
   // A new, empty database: its connection string.
   std::string new_database(const std::string& name);
 
@@ -42,6 +44,7 @@ class Server {
   std::vector<std::string> as_owner(std::vector<std::string> argv) const;
 
   std::string bin_, dir_, why_;
+  int port_ = 0;
   bool running_ = false;
 };
 
