@@ -209,6 +209,11 @@
         setTimeout(() => { where.textContent = text; }, 30);
         break;
       }
+      case 0x8b:  // beside the screen: the teacher's message, the task, a hint
+      case 0x8c:
+      case 0x8d:
+        SolnikaBeside.receive(type, view);
+        break;
       case 0x89:  // this tab's session and its resume key
         if (view.byteLength !== 33) break;
         setResumeKey(new Uint8Array(data, 1));
@@ -370,6 +375,7 @@
     serverAway = false;
     retries = 0;
     hideNotice();
+    SolnikaBeside.reset();
     setState('connecting');
     connect();
     keys.focus({ preventScroll: true });

@@ -5,7 +5,7 @@
 'use strict';
 const STORE = 'solnika-practice';
 const FILES = [
-  './', 'app.js', 'app.css', 'screen.js', 'screen.css', 'solnika.svg', 'practice.js', 'practice.wasm',
+  './', 'app.js', 'beside.js', 'app.css', 'screen.js', 'screen.css', 'solnika.svg', 'practice.js', 'practice.wasm',
   'practice_link.js', 'practice_answers.js', 'offline.js', 'manifest.webmanifest',
 ];
 

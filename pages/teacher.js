@@ -21,6 +21,7 @@
   const watchScreen = $('watch-screen');
   const state = $('state');
   const alerts = $('alerts');
+  const tools = window.SolnikaClassTools;  // the task, hints, a message to one pupil
 
   // The key: in the address's fragment, which never reaches a server or a
   // proxy's log. Taken out of the address bar at once, so that it is not
@@ -116,6 +117,7 @@
     parts.question = part(counts, 'question');
     parts.right = part(counts, 'right');
     parts.wrong = part(counts, 'wrong');
+    parts.tools = tools.addParts(counts, part);
     parts.last = part(element, 'last');
     parts.key = part(element, 'key');
     parts.away = part(element, 'away');
@@ -145,6 +147,7 @@
     e.dataset.connected = t.connected ? 'true' : 'false';
     p.help.hidden = !t.help;
     p.away.hidden = !!t.connected;
+    tools.showTile(t, p.tools);
     showTimes(entry);
   }
   function setTile(t) {
@@ -255,6 +258,7 @@
     watchScreen.dataset.state = 'waiting';
     watchBox.hidden = false;
     view.inert = true;
+    tools.watching(session);
     showWatchTitle();
     fitWatch();
     $('watch-close').focus();
@@ -266,12 +270,13 @@
     showing = null;
     watchBox.hidden = true;
     view.inert = false;
+    tools.watching(null);
     send({ type: 'unwatch' });
     if (watchFrom && watchFrom.isConnected) watchFrom.focus();
     watchFrom = null;
   }
   $('watch-close').addEventListener('click', unwatch);
-  // Escape closes the screen; Tab stays on its one button.
+  // Escape closes the screen; Tab goes round its own controls.
   document.addEventListener('keydown', (e) => {
     if (watchBox.hidden || !watchBox.isConnected) return;
     if (e.key === 'Escape') {
@@ -279,7 +284,9 @@
       unwatch();
     } else if (e.key === 'Tab') {
       e.preventDefault();
-      $('watch-close').focus();
+      const stops = Array.from(watchBox.querySelectorAll('button, input'));
+      const at = stops.indexOf(document.activeElement);
+      stops[(at + (e.shiftKey ? stops.length - 1 : 1) + stops.length) % stops.length].focus();
     }
   });
   window.addEventListener('resize', fitWatch);
@@ -293,7 +300,10 @@
     const text = sayText.value.trim();
     if (!text) return;
     sayResult.textContent = '';
-    if (send({ type: 'say', text })) sayText.value = '';
+    if (send({ type: 'say', text })) {
+      tools.saidToClass();
+      sayText.value = '';
+    }
   }
   $('say-send').addEventListener('click', say);
   sayText.addEventListener('keydown', (e) => {
@@ -336,6 +346,11 @@
   $('records-all').addEventListener('click', () => saveRecords('all'));
 
   function receive(message) {
+    if (tools.receive(message)) {
+      // The task's progress on every tile follows the task.
+      if (message.type === 'task') for (const entry of tiles.values()) if (entry.tile) showTile(entry);
+      return;
+    }
     switch (message.type) {
       case 'roster':
         setNow(message.now);
@@ -385,6 +400,7 @@
     socket.send(JSON.stringify(message));
     return true;
   }
+  tools.connect(send);
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     const path = location.pathname.replace(/\/?$/, '/ws');

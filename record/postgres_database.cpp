@@ -148,12 +148,12 @@ std::string PostgresDatabase::add_expansion(std::int64_t session, const std::str
   return command(
       "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
       "correct,"
-      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
+      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)",
       {row, utc_text(what.unix_ms), class_code, name, what.drill, number(what.level), number(what.question),
        number(what.pa), number(what.pb), number(what.pc), what.answer, flag(what.verdict.right),
        flag(!what.verdict.right && what.verdict.every_mark_right()), flag(what.wrong[0]), flag(what.wrong[1]),
-       flag(what.wrong[2]), what.mistake});
+       flag(what.wrong[2]), what.mistake, what.hint});
 }
 
 std::string PostgresDatabase::remove_pupil(const std::string& class_code, const std::string& name) {

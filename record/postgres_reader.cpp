@@ -61,13 +61,13 @@ void PostgresSource::rows(const char* sql, std::initializer_list<pg::Param> para
 
 void PostgresSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                                 const std::function<void(const RecordedExpansion&)>& each) const {
-  // Version 1 kept no mistake: its rows read NULL there. The text is made of
-  // constants only; the values are parameters.
+  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
+  // there. The text is made of constants only; the values are parameters.
   const std::string sql =
       std::string(
           "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
           " wrong_x2, wrong_x, wrong_constant, ") +
-      (version_ >= 2 ? "mistake" : "NULL") +
+      (version_ >= 2 ? "mistake" : "NULL") + ", " + (version_ >= 3 ? "hint" : "NULL") +
       " FROM expansions"
       " WHERE ($1::text IS NULL OR time >= $1) AND ($2::text IS NULL OR time < $2)"
       " AND ($3::text IS NULL OR class = $3)"
@@ -95,6 +95,7 @@ void PostgresSource::expansions(const std::optional<Day>& day, const std::option
     e.wrong_form = integer(r, 11) != 0;
     e.wrong = {integer(r, 12) != 0, integer(r, 13) != 0, integer(r, 14) != 0};
     e.mistake = r.text(0, 15);
+    e.hint = r.text(0, 16);
     each(e);
   });
 }

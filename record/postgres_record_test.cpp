@@ -104,11 +104,11 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
     EXPECT_FALSE(store.failed()) << db.what;
   }
   const Database& pg = dbs[1];
-  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"3"}}));
   const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
   const std::string kExpansions =
       "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
-      " wrong_x2, wrong_x, wrong_constant, mistake FROM expansions ORDER BY id";
+      " wrong_x2, wrong_x, wrong_constant, mistake, hint FROM expansions ORDER BY id";
   EXPECT_EQ(pg.rows(kSessions), dbs[0].rows(kSessions));
   EXPECT_EQ(pg.rows(kExpansions), dbs[0].rows(kExpansions));
   EXPECT_EQ(pg.rows(kSessions)[0], (std::vector<std::string>{"1", "1-A", "山田", "2026-01-01T12:00:00.000Z",
@@ -153,7 +153,7 @@ TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(refused.load(), 0);
-  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"3"}}));
   EXPECT_EQ(pgtest::rows(target, "SELECT count(*), count(DISTINCT session) FROM expansions"),
             (Rows{{"6", "6"}}));
 }
@@ -192,15 +192,18 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       store.judged(p,
                    judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
     }
-    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"2"}}));
+    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"3"}}));
     Rows after = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
     ASSERT_EQ(after.size(), before.size() + 1);
     for (std::size_t i = 0; i < before.size(); ++i) {
       Rows::value_type old = before[i];
       old.push_back("NULL");  // the mistake, which version 1 did not keep
+      old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
       EXPECT_EQ(after[i], old);
     }
-    EXPECT_EQ(after.back().back(), "signs-reversed");
+    ASSERT_GE(after.back().size(), 2u);
+    EXPECT_EQ(after.back()[after.back().size() - 2], "signs-reversed");
+    EXPECT_EQ(after.back().back(), "") << "the new answer's hint: none was shown";
   }
   struct Refused {
     const char* what;
@@ -211,8 +214,8 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/";
   const std::vector<Refused> refused = {
       {"a later version's record",
-       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (3);",
-       " is a solnika record of version 3; this solnika reads version 2"},
+       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (4);",
+       " is a solnika record of version 4; this solnika reads version 3"},
       {"another program's tables", "CREATE TABLE sessions (who TEXT);",
        " holds no record of solnika (other tables are named sessions or expansions there)"},
   };
@@ -261,8 +264,8 @@ TEST(PostgresRecord, EveryWayToTheLatestVersionGivesTheSameColumns) {
                         " ORDER BY table_name = 'expansions', ordinal_position");
   };
   const Rows want = sqlite_columns(fresh_file);
-  ASSERT_EQ(want.size(), 5u + 18u);
-  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "mistake", "0"}));
+  ASSERT_EQ(want.size(), 5u + 19u);
+  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "hint", "0"}));
   EXPECT_EQ(sqlite_columns(old_file), want);
   EXPECT_EQ(pg_columns(fresh_pg), want);
   EXPECT_EQ(pg_columns(old_pg), want);

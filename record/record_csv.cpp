@@ -112,7 +112,7 @@ void write_csv(std::ostream& out, const RecordReader& record, CsvScope scope,
   record.expansions(day, class_code, [&](const RecordedExpansion& e) {
     write_row(out, {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), number(e.level),
                     number(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e),
-                    wrong_text(e), mistake_name(e.mistake)});
+                    wrong_text(e), mistake_name(e.mistake), e.hint});
   });
 }
 

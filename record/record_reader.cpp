@@ -58,13 +58,13 @@ SqliteSource::~SqliteSource() { sqlite3_close(db_); }
 
 void SqliteSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
-  // Version 1 kept no mistake: its rows read NULL there. The text is made of
-  // constants only; the values are bound.
+  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
+  // there. The text is made of constants only; the values are bound.
   const std::string text =
       std::string(
           "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
           " wrong_x2, wrong_x, wrong_constant, ") +
-      (version_ >= 2 ? "mistake" : "NULL") +
+      (version_ >= 2 ? "mistake" : "NULL") + ", " + (version_ >= 3 ? "hint" : "NULL") +
       " FROM expansions"
       " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"
       " ORDER BY time, id";
@@ -89,6 +89,7 @@ void SqliteSource::expansions(const std::optional<Day>& day, const std::optional
     e.wrong_form = s.integer(11) != 0;
     e.wrong = {s.integer(12) != 0, s.integer(13) != 0, s.integer(14) != 0};
     e.mistake = s.text(15);
+    e.hint = s.text(16);
     each(e);
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));

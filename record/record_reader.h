@@ -25,6 +25,7 @@ struct RecordedExpansion {
   bool wrong_form = false;  // every coefficient right, not the answer's form
   std::array<bool, 3> wrong{};
   std::string mistake;  // the pattern's id; "" when right, or kept before patterns were
+  std::string hint;     // the hint shown after the answer; "" when none, or kept before hints were
 };
 
 struct RecordedSession {

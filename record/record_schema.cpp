@@ -51,6 +51,9 @@ const Step kSteps[] = {
     // The pattern a wrong answer fits (drill/misconception.h); '' when
     // right. Version 1 kept none: its rows read NULL there.
     {2, {{Change::kAddColumn, "expansions", {{"mistake", T::kText, false}}}}},
+    // The hint the pupil's page was given after this answer; '' when none.
+    // Version 2 kept none: its rows read NULL there.
+    {3, {{Change::kAddColumn, "expansions", {{"hint", T::kText, false}}}}},
 };
 
 std::string type_of(ColumnType type, Dialect d) {

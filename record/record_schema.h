@@ -21,7 +21,7 @@ namespace web::records {
 // SQLite record, the version table's row in PostgreSQL. It is the number of
 // steps (record_schema.cpp checks). PRAGMA application_id tells this
 // program's SQLite files apart.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 enum class ColumnType {

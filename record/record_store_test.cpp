@@ -71,7 +71,7 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
                    "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
                   {"2", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
                    "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 
   // Opened again (a server started anew), it writes on after what is there.
@@ -135,10 +135,10 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
       {"our tables, another version",
        [](const std::string& d) {
          { web::RecordStore made(d + "/later.db"); }
-         exec(d + "/later.db", "PRAGMA user_version = 3");
+         exec(d + "/later.db", "PRAGMA user_version = 4");
          return d + "/later.db";
        },
-       "FILE is a solnika record of version 3; this solnika reads version 2"},
+       "FILE is a solnika record of version 4; this solnika reads version 3"},
       {"a directory", [](const std::string& d) { return d; }, "cannot open FILE: Is a directory"},
       {"in a folder that is not there", [](const std::string& d) { return d + "/none/record.db"; },
        "cannot create FILE: No such file or directory"},
@@ -463,8 +463,10 @@ void fill(const std::string& file) {
       c, judged(kFirstOfTheSecond + 1000, "nii", 1, 2, 1, 6, 9, "(x＋3)(x＋3)", kWrongForm, "wrong-form"));
   store.judged(
       d, judged(kFirstOfTheSecond + 2000, "case3", 2, 1, -1, 0, 9, "－(x＋3)(x－3)", kOverflow, "other"));
-  store.judged(
-      e, judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX, "one-sign"));
+  web::Judged hinted =
+      judged(kFirstOfTheSecond + 3000, "case1", 3, 7, 2, -2, -12, "2(x＋2)(x－3)", kWrongX, "one-sign");
+  hinted.hint = "まず２でくくってから、定数項の符号に注目。";
+  store.judged(e, hinted);
   store.left(a, kFirstOfTheSecond + 5000);
 }
 
@@ -485,15 +487,18 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
   EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
   EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
   EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
   Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
   ASSERT_EQ(after.size(), before.size() + 1);
   for (std::size_t i = 0; i < before.size(); ++i) {
     Rows::value_type old = before[i];
     old.push_back("NULL");  // the mistake, which version 1 did not keep
+    old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
     EXPECT_EQ(after[i], old);
   }
-  EXPECT_EQ(after.back().back(), "signs-reversed");
+  ASSERT_GE(after.back().size(), 2u);
+  EXPECT_EQ(after.back()[after.back().size() - 2], "signs-reversed");
+  EXPECT_EQ(after.back().back(), "") << "the new answer's hint: none was shown";
 }
 
 using RecordCsv = InJapan;
@@ -506,27 +511,27 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
       "\"時刻\",\"クラス\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
-      "\"違った係数\",\"間違いの型\"\r\n";
+      "\"違った係数\",\"間違いの型\",\"ヒント\"\r\n";
   const std::string row_a =
       "\"2026-01-01 "
       "23:59:59\",\"1-A\",\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
-      "\"(x＋2)(x＋3)\",\"正解\",\"\",\"\"\r\n";
+      "\"(x＋2)(x＋3)\",\"正解\",\"\",\"\",\"\"\r\n";
   const std::string row_b =
       "\"2026-01-02 00:00:00\",\"1-A\",\"山田, "
       "\"\"太郎\"\"\",\"(x＋a)²型\",2,3,\"4x²－12x＋9\",\"(2x－3)²\",\"正解\","
-      "\"\",\"\"\r\n";
+      "\"\",\"\",\"\"\r\n";
   const std::string row_c =
       "\"2026-01-02 "
       "00:00:01\",\"2-B\",\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
-      "\"\",\"型が違います\"\r\n";
+      "\"\",\"型が違います\",\"\"\r\n";
   const std::string row_d =
       "\"2026-01-02 "
       "00:00:02\",\"2-B\",\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
-      "\"不正解\",\"x²の係数、xの係数\",\"その他\"\r\n";
+      "\"不正解\",\"x²の係数、xの係数\",\"その他\",\"\"\r\n";
   const std::string row_e =
       "\"2026-01-02 "
       "00:00:03\",\"\",\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
-      "\"xの係数\",\"符号が片方違う\"\r\n";
+      "\"xの係数\",\"符号が片方違う\",\"まず２でくくってから、定数項の符号に注目。\"\r\n";
   rt::FixedClock clock;
   struct Case {
     web::CsvScope scope;

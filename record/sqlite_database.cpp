@@ -25,8 +25,8 @@ constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
 
 std::string errno_text() { return std::strerror(errno); }
 
@@ -252,7 +252,8 @@ std::string SqliteDatabase::add_expansion(std::int64_t session, const std::strin
   s.bind(14, std::int64_t{what.wrong[0]})
       .bind(15, std::int64_t{what.wrong[1]})
       .bind(16, std::int64_t{what.wrong[2]})
-      .bind(17, what.mistake);
+      .bind(17, what.mistake)
+      .bind(18, what.hint);
   return step(s);
 }
 

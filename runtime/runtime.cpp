@@ -287,10 +287,6 @@ void Runtime::to_modal(const InputEvent& e) {
     after();
     --depth_;
   }
-  if (!modal_ && !notices_.empty()) {
-    modal_ = Modal{std::move(notices_.front()), {}};
-    notices_.pop_front();
-  }
 }
 
 void Runtime::to_form(Form& form, const InputEvent& e) {
@@ -349,16 +345,6 @@ void Runtime::end_of_event() {
 
 void Runtime::msgbox(const std::string& text, std::function<void()> after) {
   modal_ = Modal{text, std::move(after)};
-}
-
-void Runtime::notice(const std::string& text) {
-  if (ended_) return;
-  if (modal_) {
-    notices_.push_back(text);
-    return;
-  }
-  modal_ = Modal{text, {}};
-  present();
 }
 
 // Sound follows the pupil: the first sound of an event replaces whatever an

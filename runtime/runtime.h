@@ -4,7 +4,6 @@
 // clock, end). One thread; each handler runs to completion.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,10 +41,6 @@ class Runtime {
   // clicks go to it, and `after` runs once the pupil has dismissed it: what
   // the opening handler does after the box goes there.
   void msgbox(const std::string& text, std::function<void()> after = {});
-  // A message from outside every form (a teacher's to the class): a message
-  // box of its own, now and shown at once, or, while one is open, once that
-  // one and any its closing opens are dismissed. Not from inside a handler.
-  void notice(const std::string& text);
   void play(const std::string& music);
   std::string varptr(const std::string& var);  // a reference to put after "X"
   void tone(double hz, double ticks);
@@ -109,7 +104,6 @@ class Runtime {
     std::function<void()> after;
   };
   std::optional<Modal> modal_;
-  std::deque<std::string> notices_;  // waiting for the open message box
   bool ended_ = false;
   bool sounded_in_event_ = false;
   int depth_ = 0;

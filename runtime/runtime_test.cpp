@@ -388,47 +388,13 @@ TEST_F(RuntimeTest, MessageBoxIsModalAndTheHandlerResumesAfterIt) {
   EXPECT_TRUE(shown);
 }
 
-// A message from outside the forms opens at once, or waits behind the box
-// that is open (and behind the one its closing opens), and never runs a
-// handler of the form.
-TEST_F(RuntimeTest, ANoticeFromOutsideWaitsBehindAnOpenMessageBox) {
-  auto shown_text = [&] {
-    std::string all;
-    const rt::ScreenBuffer& s = rig.rt.screen();
-    for (int r = 0; r < rt::kRows; ++r) all += s.row_text(r) + "\n";
-    return all;
-  };
-  rig.rt.notice("先生より");
-  EXPECT_TRUE(rig.rt.modal_open());
-  EXPECT_EQ(rig.rt.modal_text(), "先生より");
-  EXPECT_NE(shown_text().find("先生より"), std::string::npos) << "shown at once";
-  rig.rt.dispatch(rt::InputEvent::of(Key::Enter));
-  EXPECT_FALSE(rig.rt.modal_open());
-  // The form's own box is open: the notice comes after it and its handler's rest.
-  rig.rt.set_focus(form()("msg"));
-  rig.rt.dispatch(rt::InputEvent::of(Key::Enter));
-  ASSERT_TRUE(rig.rt.modal_open());
-  rig.rt.notice("一つ目");
-  rig.rt.notice("二つ目");
-  EXPECT_EQ(rig.rt.modal_text(), "こんにちは");
-  rig.rt.dispatch(rt::InputEvent::of(Key::Enter));
-  EXPECT_EQ(log.events.back(), "after msgbox");
-  ASSERT_TRUE(rig.rt.modal_open());
-  EXPECT_EQ(rig.rt.modal_text(), "一つ目");
-  rig.rt.dispatch(rt::InputEvent::of(Key::Escape));
-  ASSERT_TRUE(rig.rt.modal_open());
-  EXPECT_EQ(rig.rt.modal_text(), "二つ目");
-  rig.rt.dispatch(rt::InputEvent::character(U' '));
-  EXPECT_FALSE(rig.rt.modal_open());
-  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "after msgbox"), 1);
-}
-
 // A long message goes on as many lines as it needs, every character shown,
 // and its OK stays where a click finds it.
 TEST_F(RuntimeTest, ALongMessageBoxWrapsOntoMoreLines) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += i % 10 == 9 ? "。" : "あ";
-  rig.rt.notice(text);
+  rig.rt.msgbox(text);
+  rig.rt.present();
   const rt::ScreenBuffer& s = rig.rt.screen();
   int kana = 0, ok_row = -1;
   for (int r = 0; r < rt::kRows; ++r) {

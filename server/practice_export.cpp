@@ -14,7 +14,8 @@ namespace web {
 namespace {
 constexpr std::string_view kPractice = "/practice";
 // The pupils' page's files that the practice page loads as they are.
-constexpr std::string_view kShared[] = {"/app.js", "/app.css", "/screen.js", "/screen.css", "/solnika.svg"};
+constexpr std::string_view kShared[] = {"/app.js",    "/beside.js",  "/app.css",
+                                        "/screen.js", "/screen.css", "/solnika.svg"};
 
 bool write(const std::filesystem::path& path, std::string_view body) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -142,13 +142,13 @@ void PupilSocket::adopt(const std::shared_ptr<KeptSession>& found) {
   send(encode_session(*kept_->key));
   kept_->drill->attach(*this);
   kept_->link->set_connected(true);
-  // What the teacher said to the class while the page was away.
-  std::vector<std::string> notices;
+  // What the teacher's side told the drill while the page was away.
+  std::vector<std::function<void(WebSession&)>> pending;
   {
     std::lock_guard<std::mutex> lock(server_->mutex);
-    notices.swap(kept_->notices);
+    pending.swap(kept_->pending);
   }
-  for (const std::string& n : notices) kept_->drill->notice(n);
+  for (const auto& told : pending) told(*kept_->drill);
 }
 
 void PupilSocket::hand_over(const std::shared_ptr<KeptSession>& found) {
@@ -227,11 +227,21 @@ void DrillLink::unwatch(const ScreenTap* tap) {
   if (auto k = drill_.lock()) k->drill->remove_tap(tap);
 }
 
-void DrillLink::say(const std::string& text) {
+void DrillLink::tell(std::function<void(WebSession&)> what) {
   if (auto s = server_.lock())
-    s->on_drill(
-        drill_, [text](WebSession& w) { w.notice(text); },
-        [text](KeptSession& k) { k.notices.push_back(text); });
+    s->on_drill(drill_, what, [what](KeptSession& k) { k.pending.push_back(what); });
+}
+
+void DrillLink::say(const std::string& text) {
+  tell([text](WebSession& w) { w.notice(text); });
+}
+
+void DrillLink::set_task(std::uint64_t version, const std::optional<ClassTask>& task) {
+  tell([version, task](WebSession& w) { w.set_task(version, task); });
+}
+
+void DrillLink::set_hints(std::uint64_t version, bool on) {
+  tell([version, on](WebSession& w) { w.set_hints(version, on); });
 }
 
 }  // namespace web

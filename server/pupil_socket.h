@@ -3,7 +3,9 @@
 // not noticed it dropped.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,8 +56,14 @@ class DrillLink : public PupilLink {
   void watch(const std::shared_ptr<ScreenTap>& tap) override;
   void unwatch(const ScreenTap* tap) override;
   void say(const std::string& text) override;
+  void set_task(std::uint64_t version, const std::optional<ClassTask>& task) override;
+  void set_hints(std::uint64_t version, bool on) override;
 
  private:
+  // Runs `what` on the drill where it is: on its connection's strand, or
+  // once its page comes back.
+  void tell(std::function<void(WebSession&)> what);
+
   std::weak_ptr<Server::Impl> server_;
   std::weak_ptr<KeptSession> drill_;
 };

@@ -50,8 +50,9 @@ struct KeptSession {
   PupilSocket* owner = nullptr;  // the connection it talks to; none while it waits
   bool holds_own_place = false;  // of session_count, while it waits for its page
   std::optional<boost::asio::steady_timer> expiry;
-  std::shared_ptr<DrillLink> link;   // how the teacher's view reaches it
-  std::vector<std::string> notices;  // messages to the class that wait for its page
+  std::shared_ptr<DrillLink> link;  // how the teacher's view reaches it
+  // What the teacher's side told the drill while it waited for its page.
+  std::vector<std::function<void(WebSession&)>> pending;
 };
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {

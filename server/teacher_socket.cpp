@@ -99,7 +99,11 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     stop_watching();
     send_json(watching_message(std::nullopt));
   } else if (const auto* s = std::get_if<SayMessage>(&m)) {
-    say(s->text);
+    say(s->text, s->session);
+  } else if (const auto* t = std::get_if<SetTaskMessage>(&m)) {
+    server_->roster->set_task(class_code_, t->task);
+  } else if (const auto* h = std::get_if<SetHintsMessage>(&m)) {
+    server_->roster->set_hints(class_code_, h->on);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -148,10 +152,15 @@ void TeacherSocket::stop_watching() {
   tap_.reset();
 }
 
-void TeacherSocket::say(const std::string& given) {
+void TeacherSocket::say(const std::string& given, std::optional<std::uint64_t> to) {
   std::optional<std::string> text = plain_text(given, kMaxSayChars);
   if (!text || text->empty()) return send_json(say_refused_message());
-  std::vector<std::shared_ptr<PupilLink>> pupils = server_->roster->pupils(class_code_);
+  std::vector<std::shared_ptr<PupilLink>> pupils;
+  if (!to) {
+    pupils = server_->roster->pupils(class_code_);
+  } else if (std::shared_ptr<PupilLink> one = server_->roster->pupil(class_code_, *to)) {
+    pupils.push_back(std::move(one));
+  }
   for (const auto& p : pupils) p->say(*text);
   send_json(said_message(pupils.size()));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,8 @@ class TeacherSocket : public SocketSession {
   void send_json(std::string text);
   void watch(std::uint64_t session);
   void stop_watching();
-  void say(const std::string& given);
+  // To every pupil of the class, or to pupil `to` if it is of the class.
+  void say(const std::string& given, std::optional<std::uint64_t> to);
 
   // Once the hello was right: what it is fed through, and the pupil it watches.
   std::shared_ptr<TeacherOut> out_;

@@ -1,5 +1,6 @@
 #include "session/protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/text.h"
@@ -438,6 +439,29 @@ std::string encode_focus(std::string_view utf8) {
   return out;
 }
 
+std::string encode_teacher(std::string_view utf8) {
+  std::string out(1, static_cast<char>(ServerType::Teacher));
+  out += utf8;
+  return out;
+}
+
+std::string encode_task(const std::optional<TaskProgress>& task) {
+  std::string out(1, static_cast<char>(ServerType::Task));
+  if (!task) return out;
+  auto clamped = [](int n) { return static_cast<unsigned>(std::clamp(n, 0, 0xFFFF)); };
+  put8(out, static_cast<unsigned>(std::clamp(task->level, 0, 0xFF)));
+  put16(out, clamped(task->right));
+  put16(out, clamped(task->done));
+  out += task->drill;
+  return out;
+}
+
+std::string encode_hint(std::string_view utf8) {
+  std::string out(1, static_cast<char>(ServerType::Hint));
+  out += utf8;
+  return out;
+}
+
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
   unsigned type = 0;
@@ -500,6 +524,19 @@ ServerMessage decode_server(std::string_view bytes) {
       return AnnounceMessage{std::string(r.rest())};
     case ServerType::Focus:
       return FocusMessage{std::string(r.rest())};
+    case ServerType::Teacher:
+      return TeacherNoteMessage{std::string(r.rest())};
+    case ServerType::Hint:
+      return HintMessage{std::string(r.rest())};
+    case ServerType::Task: {
+      TaskMessage m;
+      if (r.left() == 0) return m;
+      unsigned level = 0, right = 0, done = 0;
+      if (!r.get8(level) || !r.get16(right) || !r.get16(done) || r.left() == 0) return {};
+      m.task = TaskProgress{std::string(r.rest()), static_cast<int>(level), static_cast<int>(right),
+                            static_cast<int>(done)};
+      return m;
+    }
     case ServerType::End: {
       unsigned reason = 0;
       if (!r.get8(reason)) return {};

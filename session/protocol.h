@@ -140,6 +140,9 @@ enum class ServerType : std::uint8_t {
   Hush = 0x88,
   Session = 0x89,
   Focus = 0x8A,
+  Teacher = 0x8B,
+  Task = 0x8C,
+  Hint = 0x8D,
 };
 
 // A cell as the page shows it: `ch` is the character to draw (the glyphs in
@@ -194,6 +197,18 @@ std::string encode_announce(std::string_view utf8);
 std::string encode_end(EndReason reason, std::string_view utf8);
 std::string encode_session(const ResumeKey& key);
 std::string encode_focus(std::string_view utf8);
+// Beside the screen, never in it: a message from the teacher, the class's
+// task and the pupil's progress (none: no task), a hint ("" takes it away).
+std::string encode_teacher(std::string_view utf8);
+struct TaskProgress {
+  std::string drill;  // the form, as forms/catalogue.h names the drill
+  int level = 1;
+  int right = 0;  // right answers asked for
+  int done = 0;   // right answers given since the task was set
+  bool operator==(const TaskProgress&) const = default;
+};
+std::string encode_task(const std::optional<TaskProgress>& task);
+std::string encode_hint(std::string_view utf8);
 
 // Server messages decoded, for the tests and the load run (the page has its
 // own decoder in script).
@@ -230,9 +245,18 @@ struct SessionKeyMessage {
 struct FocusMessage {
   std::string text;
 };
-using ServerMessage =
-    std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage, BellMessage,
-                 AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage, FocusMessage>;
+struct TeacherNoteMessage {
+  std::string text;
+};
+struct TaskMessage {
+  std::optional<TaskProgress> task;
+};
+struct HintMessage {
+  std::string text;
+};
+using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
+                                   BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage,
+                                   FocusMessage, TeacherNoteMessage, TaskMessage, HintMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 

@@ -241,6 +241,23 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   ServerMessage f = decode_server(encode_focus("展開 ボタン"));
   ASSERT_TRUE(std::holds_alternative<FocusMessage>(f));
   EXPECT_EQ(std::get<FocusMessage>(f).text, "展開 ボタン");
+  // Beside the screen: the teacher's message, the task and its progress, a hint.
+  ServerMessage said = decode_server(encode_teacher("あと５分です"));
+  ASSERT_TRUE(std::holds_alternative<TeacherNoteMessage>(said));
+  EXPECT_EQ(std::get<TeacherNoteMessage>(said).text, "あと５分です");
+  EXPECT_EQ(encode_task(TaskProgress{"case2", 3, 300, 12}), bytes({0x8C, 3, 0x2C, 1, 12, 0}) + "case2");
+  ServerMessage task = decode_server(encode_task(TaskProgress{"case2", 3, 300, 12}));
+  ASSERT_TRUE(std::holds_alternative<TaskMessage>(task));
+  EXPECT_EQ(std::get<TaskMessage>(task).task, (TaskProgress{"case2", 3, 300, 12}));
+  ServerMessage none = decode_server(encode_task(std::nullopt));
+  ASSERT_TRUE(std::holds_alternative<TaskMessage>(none));
+  EXPECT_FALSE(std::get<TaskMessage>(none).task.has_value());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(bytes({0x8C, 1, 5, 0}))));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(bytes({0x8C, 1, 5, 0, 0, 0}))))
+      << "a task names its drill";
+  ServerMessage hint = decode_server(encode_hint("かけて１２、たして７になる２つの数を探そう"));
+  ASSERT_TRUE(std::holds_alternative<HintMessage>(hint));
+  EXPECT_EQ(std::get<HintMessage>(hint).text, "かけて１２、たして７になる２つの数を探そう");
   ResumeKey key;
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(7 * i + 1);
   ServerMessage k = decode_server(encode_session(key));

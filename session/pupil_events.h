@@ -20,6 +20,16 @@ struct Pupil {
   std::string name;           // as the pupil gave it; may be empty
 };
 
+// What the teacher asked of the class: `right` right answers at one drill
+// and level. Each task set is a new id, so a session counts afresh.
+struct ClassTask {
+  std::uint64_t id = 0;
+  std::string drill;  // the form, as forms/catalogue.h names the drill
+  int level = 1;
+  int right = 0;
+  bool operator==(const ClassTask&) const = default;
+};
+
 // One 展開 the pupil saw judged.
 struct Judged {
   std::int64_t unix_ms = 0;  // when, by the server's wall clock
@@ -33,6 +43,12 @@ struct Judged {
   std::array<bool, 3> wrong{};
   // The id of the pattern of the drill's table a wrong answer fits; "" when right.
   std::string mistake;
+  // The hint the page was given after this answer; "" when none.
+  std::string hint;
+  // The class's task the session had (0: none) and its right answers toward
+  // it, this one counted.
+  std::uint64_t task = 0;
+  int task_done = 0;
 };
 
 class PupilEvents {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "drill/hint.h"
 #include "forms/registry.h"
 #include "session/announcement.h"
 #include "session/plain_text.h"
@@ -33,15 +34,61 @@ void WebSession::attach(Outbox& out) {
   focus_index_ = -2;  // told again, at once: a reloaded page says where it is
   display_.repaint();
   runtime_.present();
-  if (!runtime_.ended()) tell_focus();
+  if (runtime_.ended()) return;
+  tell_focus();
+  // What shows beside the screen, for a page that may have been reloaded.
+  if (task_) tell_task();
+  if (!hint_.empty()) relay_.send(encode_hint(hint_));
+  for (const std::string& n : unsent_notes_) relay_.send(encode_teacher(n));
+  unsent_notes_.clear();
 }
 
 void WebSession::notice(const std::string& text) {
   if (runtime_.ended()) return;
-  relay_.holding = true;
-  runtime_.notice(text);
-  after_event();
-  relay_.release();
+  if (relay_.to)
+    relay_.send(encode_teacher(text));
+  else
+    unsent_notes_.push_back(text);
+}
+
+void WebSession::set_task(std::uint64_t version, const std::optional<ClassTask>& task) {
+  if (version < task_version_) return;
+  task_version_ = version;
+  if (task == task_) return;
+  task_ = task;
+  task_done_ = 0;
+  if (!runtime_.ended()) tell_task();
+}
+
+void WebSession::set_hints(std::uint64_t version, bool on) {
+  if (version < hints_version_) return;
+  hints_version_ = version;
+  hints_ = on;
+  if (!on) show_hint("");
+}
+
+void WebSession::tell_task() {
+  std::optional<TaskProgress> shown;
+  if (task_) shown = TaskProgress{task_->drill, task_->level, task_->right, task_done_};
+  relay_.send(encode_task(shown));
+}
+
+void WebSession::show_hint(std::string hint) {
+  if (hint == hint_) return;
+  hint_ = std::move(hint);
+  relay_.send(encode_hint(hint_));
+}
+
+void WebSession::follow_problem() {
+  std::optional<Problem> now;
+  if (const drill::DrillForm* d = drill_.drill(runtime_)) {
+    const drill::DrillState& s = d->state();
+    now = Problem{d->form_name(), s.level, s.question_count(), s.pa, s.pb, s.pc};
+  }
+  if (now == problem_) return;
+  problem_ = std::move(now);
+  wrong_here_ = 0;
+  show_hint("");
 }
 
 void WebSession::add_tap(const std::shared_ptr<ScreenTap>& tap, TapStart start) {
@@ -105,6 +152,7 @@ void WebSession::after_event() {
     end_sent_ = true;
     return;
   }
+  follow_problem();
   // 展開 sounds the scale or the tone each time: a verdict is said again
   // when pressed again, even if it came out the same.
   std::optional<drill::Verdict> v = shown_verdict(runtime_, drill_);
@@ -134,10 +182,22 @@ void WebSession::tell_focus() {
   }
 }
 
+// Each 展開: the task's count, the hint of a second wrong answer to one
+// problem, and what the listeners hear of it.
 void WebSession::tell_judged(const drill::Verdict& v) {
   const drill::DrillForm* d = drill_.drill(runtime_);
-  if (!events_ || !d) return;
+  if (!d) return;
   const drill::DrillState& s = d->state();
+  if (v.right) {
+    show_hint("");
+    if (task_ && task_->drill == d->form_name() && task_->level == s.level) {
+      ++task_done_;
+      tell_task();
+    }
+  } else if (++wrong_here_ >= 2 && hints_) {
+    show_hint(drill::hint_for(s));
+  }
+  if (!events_) return;
   Judged j;
   j.unix_ms = deps_.clock->unix_ms();
   j.drill = d->form_name();
@@ -150,6 +210,11 @@ void WebSession::tell_judged(const drill::Verdict& v) {
   j.verdict = v;
   j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
   j.mistake = std::string(s.mistake);
+  if (!v.right && wrong_here_ >= 2) j.hint = hint_;
+  if (task_) {
+    j.task = task_->id;
+    j.task_done = task_done_;
+  }
   events_->judged(pupil_, j);
 }
 

@@ -76,9 +76,17 @@ class WebSession {
   // notes only once it says its audio is ready.
   void attach(Outbox& out);
 
-  // A message from outside the drill (the teacher's) as a message box, now
-  // or after the one open.
+  // A message from the teacher, shown by the page beside the screen: the
+  // drill never sees it, so it takes no key. While no page is attached it
+  // waits for the next one.
   void notice(const std::string& text);
+  // The class's task, or none: the session counts its pupil's right answers
+  // toward it and the page shows them. The same task again changes nothing.
+  // Settings come with a version: one older than the last taken is dropped
+  // (a setting told twice may arrive after a newer one).
+  void set_task(std::uint64_t version, const std::optional<ClassTask>& task);
+  // Whether the pupil is given hints, as the teacher set it for the class.
+  void set_hints(std::uint64_t version, bool on);
   // The session's wall clock.
   std::int64_t unix_ms() { return deps_.clock->unix_ms(); }
 
@@ -94,6 +102,11 @@ class WebSession {
   void tell_focus();
   void announce(const std::string& text);
   void tell_judged(const drill::Verdict& v);
+  // Beside the screen: what the page shows of the task and the hint.
+  void tell_task();
+  void show_hint(std::string hint);
+  // A new problem (or none) forgets the wrong answers and the hint of the last.
+  void follow_problem();
 
   // The page the session talks to now, if any. While a message from the
   // page is handled, what goes out waits, so that a verdict reaches the page
@@ -135,6 +148,20 @@ class WebSession {
   Pupil pupil_;
   bool end_sent_ = false;
   bool modal_said_ = false;
+  std::vector<std::string> unsent_notes_;  // the teacher's, while no page is attached
+  std::optional<ClassTask> task_;
+  int task_done_ = 0;
+  bool hints_ = false;
+  std::uint64_t task_version_ = 0, hints_version_ = 0;
+  // The problem on the screen, its wrong 展開 so far, the hint shown for it.
+  struct Problem {
+    std::string form;
+    int level, question, pa, pb, pc;
+    bool operator==(const Problem&) const = default;
+  };
+  std::optional<Problem> problem_;
+  int wrong_here_ = 0;
+  std::string hint_;
   // The control whose focus was last told to the page.
   const rt::Form* focus_form_ = nullptr;
   int focus_index_ = -2;

@@ -35,6 +35,8 @@ struct Pair {
   WireGrid grid;
   std::vector<std::string> announced;
   std::vector<NotesMessage> notes;
+  std::vector<std::string> teacher_notes, hints;
+  std::vector<std::optional<TaskProgress>> tasks;
   bool ended = false;
 
   explicit Pair(bool mute = false, PupilEvents* events = nullptr) : session(out, deps(), mute) {
@@ -58,6 +60,9 @@ struct Pair {
       if (auto* a = std::get_if<AnnounceMessage>(&s)) announced.push_back(a->text);
       if (auto* n = std::get_if<NotesMessage>(&s)) notes.push_back(*n);
       if (std::holds_alternative<EndMessage>(s)) ended = true;
+      if (auto* t = std::get_if<TeacherNoteMessage>(&s)) teacher_notes.push_back(t->text);
+      if (auto* h = std::get_if<HintMessage>(&s)) hints.push_back(h->text);
+      if (auto* t = std::get_if<TaskMessage>(&s)) tasks.push_back(t->task);
     }
     out.sent.clear();
   }
@@ -186,6 +191,108 @@ TEST(WebSession, ListenersHearEachExpansionBeforeThePageSeesItsVerdict) {
   EXPECT_EQ(heard.said.front(), "joined はなこ");
   EXPECT_EQ(heard.said.back(), "left はなこ");
   EXPECT_EQ(std::count(heard.said.begin(), heard.said.end(), "judged 3-1"), 2);
+}
+
+// The teacher's message goes beside the screen: no message box opens, the
+// screen and the focus stay, and the keys typed after it reach the drill;
+// while no page is attached it waits for the next one.
+TEST(WebSession, TheTeachersMessageTakesNoKeyFromTheDrill) {
+  Pair p(/*mute=*/true);
+  p.send(KeyMessage{KeyCode::Alt, 'a'});
+  p.keys(e2e::AnswerKeys().pass().number(2).keys());
+  const WireGrid before = p.grid;
+  p.session.notice("あと５分です");
+  p.take();
+  EXPECT_EQ(p.teacher_notes, std::vector<std::string>{"あと５分です"});
+  EXPECT_FALSE(p.session.runtime().modal_open());
+  EXPECT_EQ(p.grid.cells, before.cells);
+  EXPECT_EQ(p.grid.cursor_col, before.cursor_col);
+  p.keys("3");
+  p.expect_same_screen();
+  Recorder later;
+  p.session.detach();
+  p.session.notice("先生の話を聞きましょう。");
+  p.session.attach(later);
+  std::vector<std::string> told;
+  for (const std::string& m : later.sent) {
+    ServerMessage said = decode_server(m);
+    if (auto* t = std::get_if<TeacherNoteMessage>(&said)) told.push_back(t->text);
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"先生の話を聞きましょう。"});
+}
+
+// Hints: none while they are off; once on, none after the first wrong
+// answer to a problem, the pattern's after the second (and in the record's
+// event), gone with the next problem.
+TEST(WebSession, AHintComesOnlyWhenOnAndAfterTheSecondWrongAnswerToOneProblem) {
+  Heard heard;
+  Pair p(/*mute=*/true, &heard);
+  const std::string blank = "空いている欄があります。かっこの中の数を全部入れよう";
+  const std::string empty_boxes = e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand();
+  p.send(KeyMessage{KeyCode::Alt, 'a'});
+  p.keys(empty_boxes);
+  p.send(KeyMessage{KeyCode::Alt, 'c'});
+  EXPECT_TRUE(p.hints.empty()) << "hints are off";
+  p.session.set_hints(1, true);
+  p.send(KeyMessage{KeyCode::Alt, 'a'});  // 出題
+  p.keys(empty_boxes);
+  EXPECT_TRUE(p.hints.empty()) << "one wrong answer";
+  p.send(KeyMessage{KeyCode::Alt, 'c'});
+  EXPECT_EQ(p.hints, std::vector<std::string>{blank});
+  ASSERT_EQ(heard.judged_list.size(), 4u);
+  EXPECT_EQ(heard.judged_list[2].hint, "");
+  EXPECT_EQ(heard.judged_list[3].hint, blank);
+  EXPECT_EQ(heard.judged_list[3].mistake, "blank");
+  // A third wrong answer keeps the hint, and the record says it was shown.
+  p.send(KeyMessage{KeyCode::Alt, 'c'});
+  EXPECT_EQ(p.hints.size(), 1u);
+  EXPECT_EQ(heard.judged_list[4].hint, blank);
+  // The next problem takes it away; so does turning hints off, and an older setting changes nothing.
+  p.send(KeyMessage{KeyCode::Alt, 'a'});
+  EXPECT_EQ(p.hints, (std::vector<std::string>{blank, ""}));
+  p.keys(empty_boxes);
+  p.send(KeyMessage{KeyCode::Alt, 'c'});
+  EXPECT_EQ(p.hints.back(), blank);
+  p.session.set_hints(0, false);
+  p.take();
+  EXPECT_EQ(p.hints.back(), blank) << "an older setting";
+  p.session.set_hints(2, false);
+  p.take();
+  EXPECT_EQ(p.hints.back(), "");
+  p.expect_same_screen();
+}
+
+// The class's task: the page is told it, and each right answer at its drill
+// and level counts toward it (another level's do not); a new task starts from 0.
+TEST(WebSession, TheTasksProgressCountsRightAnswersAtItsDrillAndLevel) {
+  Heard heard;
+  Pair p(/*mute=*/true, &heard);
+  p.session.set_task(5, ClassTask{5, "case1", 1, 2});
+  p.take();
+  ASSERT_EQ(p.tasks.size(), 1u);
+  EXPECT_EQ(p.tasks[0], (TaskProgress{"case1", 1, 2, 0}));
+  p.send(KeyMessage{KeyCode::Alt, 'a'});
+  auto answer_right = [&] {
+    std::optional<std::string> keys;
+    for (int n = 0; n < 200 && !(keys = e2e::right_answer_keys('a', p.row(e2e::kProblemRow))); ++n)
+      p.send(KeyMessage{KeyCode::Alt, 'a'});
+    ASSERT_TRUE(keys);
+    p.keys(*keys);
+  };
+  answer_right();
+  p.keys(e2e::AnswerKeys().pass().number(0).pass().number(0).then_expand());
+  answer_right();
+  EXPECT_EQ(p.tasks.back(), (TaskProgress{"case1", 1, 2, 2}));
+  EXPECT_EQ(heard.judged_list.back().task, 5u);
+  EXPECT_EQ(heard.judged_list.back().task_done, 2);
+  p.session.set_task(6, ClassTask{6, "case1", 2, 3});
+  p.take();
+  EXPECT_EQ(p.tasks.back(), (TaskProgress{"case1", 2, 3, 0}));
+  answer_right();  // level 1: not this task's
+  EXPECT_EQ(p.tasks.back(), (TaskProgress{"case1", 2, 3, 0}));
+  p.session.set_task(7, std::nullopt);
+  p.take();
+  EXPECT_EQ(p.tasks.back(), std::nullopt);
 }
 
 // The page sends the pupil's name after it connects and again when it is

@@ -20,11 +20,75 @@ void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
 }
 
 void Roster::link(const Pupil& who, std::shared_ptr<PupilLink> link) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto c = classes_.find(who.class_code);
-  if (c == classes_.end()) return;
-  auto t = c->second.tiles.find(who.session);
-  if (t != c->second.tiles.end()) t->second.link = std::move(link);
+  std::optional<ClassTask> task;
+  bool hints = false;
+  std::uint64_t task_version = 0, hints_version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(who.class_code);
+    if (c == classes_.end()) return;
+    auto t = c->second.tiles.find(who.session);
+    if (t == c->second.tiles.end()) return;
+    t->second.link = link;
+    task = c->second.task;
+    hints = c->second.hints;
+    task_version = c->second.task_version;
+    hints_version = c->second.hints_version;
+  }
+  // A pupil joining a class that has a task or hints is told at once.
+  if (task) link->set_task(task_version, task);
+  if (hints) link->set_hints(hints_version, true);
+}
+
+std::vector<std::shared_ptr<TeacherFeed>> Roster::feeds_of(const Class& c) const {
+  std::vector<std::shared_ptr<TeacherFeed>> out;
+  for (const Teacher& t : c.teachers) out.push_back(t.feed);
+  return out;
+}
+
+std::vector<std::shared_ptr<PupilLink>> Roster::links_of(const Class& c) const {
+  std::vector<std::shared_ptr<PupilLink>> out;
+  for (const auto& [session, tile] : c.tiles)
+    if (tile.link) out.push_back(tile.link);
+  return out;
+}
+
+void Roster::set_task(const std::string& class_code, std::optional<ClassTask> task) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  std::vector<std::shared_ptr<PupilLink>> links;
+  std::uint64_t version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    version = c.task_version = ++last_version_;
+    if (task) task->id = version;
+    c.task = task;
+    for (auto& [session, tile] : c.tiles) tile.task_done = 0;
+    feeds = feeds_of(c);
+    links = links_of(c);
+    drop_if_empty(class_code);
+  }
+  std::string told = task_message(task);
+  for (const auto& f : feeds) f->deliver({told});
+  for (const auto& l : links) l->set_task(version, task);
+}
+
+void Roster::set_hints(const std::string& class_code, bool on) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  std::vector<std::shared_ptr<PupilLink>> links;
+  std::uint64_t version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    version = c.hints_version = ++last_version_;
+    c.hints = on;
+    feeds = feeds_of(c);
+    links = links_of(c);
+    drop_if_empty(class_code);
+  }
+  std::string told = hints_message(on);
+  for (const auto& f : feeds) f->deliver({told});
+  for (const auto& l : links) l->set_hints(version, on);
 }
 
 void Roster::judged(const Pupil& who, const Judged& what) {
@@ -38,6 +102,8 @@ void Roster::judged(const Pupil& who, const Judged& what) {
       t.level = what.level;
       t.question = what.question;
       t.last_ms = what.unix_ms;
+      if (!what.hint.empty()) ++t.hints;
+      if (c.task && what.task == c.task->id) t.task_done = what.task_done;
       if (what.verdict.right) {
         ++t.right;
         t.wrong_in_a_row = 0;
@@ -87,7 +153,7 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
   if (also_) also_->left(who, unix_ms);
 }
 
-TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const {
+TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now, bool tasked) const {
   std::int64_t key_ms = t.link ? t.link->last_key_ms() : 0;
   bool typing = key_ms && now - key_ms <= kTypingWithin;
   TileView v;
@@ -103,6 +169,8 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   v.key_ms = key_ms;
   v.help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
   v.connected = !t.link || t.link->connected();
+  if (tasked) v.task_done = t.task_done;
+  v.hints = t.hints;
   return v;
 }
 
@@ -125,10 +193,10 @@ std::string Roster::add_teacher(const std::string& class_code, const std::shared
   std::vector<TileView> tiles;
   tiles.reserve(c.tiles.size());
   for (const auto& [session, tile] : c.tiles) {
-    tiles.push_back(tile_view(session, tile, now));
+    tiles.push_back(tile_view(session, tile, now, c.task.has_value()));
     t.sent.emplace(session, tiles.back());
   }
-  std::string roster = roster_message(class_code, tiles, t.summary_sent, now);
+  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, now);
   c.teachers.push_back(std::move(t));
   start_ticking();
   return roster;
@@ -175,7 +243,7 @@ void Roster::stop() {
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
   if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
-      c->second.summary.empty())
+      c->second.summary.empty() && !c->second.task && !c->second.hints)
     classes_.erase(c);
 }
 
@@ -205,6 +273,7 @@ void Roster::tick() {
     std::string code;
     std::vector<std::pair<std::uint64_t, Tile>> tiles;
     std::map<std::pair<std::string, int>, Count> summary;
+    bool tasked = false;
     std::vector<TileView> views;
     ClassSummary summary_now;
     // Each view's message, written once for all the class's teachers.
@@ -222,7 +291,7 @@ void Roster::tick() {
       bool any_ready = false;
       for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, {}, {}, {}, {}};
+      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, c.task.has_value(), {}, {}, {}, {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -233,7 +302,7 @@ void Roster::tick() {
   }
   for (Watched& w : watched) {
     w.views.reserve(w.tiles.size());
-    for (const auto& [session, tile] : w.tiles) w.views.push_back(tile_view(session, tile, now));
+    for (const auto& [session, tile] : w.tiles) w.views.push_back(tile_view(session, tile, now, w.tasked));
     w.summary_now = summary_of(w.summary);
   }
   // What changed for each teacher, chosen under the lock and written out

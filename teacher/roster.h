@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +41,12 @@ class PupilLink {
   // The pupil's screen for `tap` from now on, the whole screen first.
   virtual void watch(const std::shared_ptr<ScreenTap>& tap) = 0;
   virtual void unwatch(const ScreenTap* tap) = 0;
-  // A message box in the pupil's drill.
+  // A message from the teacher, beside the pupil's drill.
   virtual void say(const std::string& text) = 0;
+  // The class's task and whether it gets hints. Each setting has a version,
+  // larger than those before it: one that arrives after a newer is dropped.
+  virtual void set_task(std::uint64_t version, const std::optional<ClassTask>& task) = 0;
+  virtual void set_hints(std::uint64_t version, bool on) = 0;
 
  private:
   std::atomic<std::int64_t> key_ms_{0};
@@ -79,6 +84,11 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t session);
   // Every pupil of the class.
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
+  // The class's task (none: nullopt; its id is the roster's to give) and
+  // whether its pupils get hints: every pupil of the class and every one
+  // that joins it is told, and so is every teacher of the class.
+  void set_task(const std::string& class_code, std::optional<ClassTask> task);
+  void set_hints(const std::string& class_code, bool on);
   // No more ticks (the server stops).
   void stop();
 
@@ -96,6 +106,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     int last = 0;  // 1 right, -1 wrong, 0 none yet
     std::int64_t last_ms = 0;
     std::int64_t since_ms = 0;  // joined, or the last right answer
+    int task_done = 0;          // right answers toward the class's task, as the session counts them
+    int hints = 0;              // hints the page was given
     std::shared_ptr<PupilLink> link;
   };
   struct Teacher {
@@ -111,9 +123,16 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::map<std::uint64_t, Tile> tiles;
     std::map<std::pair<std::string, int>, Count> summary;
     std::vector<Teacher> teachers;
+    std::optional<ClassTask> task;
+    bool hints = false;
+    std::uint64_t task_version = 0, hints_version = 0;
   };
 
-  TileView tile_view(std::uint64_t session, const Tile& t, std::int64_t now) const;
+  // `tasked`: the class has a task, whose progress the tile shows.
+  TileView tile_view(std::uint64_t session, const Tile& t, std::int64_t now, bool tasked) const;
+  // The feeds of the class's teachers and the links of its pupils (under mutex_).
+  std::vector<std::shared_ptr<TeacherFeed>> feeds_of(const Class& c) const;
+  std::vector<std::shared_ptr<PupilLink>> links_of(const Class& c) const;
   ClassSummary summary_of(const std::map<std::pair<std::string, int>, Count>& counts) const;
   void start_ticking();  // under mutex_
   void tick();
@@ -125,6 +144,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   std::mutex mutex_;
   std::map<std::string, Class> classes_;
   bool ticking_ = false, stopped_ = false;
+  std::uint64_t last_version_ = 0;   // of the tasks and hints settings given
   boost::asio::steady_timer timer_;  // on strand_ only
 };
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "forms/catalogue.h"
+
 namespace web {
 
 namespace {
@@ -30,7 +32,14 @@ json tile_json(const TileView& t) {
               {"last_ms", time_or_null(t.last_ms)},
               {"key_ms", time_or_null(t.key_ms)},
               {"help", t.help},
-              {"connected", t.connected}};
+              {"connected", t.connected},
+              {"task_right", t.task_done ? json(*t.task_done) : json(nullptr)},
+              {"hints", t.hints}};
+}
+
+json task_json(const std::optional<ClassTask>& task) {
+  if (!task) return nullptr;
+  return json{{"drill", task->drill}, {"level", task->level}, {"right", task->right}};
 }
 
 json summary_json(const ClassSummary& summary) {
@@ -44,6 +53,30 @@ json summary_json(const ClassSummary& summary) {
 const std::string* string_at(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
   return it != j.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// A number at `key` within [low, high].
+std::optional<int> int_at(const nlohmann::json& j, const char* key, int low, int high) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_unsigned()) return std::nullopt;
+  std::uint64_t n = it->get<std::uint64_t>();
+  if (n < static_cast<std::uint64_t>(low) || n > static_cast<std::uint64_t>(high)) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+// {"type":"task","task":null} or a task of a drill the program has, at one of its levels.
+TeacherMessage read_task(const nlohmann::json& j) {
+  auto it = j.find("task");
+  if (it == j.end()) return {};
+  if (it->is_null()) return SetTaskMessage{};
+  if (!it->is_object()) return {};
+  const std::string* drill = string_at(*it, "drill");
+  const forms::DrillEntry* entry = drill ? forms::find_drill(*drill) : nullptr;
+  if (!entry) return {};
+  std::optional<int> level = int_at(*it, "level", 1, entry->shape->levels);
+  std::optional<int> right = int_at(*it, "right", 1, kMaxTaskRight);
+  if (!level || !right) return {};
+  return SetTaskMessage{ClassTask{0, *drill, *level, *right}};
 }
 
 }  // namespace
@@ -62,21 +95,39 @@ TeacherMessage read_teacher_message(std::string_view text) {
   } else if (*type == "unwatch") {
     return UnwatchMessage{};
   } else if (*type == "say") {
-    if (const std::string* said = string_at(j, "text")) return SayMessage{*said};
+    const std::string* said = string_at(j, "text");
+    auto session = j.find("session");
+    if (!said) return {};
+    if (session == j.end()) return SayMessage{*said, std::nullopt};
+    if (session->is_number_unsigned()) return SayMessage{*said, session->get<std::uint64_t>()};
+  } else if (*type == "task") {
+    return read_task(j);
+  } else if (*type == "hints") {
+    auto on = j.find("on");
+    if (on != j.end() && on->is_boolean()) return SetHintsMessage{on->get<bool>()};
   }
   return {};
 }
 
 std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,
-                           const ClassSummary& summary, std::int64_t now) {
+                           const ClassSummary& summary, const std::optional<ClassTask>& task, bool hints,
+                           std::int64_t now) {
   json all = json::array();
   for (const TileView& t : tiles) all.push_back(tile_json(t));
   return dumped(json{{"type", "roster"},
                      {"class", class_code},
                      {"tiles", std::move(all)},
                      {"summary", summary_json(summary)},
+                     {"task", task_json(task)},
+                     {"hints", hints},
                      {"now", now}});
 }
+
+std::string task_message(const std::optional<ClassTask>& task) {
+  return dumped(json{{"type", "task"}, {"task", task_json(task)}});
+}
+
+std::string hints_message(bool on) { return dumped(json{{"type", "hints"}, {"on", on}}); }
 
 std::string tile_message(const TileView& tile, std::int64_t now) {
   return dumped(json{{"type", "tile"}, {"tile", tile_json(tile)}, {"now", now}});

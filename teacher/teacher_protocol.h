@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "session/pupil_events.h"
+
 namespace web {
 
 // What the teacher's socket is spoken in.
@@ -25,11 +27,23 @@ struct WatchMessage {
   std::uint64_t session = 0;
 };
 struct UnwatchMessage {};
+// To the class, or to one pupil.
 struct SayMessage {
   std::string text;
+  std::optional<std::uint64_t> session;
+};
+// The class's task (a drill of the catalogue, one of its levels, right
+// answers from 1 to kMaxTaskRight), or none.
+inline constexpr int kMaxTaskRight = 999;
+struct SetTaskMessage {
+  std::optional<ClassTask> task;  // its id unset
+};
+struct SetHintsMessage {
+  bool on = false;
 };
 // std::monostate: text that is not one of the messages.
-using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage>;
+using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage,
+                                    SetTaskMessage, SetHintsMessage>;
 
 TeacherMessage read_teacher_message(std::string_view text);
 
@@ -43,6 +57,8 @@ struct TileView {
   LastVerdict last = LastVerdict::None;
   std::int64_t last_ms = 0, key_ms = 0;  // 0: none yet
   bool help = false, connected = true;
+  std::optional<int> task_done;  // right answers toward the class's task; none without one
+  int hints = 0;                 // hints the pupil's page was given
   bool operator==(const TileView&) const = default;
 };
 
@@ -61,7 +77,11 @@ struct ClassSummary {
 
 // What a teacher's page is sent; `now` is the server's wall clock in ms.
 std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,
-                           const ClassSummary& summary, std::int64_t now);
+                           const ClassSummary& summary, const std::optional<ClassTask>& task, bool hints,
+                           std::int64_t now);
+// The class's task and its hints setting, when changed.
+std::string task_message(const std::optional<ClassTask>& task);
+std::string hints_message(bool on);
 std::string tile_message(const TileView& tile, std::int64_t now);
 std::string gone_message(std::uint64_t session);
 std::string summary_message(const ClassSummary& summary, std::int64_t now);

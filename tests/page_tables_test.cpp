@@ -62,7 +62,8 @@ TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
   // Every text the script shows comes from TEXTS: beyond ASCII it holds
   // only the box-drawing characters it draws as lines. Every colour of the
   // styles is a var(--cN).
-  for (const char* script : {"pages/app.js", "pages/screen.js", "pages/teacher.js"}) {
+  for (const char* script : {"pages/app.js", "pages/beside.js", "pages/screen.js", "pages/teacher.js",
+                             "pages/teacher_class_tools.js"}) {
     const std::string js = source(script);
     ASSERT_FALSE(js.empty()) << script;
     for (char32_t c : rt::utf8_decode(js))

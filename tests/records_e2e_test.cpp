@@ -269,13 +269,14 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
   std::vector<std::string> class_rows = rows(wstest::body(csv));
   ASSERT_EQ(class_rows.size(), 1u) << wstest::body(csv);
   EXPECT_NE(class_rows[0].find("3-1"), std::string::npos) << class_rows[0];
-  // A right answer names no mistake: the last cell is empty (quoted, as every text cell is).
-  EXPECT_EQ(class_rows[0].substr(class_rows[0].size() - 4), ",\"\"\r") << class_rows[0];
+  // A right answer names no mistake and had no hint: the last two cells are
+  // empty (quoted, as every text cell is).
+  EXPECT_EQ(class_rows[0].substr(class_rows[0].size() - 7), ",\"\",\"\"\r") << class_rows[0];
   // Today's answers are all of them here; the default class has its own two,
-  // the last with the pattern's name.
+  // the last with the pattern's name (and no hint, which the class has not turned on).
   std::vector<std::string> default_rows = rows(wstest::body(get("/teacher/records.csv", "Bearer " + key)));
   ASSERT_EQ(default_rows.size(), 2u);
-  EXPECT_NE(default_rows[1].find(",\"符号が両方逆\"\r"), std::string::npos) << default_rows[1];
+  EXPECT_NE(default_rows[1].find(",\"符号が両方逆\",\"\"\r"), std::string::npos) << default_rows[1];
   EXPECT_EQ(rows(wstest::body(get("/teacher/records.csv?scope=today", "Bearer " + key))).size(), 2u);
 
   struct Refused {
@@ -479,26 +480,35 @@ TEST(RecordsBinary, AFullDiskLosesNoAnswerAndTheTeacherHearsOfIt) {
             (Rows{{"1", std::to_string(expected.size())}}));
 }
 
-// A record written by the previous version is brought up to this one in
+// A record written by an earlier version is brought up to this one in
 // place when a server opens it: a copy of it as it was is kept first, every
-// row it held stays as it was, and the answers after it name their mistakes.
-// The files: one the previous version's binary wrote (pupils of the load
-// run answering, then SIGTERM), and one of its tables and rows as SQL, with
-// names and answers of every kind.
-TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
+// row it held stays as it was, and the answers after it name their mistakes
+// and keep their hints. The files: two that earlier versions' binaries
+// wrote (version 1: pupils of the load run answering; version 2: two pupils
+// of two classes answering blank; each then SIGTERM), and one of version
+// 1's tables and rows as SQL, with names and answers of every kind.
+TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
   const std::string fixtures = std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/";
   struct Made {
     const char* what;
+    int version;
     std::function<void(const std::string&)> make;
     std::vector<std::string> report_lines;  // in --report before, each pupil's counts
     std::vector<std::string> report_after;  // and after
   };
   const std::vector<Made> made = {
-      {"written by the previous version",
+      {"written by version 1",
+       1,
        [&](const std::string& file) { std::filesystem::copy_file(fixtures + "record_version1.db", file); },
        {},
        {"    間違いの型  符号が両方逆 1\n"}},
+      {"written by version 2",
+       2,
+       [&](const std::string& file) { std::filesystem::copy_file(fixtures + "record_version2.db", file); },
+       {"    間違いの型  空欄がある 2\n"},
+       {"    間違いの型  空欄がある 2\n", "    間違いの型  符号が両方逆 1\n"}},
       {"its tables and rows as SQL",
+       1,
        [&](const std::string& file) {
          sqltest::exec(file, cmdtest::read_file(fixtures + "record_version1.sql"));
        },
@@ -509,7 +519,7 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
   for (const Made& m : made) {
     SCOPED_TRACE(m.what);
     cmdtest::ScratchDir dir;
-    const std::string file = dir.path() + "/record.db", copy = file + ".v1";
+    const std::string file = dir.path() + "/record.db", copy = file + ".v" + std::to_string(m.version);
     m.make(file);
     const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
     const std::string kVersion1Expansions =
@@ -518,9 +528,12 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
         " wrong_x2, wrong_x, wrong_constant FROM expansions ORDER BY id";
     const Rows sessions = sqltest::rows(file, kSessions),
                expansions = sqltest::rows(file, kVersion1Expansions);
-    ASSERT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"1"}}));
+    const Rows version{{std::to_string(m.version)}};
+    ASSERT_EQ(sqltest::rows(file, "PRAGMA user_version"), version);
     ASSERT_GE(sessions.size(), 2u);
     ASSERT_GE(expansions.size(), 3u);
+    const Rows mistakes_before =
+        m.version >= 2 ? sqltest::rows(file, "SELECT mistake FROM expansions ORDER BY id") : Rows();
     const std::string report_before = cmdtest::run({SOLNIKA_BINARY, "--report", file}).out;
     for (const std::string& line : m.report_lines)
       EXPECT_NE(report_before.find(line), std::string::npos) << line << report_before;
@@ -537,24 +550,28 @@ TEST(RecordsBinary, ARecordOfThePreviousVersionIsMigratedInPlaceLosingNothing) {
     pupil.wait_closed();
     ASSERT_TRUE(term.wait_exit(5000ms));
 
-    // The copy: the file as version 1 left it, the owner's only.
-    EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"1"}}));
+    // The copy: the file as its version left it, the owner's only.
+    EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), version);
     EXPECT_EQ(sqltest::rows(copy, kSessions), sessions);
     EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
     EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // The file: version 2, the old rows as they were, with no mistake kept;
-    // the new answer after them, with its own.
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"2"}}));
+    // The file: version 3, the old rows as they were, with no mistake kept
+    // before version 2 and no hint before version 3; the new answer after
+    // them, with its own (no hint: the class had none turned on).
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
     now = sqltest::rows(file, kVersion1Expansions);
     ASSERT_EQ(now.size(), expansions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(expansions.size())), expansions);
-    Rows mistakes(expansions.size(), {"NULL"});
+    Rows mistakes = m.version >= 2 ? mistakes_before : Rows(expansions.size(), {"NULL"});
     mistakes.push_back({"signs-reversed"});
     EXPECT_EQ(sqltest::rows(file, "SELECT mistake FROM expansions ORDER BY id"), mistakes);
+    Rows hints(expansions.size(), {"NULL"});
+    hints.push_back({""});
+    EXPECT_EQ(sqltest::rows(file, "SELECT hint FROM expansions ORDER BY id"), hints);
 
     // --report counts the old answers as before and names the new one's mistake.
     cmdtest::Result r = cmdtest::run({SOLNIKA_BINARY, "--report", file});
@@ -613,7 +630,7 @@ TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
       "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
   EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
   EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
-  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"2"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"3"}}));
   EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
 
   struct Refused {

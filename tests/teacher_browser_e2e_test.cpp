@@ -2,8 +2,8 @@
 // a pupil's 展開 reaches the tile within a second and the counts are the
 // answers given; a clicked tile shows the pupil's screen cell for cell; a
 // wrong key gets its message and nothing else; the name prompt; names with
-// markup shown as text; a message to the class opens on the pupil's
-// screen. Screenshots of thirty pupils' tiles are kept in test-artifacts/.
+// markup shown as text; a message to the class beside the pupil's screen,
+// the class's task, hints. Screenshots of thirty pupils' tiles are kept in test-artifacts/.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -23,6 +23,7 @@
 #include "tests/support/drill_answers.h"
 #include "tests/support/page_play.h"
 #include "tests/support/pupil_page.h"
+#include "tests/support/sqlite_rows.h"
 #include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "texts/texts.h"
@@ -108,31 +109,38 @@ class PupilTab {
     alt('a');
     alt('c');
   }
-  // 出題 until a problem the helper answers, then its right answer by keys
-  // (ending with 展開); the message box it opens is left open.
-  testing::AssertionResult expand_right() {
+  // 出題 until a problem the helper answers: its right answer's keys, ending with 展開.
+  std::optional<std::vector<rt::InputEvent>> right_answer() {
     tab_.front();
     std::optional<std::string> keys;
     for (int n = 0; n < 100 && !(keys = e2e::right_answer_keys('a', row(2))); ++n) {
       alt('a');
       std::this_thread::sleep_for(50ms);
     }
-    if (!keys) return testing::AssertionFailure() << "no problem to answer: " << row(2);
-    for (const rt::InputEvent& e : e2e::events_of(*keys)) {
-      if (e.key == rt::Key::Tab)
-        tab_.key("Tab", "Tab", 9);
-      else if (e.key == rt::Key::BackTab)
-        tab_.key("Tab", "Tab", 9, 8);
-      else if (e.key == rt::Key::Enter)
-        tab_.key("Enter", "Enter", 13);
-      else if (e.key == rt::Key::Alt)
-        alt(static_cast<char>(e.ch));
-      else if (e.key == rt::Key::Char) {
-        std::string ch = rt::utf8_encode(e.ch);
-        std::string code = e.ch == U' ' ? "Space" : e.ch == U'-' ? "Minus" : "Digit" + ch;
-        tab_.key(ch, code, e.ch == U'-' ? 189 : static_cast<int>(e.ch), 0, ch);
-      }
+    if (!keys) return std::nullopt;
+    return e2e::events_of(*keys);
+  }
+  // One key as the pupil presses it.
+  void press(const rt::InputEvent& e) {
+    if (e.key == rt::Key::Tab)
+      tab_.key("Tab", "Tab", 9);
+    else if (e.key == rt::Key::BackTab)
+      tab_.key("Tab", "Tab", 9, 8);
+    else if (e.key == rt::Key::Enter)
+      tab_.key("Enter", "Enter", 13);
+    else if (e.key == rt::Key::Alt)
+      alt(static_cast<char>(e.ch));
+    else if (e.key == rt::Key::Char) {
+      std::string ch = rt::utf8_encode(e.ch);
+      std::string code = e.ch == U' ' ? "Space" : e.ch == U'-' ? "Minus" : "Digit" + ch;
+      tab_.key(ch, code, e.ch == U'-' ? 189 : static_cast<int>(e.ch), 0, ch);
     }
+  }
+  // The right answer by keys; the message box it opens is left open.
+  testing::AssertionResult expand_right() {
+    std::optional<std::vector<rt::InputEvent>> keys = right_answer();
+    if (!keys) return testing::AssertionFailure() << "no problem to answer: " << row(2);
+    for (const rt::InputEvent& e : *keys) press(e);
     return shows(texts::kRightAnswer);
   }
   void enter() {
@@ -420,28 +428,194 @@ TEST_F(TeacherBrowser, TheNamePromptTypedSkippedKeptOverAReloadAndShownAsText) {
             json::array({"名前または出席番号", "dialog"}));
 }
 
-TEST_F(TeacherBrowser, AMessageToTheClassOpensOnThePupilsScreen) {
+// The teachers' messages, as the pupil's page shows them beside the screen.
+constexpr const char* kBanners =
+    "Array.from(document.querySelectorAll('#banners .banner'), b => [b.querySelector('.from').textContent, "
+    "b.querySelector('.text').textContent])";
+
+// A message to the class comes beside the drill's screen, saying it is from
+// the teacher, while the pupil types an answer: no key of the answer is
+// lost, the verdict and the record are right, the screen is the drill's
+// own. It stays over a reload until the pupil closes it, and the keys stay
+// with the drill. A message from a pupil's open screen goes to that pupil only.
+TEST_F(TeacherBrowser, AMessageMidAnswerComesBesideTheScreenAndChangesNoVerdict) {
+  cmdtest::ScratchDir dir;
+  web::RecordStore store(dir.path() + "/records.db");
+  web::ServerConfig config = wstest::scripted_config(time_);
+  config.events = &store;
+  wstest::TestServer recording(std::move(config));
+  PupilTab pupil(browser_, recording.port(), "A");
+  ASSERT_TRUE(pupil.give_name("さくら"));
+  ASSERT_TRUE(pupil.open_case1());
+  PupilTab elsewhere(browser_, recording.port(), "B");
+  ASSERT_TRUE(elsewhere.give_name("ひろし"));
+  wstest::PageClient classmate;
+  ASSERT_TRUE(classmate.open(recording.port(), wstest::pupil_handshake("A")));
+  ASSERT_TRUE(classmate.send(web::NameMessage{"ゆい"}));
+  cdp::Tab teacher(browser_, address(recording.port(), "/c/A/teacher#" + recording.teacher_key().hex()));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 2));
+  auto say = [&](const std::string& text) {
+    teacher.front();
+    teacher.eval("document.getElementById('say-text').focus()");
+    teacher.insert_text(text);
+    teacher.eval("document.getElementById('say-send').click()");
+  };
+  // The message falls after the first key of the answer, then in its middle.
+  std::vector<json> shown;
+  int answers = 0;
+  for (double where : {0.1, 0.5}) {
+    SCOPED_TRACE(where);
+    std::optional<std::vector<rt::InputEvent>> keys = pupil.right_answer();
+    ASSERT_TRUE(keys);
+    const std::size_t split = std::max<std::size_t>(1, static_cast<std::size_t>(where * keys->size()));
+    for (std::size_t i = 0; i < split; ++i) pupil.press((*keys)[i]);
+    const std::string text = "あと" + std::to_string(5 - answers) + "分です";
+    say(text);
+    shown.push_back(json::array({"先生から", text}));
+    ASSERT_TRUE(becomes(pupil.tab(), kBanners, json(shown)));
+    EXPECT_EQ(pupil.tab().eval("document.activeElement.id"), "keys") << "the keys stay with the drill";
+    EXPECT_FALSE(pupil.shows(text, 300ms)) << "not on the drill's screen";
+    for (std::size_t i = split; i < keys->size(); ++i) pupil.press((*keys)[i]);
+    EXPECT_TRUE(pupil.shows(texts::kRightAnswer));
+    ++answers;
+    pupil.enter();
+    ASSERT_TRUE(
+        becomes(pupil.tab(), "document.getElementById('screen').textContent.includes('正解です。')", false));
+  }
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('say-result').textContent", "2人に送りました。"));
+  EXPECT_EQ(sqltest::rows(store.path(), "SELECT count(*), sum(correct) FROM expansions"),
+            (sqltest::Rows{{std::to_string(answers), std::to_string(answers)}}));
+  EXPECT_FALSE(becomes(elsewhere.tab(), "document.querySelectorAll('#banners .banner').length", 1, 500ms))
+      << "another class's pupil got it";
+  save_screenshot(pupil.tab(), "pupil_teacher_messages.png");
+  // Kept over a reload; closed by its button, with the focus left where it was.
+  pupil.tab().eval("location.reload()");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(becomes(
+      pupil.tab(), "document.readyState === 'complete' && " + std::string(kBanners) + ".length", 2, 10000ms));
+  EXPECT_EQ(pupil.tab().eval(kBanners), json(shown));
+  pupil.tab().front();
+  json close = pupil.tab().eval(
+      "(() => { const r = document.querySelector('#banners .banner .close').getBoundingClientRect(); "
+      "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+  ASSERT_TRUE(close.is_array()) << close.dump();
+  pupil.tab().click(close[0].get<double>(), close[1].get<double>());
+  EXPECT_TRUE(becomes(pupil.tab(), kBanners, json::array({shown[1]})));
+  EXPECT_EQ(pupil.tab().eval("document.activeElement.id"), "keys");
+  // To one pupil, from the screen its tile opens: that pupil only.
+  classmate.settle(50ms);
+  const std::size_t classmate_notes = classmate.teacher_notes.size();
+  ASSERT_EQ(classmate_notes, 2u);
+  teacher.front();
+  teacher.eval(
+      "Array.from(document.querySelectorAll('#tiles .tile')).find(t => "
+      "t.querySelector('.name').textContent === 'さくら').click()");
+  ASSERT_TRUE(becomes(teacher, "document.getElementById('watch').hidden", false));
+  teacher.eval("document.getElementById('say-one-text').focus()");
+  teacher.insert_text("さくらさん、前へ");
+  teacher.key("Enter", "Enter", 13);
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('say-one-result').textContent", "1人に送りました。"));
+  EXPECT_TRUE(
+      becomes(pupil.tab(), kBanners, json::array({shown[1], json::array({"先生から", "さくらさん、前へ"})})));
+  classmate.settle(200ms);
+  EXPECT_EQ(classmate.teacher_notes.size(), classmate_notes) << "another pupil got it";
+}
+
+// Today's task, set on the teacher's page: the pupil's page shows it beside
+// the screen with the pupil's progress, the tile shows the same, each right
+// answer at the task's drill and level counts and a wrong one does not.
+TEST_F(TeacherBrowser, ATasksProgressIsRightOnTheTileAndThePage) {
   PupilTab pupil(browser_, server_.port(), "A");
   ASSERT_TRUE(pupil.give_name("さくら"));
   ASSERT_TRUE(pupil.open_case1());
-  PupilTab elsewhere(browser_, server_.port(), "B");
-  ASSERT_TRUE(elsewhere.give_name("ひろし"));
   cdp::Tab teacher(browser_, teacher_address("A"));
   ASSERT_TRUE(open_teacher(teacher));
   ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 1));
-  teacher.front();
-  teacher.eval("document.getElementById('say-text').focus()");
-  teacher.insert_text("あと5分です");
-  teacher.eval("document.getElementById('say-send').click()");
-  EXPECT_TRUE(becomes(teacher, "document.getElementById('say-result').textContent", "1人に送りました。"));
-  EXPECT_TRUE(pupil.shows("あと5分です"));
-  EXPECT_TRUE(
-      becomes(pupil.tab(), "document.getElementById('said').textContent.includes('あと5分です')", true));
-  // Closed with Enter, as the drill's own message boxes are.
+  EXPECT_EQ(teacher.eval("document.getElementById('task-shown').textContent"), "課題はありません");
+  EXPECT_EQ(teacher.eval("Array.from(document.getElementById('task-level').options, o => o.textContent)"),
+            json::array({"レベル１", "レベル２", "レベル３"}));
+  teacher.eval(
+      "document.getElementById('task-drill').value = 'case1'; "
+      "document.getElementById('task-drill').dispatchEvent(new Event('change')); "
+      "document.getElementById('task-level').value = '1'; "
+      "document.getElementById('task-right').value = '2'; "
+      "document.getElementById('task-set').click()");
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('task-shown').textContent",
+                      "（ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 2"));
+  const std::string page_task =
+      "document.getElementById('task').hidden ? null : "
+      "document.getElementById('task-text').textContent";
+  const std::string tile_task =
+      "document.querySelector('#tiles .tile .task').hidden ? null : "
+      "document.querySelector('#tiles .tile .task').textContent";
+  EXPECT_TRUE(becomes(pupil.tab(), page_task, "今日の課題 （ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 0／2"));
+  EXPECT_TRUE(becomes(teacher, tile_task, "今日の課題 0／2"));
+  ASSERT_TRUE(pupil.expand_right());
   pupil.enter();
-  EXPECT_TRUE(
-      becomes(pupil.tab(), "document.getElementById('screen').textContent.includes('あと5分です')", false));
-  EXPECT_FALSE(elsewhere.shows("あと5分です", 500ms)) << "another class's pupil got it";
+  EXPECT_TRUE(becomes(pupil.tab(), page_task, "今日の課題 （ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 1／2"));
+  EXPECT_TRUE(becomes(teacher, tile_task, "今日の課題 1／2"));
+  pupil.expand_wrong();
+  EXPECT_TRUE(becomes(teacher, tile_named("さくら") + ".wrong", "不正解 1"));
+  EXPECT_EQ(teacher.eval(tile_task), "今日の課題 1／2") << "a wrong answer does not count";
+  ASSERT_TRUE(pupil.expand_right());
+  pupil.enter();
+  EXPECT_TRUE(becomes(pupil.tab(), page_task, "今日の課題 （ｘ＋ａ）（ｘ＋ｂ）型 レベル１ 正解 2／2 達成！"));
+  EXPECT_TRUE(becomes(teacher, tile_task, "今日の課題 2／2"));
+  EXPECT_EQ(teacher.eval("document.querySelector('#tiles .tile .task').dataset.done"), "true");
+  save_screenshot(pupil.tab(), "pupil_task.png");
+  // Taken away: neither shows it.
+  teacher.front();
+  teacher.eval("document.getElementById('task-clear').click()");
+  EXPECT_TRUE(becomes(pupil.tab(), page_task, nullptr));
+  EXPECT_TRUE(becomes(teacher, tile_task, nullptr));
+}
+
+// Hints are off until the teacher turns them on for the class; then a hint
+// comes beside the screen after the second wrong answer to one problem, not
+// after the first, and goes with the next problem. The drill's screen is
+// the same with the hint as without, and the tile says a hint was shown.
+TEST_F(TeacherBrowser, AHintAppearsOnlyWhenTurnedOnAndAfterTwoWrongAnswers) {
+  PupilTab pupil(browser_, server_.port(), "A");
+  ASSERT_TRUE(pupil.give_name("さくら"));
+  ASSERT_TRUE(pupil.open_case1());
+  cdp::Tab teacher(browser_, teacher_address("A"));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", 1));
+  const std::string hint =
+      "document.getElementById('hint').hidden ? null : "
+      "document.getElementById('hint').textContent";
+  const std::string wrong_count = tile_named("さくら") + ".wrong";
+  auto expand_again = [&](int wrong) {
+    pupil.tab().front();
+    pupil.alt('c');
+    ASSERT_TRUE(becomes(teacher, wrong_count, "不正解 " + std::to_string(wrong)));
+  };
+  // Off: two wrong answers to one problem, and no hint.
+  pupil.expand_wrong();
+  ASSERT_NO_FATAL_FAILURE(expand_again(2));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(pupil.tab().eval(hint).is_null());
+  EXPECT_EQ(teacher.eval("document.getElementById('hints-on').checked"), false) << "off by default";
+  teacher.front();
+  teacher.eval("document.getElementById('hints-on').click()");
+  ASSERT_TRUE(becomes(teacher, "document.getElementById('hints-on').checked", true));
+  // On: the first wrong answer to a new problem, none; the second, the hint.
+  pupil.expand_wrong();
+  ASSERT_TRUE(becomes(teacher, wrong_count, "不正解 3"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(pupil.tab().eval(hint).is_null()) << "after one wrong answer";
+  const json screen_before = pupil.tab().eval("document.getElementById('screen').textContent");
+  ASSERT_NO_FATAL_FAILURE(expand_again(4));
+  EXPECT_TRUE(becomes(pupil.tab(), hint, "ヒント 空いている欄があります。かっこの中の数を全部入れよう"));
+  EXPECT_EQ(pupil.tab().eval("document.getElementById('screen').textContent"), screen_before)
+      << "the drill's screen is its own";
+  EXPECT_TRUE(becomes(teacher, "document.querySelector('#tiles .tile .hints').textContent", "ヒント1回"));
+  save_screenshot(pupil.tab(), "pupil_hint.png");
+  // The next problem: the hint goes.
+  pupil.tab().front();
+  pupil.alt('a');
+  EXPECT_TRUE(becomes(pupil.tab(), hint, nullptr));
 }
 
 // A pupil of class `code` over the protocol, as the classroom has thirty:

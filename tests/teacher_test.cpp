@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "pages/web_assets.h"
+#include "record/record_store.h"
 #include "session/plain_text.h"
+#include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
+#include "tests/support/drill_screen_reader.h"
 #include "tests/support/page_play.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/sqlite_rows.h"
 #include "tests/support/teacher_client.h"
 #include "tests/support/test_server.h"
 #include "tests/support/ws_client.h"
@@ -561,9 +565,10 @@ TEST(TeacherWatch, TheFramesRebuildThePupilsScreenExactly) {
   EXPECT_EQ(t.frames, frames);
 }
 
-// The teacher's message opens in every pupil's drill of the class as a
-// message box, after the one a pupil has open, and nowhere else.
-TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
+// The teacher's message reaches every pupil of the class beside the drill:
+// no message box opens, a box the pupil has open stays as it is; to one
+// pupil it goes to that pupil only; nowhere in another class.
+TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageBesideTheDrill) {
   TestServer server(wstest::scripted_config(), 2);
   Pupil a1, a2, b1;
   ASSERT_TRUE(a1.open(server.port(), "A", "あきら"));
@@ -571,35 +576,49 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
   ASSERT_TRUE(b1.open(server.port(), "B", "うみ"));
   ASSERT_NO_FATAL_FAILURE(wstest::open_drill(a1.page, 'a'));
   ASSERT_NO_FATAL_FAILURE(wstest::answer_right(a1.page, 'a'));  // its box stays open
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(a2.page, 'a'));
   TeacherClient t;
   ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
   ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 2; }));
   const std::string text = "あと５分で終わりです。";
   std::size_t b_messages = b1.page.messages;
-  a2.page.announcements.clear();
+  const web::WireGrid a1_before = a1.page.grid, a2_before = a2.page.grid;
   ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", text}}));
   ASSERT_TRUE(t.read_until([&] { return !t.messages.empty() && t.messages.back()["type"] == "said"; }));
   EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":2})"));
-  ASSERT_TRUE(a2.page.read_until([&](const web::WireGrid&) { return wstest::shows(a2.page, text); }));
-  a2.page.settle(50ms);
-  EXPECT_TRUE(wstest::shows(a2.page, "OK"));
-  ASSERT_FALSE(a2.page.announcements.empty());
-  EXPECT_EQ(a2.page.announcements.back(), text) << "read out as message boxes are";
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(a2.page, text));
-  // The pupil with a box open sees it once that box is closed.
+  for (Pupil* p : {&a1, &a2}) {
+    ASSERT_TRUE(p->page.read_until([&](const web::WireGrid&) { return !p->page.teacher_notes.empty(); }));
+    p->page.settle(50ms);
+    EXPECT_EQ(p->page.teacher_notes, std::vector<std::string>{text});
+    EXPECT_FALSE(wstest::shows(p->page, text)) << "not on the drill's screen";
+  }
+  EXPECT_EQ(a1.page.grid.cells, a1_before.cells) << "the open box stays as it was";
+  EXPECT_EQ(a2.page.grid.cells, a2_before.cells);
+  EXPECT_FALSE(wstest::shows(a2.page, "OK")) << "no message box";
+  ASSERT_NO_FATAL_FAILURE(wstest::close_box(a1.page, "正解です。"));
+  // To one pupil, from its tile: that one only; a pupil of another class is none.
+  const std::uint64_t s2 = t.session_of("いずみ");
+  std::size_t before = t.messages.size();
+  ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", "いずみさん、前へ"}, {"session", s2}}));
+  ASSERT_TRUE(
+      t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
+  EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":1})"));
+  ASSERT_TRUE(a2.page.read_until([&](const web::WireGrid&) { return a2.page.teacher_notes.size() == 2; }));
+  EXPECT_EQ(a2.page.teacher_notes.back(), "いずみさん、前へ");
   a1.page.settle(100ms);
-  EXPECT_TRUE(wstest::shows(a1.page, "正解です。"));
-  EXPECT_FALSE(wstest::shows(a1.page, text));
-  ASSERT_TRUE(a1.page.send(web::KeyMessage{web::KeyCode::Enter}));
-  ASSERT_TRUE(a1.page.read_until([&](const web::WireGrid&) { return wstest::shows(a1.page, text); }));
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(a1.page, text));
+  EXPECT_EQ(a1.page.teacher_notes.size(), 1u);
+  before = t.messages.size();
+  ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", "x"}, {"session", s2 + 100}}));
+  ASSERT_TRUE(
+      t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
+  EXPECT_EQ(t.messages.back(), json::parse(R"({"type":"said","pupils":0})"));
   // Class B heard nothing.
   b1.page.settle(100ms);
   EXPECT_EQ(b1.page.messages, b_messages);
   // A text that is empty, too long or not printable goes nowhere.
   for (const std::string& bad :
        {std::string("  "), std::string(201, 'x'), std::string("a\nb"), std::string("\u202Eabc")}) {
-    std::size_t before = t.messages.size();
+    before = t.messages.size();
     ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", bad}}));
     ASSERT_TRUE(
         t.read_until([&] { return t.messages.size() > before && t.messages.back()["type"] == "said"; }));
@@ -608,6 +627,52 @@ TEST(TeacherSay, EveryPupilOfTheClassGetsTheMessageAsAMessageBox) {
   std::size_t a2_messages = a2.page.messages;
   a2.page.settle(100ms);
   EXPECT_EQ(a2.page.messages, a2_messages);
+}
+
+// A message that comes between the keys of a right answer takes none of
+// them: the verdict is right, and so is the record's row, at each place
+// the message may fall.
+TEST(TeacherSay, AMessageBetweenTheKeysOfAnAnswerChangesNoVerdictAndNoRow) {
+  cmdtest::ScratchDir dir;
+  web::RecordStore record(dir.path() + "/record.db");
+  web::ServerConfig config = wstest::scripted_config();
+  config.events = &record;
+  TestServer server(std::move(config), 2);
+  Pupil p;
+  ASSERT_TRUE(p.open(server.port(), "", "はると"));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster.has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
+  int answers = 0;
+  for (double where : {0.0, 0.3, 0.6, 1.0}) {
+    SCOPED_TRACE(where);
+    std::optional<std::string> keys;
+    for (int n = 0; n < 200 && !keys; ++n) {
+      const std::string row = p.page.grid.row_text(e2e::kProblemRow);
+      ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
+      ASSERT_TRUE(
+          p.page.read_until([&](const web::WireGrid& g) { return g.row_text(e2e::kProblemRow) != row; }));
+      p.page.settle(20ms);
+      keys = e2e::right_answer_keys('a', p.page.grid.row_text(e2e::kProblemRow));
+    }
+    ASSERT_TRUE(keys);
+    std::vector<web::ClientMessage> typed = e2e::messages_of(e2e::events_of(*keys));
+    // The last message is 展開: the teacher's comes before it at the latest.
+    const std::size_t split = static_cast<std::size_t>(where * static_cast<double>(typed.size() - 1));
+    for (std::size_t i = 0; i < split; ++i) ASSERT_TRUE(p.page.send(typed[i]));
+    const std::size_t notes = p.page.teacher_notes.size();
+    ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", "静かに"}}));
+    ASSERT_TRUE(p.page.read_until([&](const web::WireGrid&) { return p.page.teacher_notes.size() > notes; }));
+    p.page.announcements.clear();
+    for (std::size_t i = split; i < typed.size(); ++i) ASSERT_TRUE(p.page.send(typed[i]));
+    ASSERT_TRUE(p.page.read_until([&](const web::WireGrid&) { return !p.page.announcements.empty(); }));
+    EXPECT_EQ(p.page.announcements.front(), "正解です。");
+    ++answers;
+    ASSERT_NO_FATAL_FAILURE(wstest::close_box(p.page, "正解です。"));
+  }
+  EXPECT_EQ(sqltest::rows(record.path(), "SELECT count(*), sum(correct) FROM expansions"),
+            (sqltest::Rows{{std::to_string(answers), std::to_string(answers)}}));
 }
 
 // A pupil whose page dropped gets the message, and a teacher watching it
@@ -636,12 +701,100 @@ TEST(TeacherSay, APupilWhosePageDroppedGetsItWhenThePageComesBack) {
   PageClient again;
   ASSERT_TRUE(again.open(server.port(), wstest::pupil_handshake("A")));
   ASSERT_TRUE(again.send(web::SessionMessage{*p.page.resume_key}));
-  ASSERT_TRUE(again.read_until([&](const web::WireGrid&) { return wstest::shows(again, text); }));
+  ASSERT_TRUE(again.read_until([&](const web::WireGrid&) { return !again.teacher_notes.empty(); }));
   again.settle(50ms);
-  EXPECT_TRUE(wstest::shows(again, "第１問")) << "the drill it left, the message over it";
+  EXPECT_EQ(again.teacher_notes, std::vector<std::string>{text});
+  EXPECT_TRUE(wstest::shows(again, "第１問")) << "the drill it left, as it was";
   ASSERT_TRUE(t.read_until([&] { return t.grid.cells == again.grid.cells; }));
   ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["connected"] == true; }));
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(again, text));
+}
+
+// The class's task: every teacher of the class and every pupil, one that
+// joins later too, is told; each tile counts its pupil's right answers at
+// the task's drill and level, as the pupil's page does; a task that names
+// no drill or level of the program is not a message.
+TEST(TeacherTask, EachTileAndPageCountTheRightAnswersTowardTheClasssTask) {
+  TestServer server(wstest::scripted_config(), 2);
+  const std::string key = server.teacher_key().hex();
+  Pupil a, other;
+  ASSERT_TRUE(a.open(server.port(), "A", "あきら"));
+  ASSERT_TRUE(other.open(server.port(), "B", "うみ"));
+  TeacherClient t, t2;
+  ASSERT_TRUE(t.open(server.port(), "A", key));
+  ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
+  EXPECT_EQ((*t.roster)["task"], nullptr);
+  EXPECT_EQ((*t.roster)["hints"], false);
+  const std::uint64_t sa = t.session_of("あきら");
+  EXPECT_EQ(t.tiles[sa]["task_right"], nullptr);
+  const json task = json::parse(R"({"drill":"case1","level":1,"right":3})");
+  ASSERT_TRUE(t.send(json{{"type", "task"}, {"task", task}}));
+  ASSERT_TRUE(t.read_until([&] { return t.messages.back() == json{{"type", "task"}, {"task", task}}; }));
+  ASSERT_TRUE(a.page.read_until([&](const web::WireGrid&) { return a.page.task.has_value(); }));
+  EXPECT_EQ(a.page.task->task, (web::TaskProgress{"case1", 1, 3, 0}));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[sa]["task_right"] == 0; }));
+  ASSERT_TRUE(t2.open(server.port(), "A", key));
+  ASSERT_TRUE(t2.read_until([&] { return t2.roster.has_value(); }));
+  EXPECT_EQ((*t2.roster)["task"], task) << "a teacher who opens the page later";
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(a.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(a.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::close_box(a.page, "正解です。"));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(a.page));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(a.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::close_box(a.page, "正解です。"));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[sa]["task_right"] == 2; })) << t.tiles[sa].dump();
+  EXPECT_EQ(a.page.task->task, (web::TaskProgress{"case1", 1, 3, 2}));
+  // A pupil who joins now is told the task, from nothing done.
+  Pupil late;
+  ASSERT_TRUE(late.open(server.port(), "A", "いずみ"));
+  ASSERT_TRUE(late.page.read_until([&](const web::WireGrid&) { return late.page.task.has_value(); }));
+  EXPECT_EQ(late.page.task->task, (web::TaskProgress{"case1", 1, 3, 0}));
+  // Class B has no task.
+  other.page.settle(100ms);
+  EXPECT_FALSE(other.page.task.has_value());
+  // Taken away: the tiles and pages say none.
+  ASSERT_TRUE(t.send(json{{"type", "task"}, {"task", nullptr}}));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[sa]["task_right"] == nullptr; }));
+  ASSERT_TRUE(a.page.read_until([&](const web::WireGrid&) { return !a.page.task->task.has_value(); }));
+  // Not a drill, not one of its levels, no right answers: not a message.
+  for (const char* bad :
+       {R"({"drill":"case9","level":1,"right":3})", R"({"drill":"case3","level":3,"right":3})",
+        R"({"drill":"case1","level":1,"right":0})", R"({"drill":"case1","level":1})"}) {
+    TeacherClient b;
+    ASSERT_TRUE(b.open(server.port(), "A", key));
+    ASSERT_TRUE(b.read_until([&] { return b.roster.has_value(); }));
+    ASSERT_TRUE(b.send(json{{"type", "task"}, {"task", json::parse(bad)}}));
+    EXPECT_TRUE(b.ws().wait_closed(3000ms)) << bad;
+    EXPECT_EQ(b.ws().close_code(), web::close_code::kProtocol) << bad;
+  }
+}
+
+// Hints, turned on for a class: its pupils get one after a second wrong
+// answer to a problem, and the tile counts the hints shown; another class
+// gets none.
+TEST(TeacherHints, TurnedOnForAClassItsPupilsGetThemAndTheTileCountsThem) {
+  TestServer server(wstest::scripted_config(), 2);
+  Pupil a, b;
+  ASSERT_TRUE(a.open(server.port(), "A", "あきら"));
+  ASSERT_TRUE(b.open(server.port(), "B", "うみ"));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
+  const std::uint64_t sa = t.tiles.begin()->first;
+  EXPECT_EQ(t.tiles[sa]["hints"], 0);
+  ASSERT_TRUE(t.send(json{{"type", "hints"}, {"on", true}}));
+  ASSERT_TRUE(t.read_until([&] { return t.messages.back() == json{{"type", "hints"}, {"on", true}}; }));
+  for (Pupil* p : {&a, &b}) {
+    ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p->page, 'a'));
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p->page));
+    p->page.announcements.clear();
+    ASSERT_TRUE(p->page.send(web::KeyMessage{web::KeyCode::Alt, 'c'}));  // the same answer again
+    ASSERT_TRUE(p->page.read_until([&](const web::WireGrid&) { return !p->page.announcements.empty(); }));
+    p->page.settle(50ms);
+  }
+  ASSERT_TRUE(a.page.hint.has_value());
+  EXPECT_EQ(*a.page.hint, "空いている欄があります。かっこの中の数を全部入れよう");
+  EXPECT_FALSE(b.page.hint.has_value()) << "class B has none";
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[sa]["hints"] == 1; })) << t.tiles[sa].dump();
 }
 
 // A teacher's page that stops reading while it watches a pupil who keeps

@@ -39,7 +39,7 @@ add_executable(solnika_unit_tests
   nii/check_test.cpp nii/generation_test.cpp nii/levels_test.cpp
   app/options_test.cpp
   tests/catalogue_test.cpp tests/console_texts_test.cpp tests/drill_screen_reader_test.cpp tests/fuzz_corpus_test.cpp
-  tests/layering_test.cpp tests/misconceptions_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
+  tests/hints_test.cpp tests/layering_test.cpp tests/misconceptions_test.cpp tests/golden_screens_test.cpp tests/two_pupils_test.cpp
   fuzz/targets.cpp)
 target_link_libraries(solnika_unit_tests PRIVATE solnika_test_support solnika_options solnika_session GTest::gtest_main)
 

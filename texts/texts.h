@@ -43,8 +43,8 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",    "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型"};
+inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",     "問題番号",
+                                             "問題", "答え",   "判定", "違った係数", "間違いの型", "ヒント"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -94,6 +94,37 @@ inline constexpr MistakeText kMistakes[] = {
     {"blank", "空欄がある", "答えの定数の欄が空いたままです。"},
     {"other", "その他", "どの型にも当てはまらない間違いです。"},
 };
+
+// The hints the pupil's page shows beside the screen, when the teacher has
+// turned them on, after a second wrong 展開 of one problem: by the pattern
+// the last answer fits, with the problem's own numbers in place of {product}
+// (the two bracket constants multiplied), {sum} (added), {factor} (the
+// common factor) and {lead} (the brackets' x coefficients multiplied).
+// kHintFactorFirst comes before the hint of a problem with a common factor.
+struct HintText {
+  const char* id;
+  const char* text;
+};
+inline constexpr char kHintFindPair[] = "かけて{product}、たして{sum}になる２つの数を探そう";
+inline constexpr HintText kHints[] = {
+    {"blank", "空いている欄があります。かっこの中の数を全部入れよう"},
+    {"signs-reversed", "xの係数の符号に注目。かけて{product}、たして{sum}になるように符号を決めよう"},
+    {"one-sign", "定数項の符号に注目。かけて{product}になるように２つの数の符号を決めよう"},
+    {"other-pair", kHintFindPair},
+    {"sum-product-swapped",
+     "かけると定数項、たすとxの係数。かけて{product}、たして{sum}になる２つの数を探そう"},
+    {"constant-for-root", "かっこの中の数は、２乗して{product}になる数です"},
+    {"x-for-half", "かっこの中の数は、同じ数を２つたして{sum}になる数です"},
+    {"equal-signs", "かけて{product}になる２つの数は、片方が＋、もう片方が－です"},
+    {"no-common-factor", "どの係数も{factor}で割り切れます。まず{factor}でくくり出そう"},
+    {"no-leading-coefficient", "かっこの中のxの係数も書こう。２つをかけると{lead}です"},
+    {"wrong-form", "かけて{product}、たして{sum}になる２つの数は同じ数です。２乗の形で答えよう"},
+    {"other", kHintFindPair},
+};
+// wrong-form of a problem that is not a perfect square, answered as one.
+inline constexpr char kHintNotASquare[] =
+    "かけて{product}、たして{sum}になる２つの数は同じ数ではありません。かっこ２つで答えよう";
+inline constexpr char kHintFactorFirst[] = "まず{factor}でくくってから、";
 
 // The close reasons of a browser tab's WebSocket, for whoever reads the
 // traffic; the page says each end in its own words (kPageEnded...).
@@ -162,6 +193,15 @@ inline constexpr char kPageNameStart[] = "始める";
 inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
+// Beside the screen, never over it: a message from the teacher until the
+// pupil closes it, the class's task and the pupil's progress (kPageTaskRight
+// done kReportOutOf asked), and a hint when the teacher has turned them on.
+inline constexpr char kPageFromTeacher[] = "先生から";
+inline constexpr char kPageCloseMessage[] = "閉じる";
+inline constexpr char kPageTask[] = "今日の課題";
+inline constexpr char kPageTaskRight[] = "正解";
+inline constexpr char kPageTaskDone[] = "達成！";
+inline constexpr char kPageHint[] = "ヒント";
 
 // The teacher's page: one tile per pupil of the class, the pupil's screen
 // live, the class summary, a message to the class.
@@ -217,6 +257,20 @@ inline constexpr char kPageTeacherRecordsNone[] =
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
 // While answers wait for the record's file (a full disk, say).
 inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
+// The class's tools: today's task (a drill, a level, how many right
+// answers), hints on or off, a message to the pupil being watched; on a
+// tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
+// many hints were shown (kPageTeacherHintsShown and the count, kPageTeacherTimes).
+inline constexpr char kPageTeacherTask[] = "今日の課題";
+inline constexpr char kPageTeacherTaskDrill[] = "問題の型";
+inline constexpr char kPageTeacherTaskRight[] = "正解の数";
+inline constexpr char kPageTeacherTaskSet[] = "課題を出す";
+inline constexpr char kPageTeacherTaskClear[] = "課題を取り消す";
+inline constexpr char kPageTeacherTaskNone[] = "課題はありません";
+inline constexpr char kPageTeacherHints[] = "２回まちがえたらヒントを出す";
+inline constexpr char kPageTeacherHintsShown[] = "ヒント";
+inline constexpr char kPageTeacherTimes[] = "回";
+inline constexpr char kPageTeacherSayOne[] = "この生徒へのメッセージ";
 
 struct PageText {
   const char* key;
@@ -256,6 +310,12 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"fromTeacher", kPageFromTeacher},
+    {"closeMessage", kPageCloseMessage},
+    {"task", kPageTask},
+    {"taskRight", kPageTaskRight},
+    {"taskDone", kPageTaskDone},
+    {"hint", kPageHint},
     {"teacherTitle", kPageTeacherTitle},
     {"teacherClass", kPageTeacherClass},
     {"teacherDefaultClass", kPageTeacherDefaultClass},
@@ -297,6 +357,17 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
     {"teacherRecordBehind", kPageTeacherRecordBehind},
+    {"teacherTask", kPageTeacherTask},
+    {"teacherTaskDrill", kPageTeacherTaskDrill},
+    {"teacherTaskRight", kPageTeacherTaskRight},
+    {"teacherTaskSet", kPageTeacherTaskSet},
+    {"teacherTaskClear", kPageTeacherTaskClear},
+    {"teacherTaskNone", kPageTeacherTaskNone},
+    {"teacherHints", kPageTeacherHints},
+    {"teacherHintsShown", kPageTeacherHintsShown},
+    {"teacherTimes", kPageTeacherTimes},
+    {"teacherSayOne", kPageTeacherSayOne},
+    {"outOf", kReportOutOf},
     {"level", kLevel},
     {"questionBefore", kQuestionBefore},
     {"questionAfter", kQuestionAfter},

@@ -159,6 +159,9 @@ bool PageClient::take(const std::string& bytes) {
   if (auto* e = std::get_if<web::EndMessage>(&m)) end = *e;
   if (auto* k = std::get_if<web::SessionKeyMessage>(&m)) resume_key = k->key;
   if (std::holds_alternative<web::BellMessage>(m)) ++bells;
+  if (auto* t = std::get_if<web::TeacherNoteMessage>(&m)) teacher_notes.push_back(t->text);
+  if (auto* t = std::get_if<web::TaskMessage>(&m)) task = *t;
+  if (auto* h = std::get_if<web::HintMessage>(&m)) hint = h->text;
   return false;
 }
 

@@ -96,6 +96,11 @@ class PageClient {
   std::vector<web::NotesMessage> notes;
   std::optional<web::EndMessage> end;
   std::optional<web::ResumeKey> resume_key;  // the last the server gave
+  // Beside the screen: the teacher's messages, the task as last told
+  // (nullopt inside: none), the hint as last told.
+  std::vector<std::string> teacher_notes;
+  std::optional<web::TaskMessage> task;
+  std::optional<std::string> hint;
   int bells = 0;
   std::size_t messages = 0;
   bool find(const std::string& text) const;

@@ -1,9 +1,9 @@
 // Writes the pages of --serve with the program's tables in them, at build
 // time: each .html with its {{key}} texts, each script with the TEXTS object
 // where it says /*{{texts}}*/ {} and the drills' names where it says
-// /*{{drills}}*/ {}, and each style sheet with the text colours where it
-// says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the
-// catalogue of the drills, so that the pages and the program never disagree.
+// /*{{drills}}*/ {} and their levels where it says /*{{levels}}*/ {}, and each style sheet with the text
+// colours where it says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the catalogue of the
+// drills, so that the pages and the program never disagree.
 //
 //   solnika_page_tables OUT_DIR FILE...
 #include <cstdio>
@@ -62,6 +62,15 @@ std::string drills_object() {
     shown.erase(shown.find_last_not_of(' ') + 1);
     out += "    " + std::string(d.form()) + ": " + js_string(shown) + ",\n";
   }
+  return out + "  }";
+}
+
+// How many levels each drill has, by its form's name, for the teacher's
+// choice of a task.
+std::string levels_object() {
+  std::string out = "{\n";
+  for (const forms::DrillEntry& d : forms::drills())
+    out += "    " + std::string(d.form()) + ": " + std::to_string(d.shape->levels) + ",\n";
   return out + "  }";
 }
 
@@ -184,7 +193,8 @@ int main(int argc, char** argv) {
                   << "'\n";
     } else if (ends_with(name, ".js")) {
       ok = fill_marker(s, "/*{{texts}}*/ {}", texts_object()) &&
-           fill_marker(s, "/*{{drills}}*/ {}", drills_object());
+           fill_marker(s, "/*{{drills}}*/ {}", drills_object()) &&
+           fill_marker(s, "/*{{levels}}*/ {}", levels_object());
       if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
     } else if (ends_with(name, ".css")) {
       ok = fill_marker(s, "/*{{palette}}*/", palette_rules());
