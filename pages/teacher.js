@@ -345,6 +345,7 @@
   $('records-today').addEventListener('click', () => saveRecords('today'));
   $('records-all').addEventListener('click', () => saveRecords('all'));
 
+  let historyStarted = false;
   function receive(message) {
     if (tools.receive(message)) {
       // The task's progress on every tile follows the task.
@@ -362,6 +363,9 @@
         arrange();
         view.hidden = false;
         state.textContent = '';
+        // The record's history, asked for with the same key (teacher_history.js).
+        if (!historyStarted && typeof SolnikaHistory !== 'undefined') SolnikaHistory.start(key);
+        historyStarted = true;
         // Watching again after a new connection.
         if (watching !== null) send({ type: 'watch', session: watching });
         break;

@@ -104,8 +104,11 @@ Result Connection::exec(const char* sql, std::initializer_list<Param> params) {
 }
 
 bool Connection::send(const char* sql, std::initializer_list<Param> params) {
+  return send(sql, values_of(params));
+}
+
+bool Connection::send(const char* sql, const std::vector<const char*>& v) {
   if (!conn_) return false;
-  std::vector<const char*> v = values_of(params);
   if (!PQsendQueryParams(conn_, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0))
     return false;
   PQsetSingleRowMode(conn_);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace web::pg {
 
@@ -70,6 +71,7 @@ class Connection {
   Result exec(const char* sql, std::initializer_list<Param> params = {});
   // Sends `sql` for its rows to come one at a time (next_row).
   bool send(const char* sql, std::initializer_list<Param> params);
+  bool send(const char* sql, const std::vector<const char*>& values);
   // The next row of what send() asked for: a result with one row, or
   // one with none when all came (ok()) or it failed.
   Result next_row();

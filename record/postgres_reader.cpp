@@ -1,6 +1,8 @@
 // The reader of a record kept in PostgreSQL: a connection of its own, the
 // rows coming one at a time (a term's answers are not held in memory twice).
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "record/postgres_connection.h"
 #include "record/postgres_database.h"
@@ -21,6 +23,10 @@ class PostgresSource : public RecordReader::Source {
   void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                   const std::function<void(const RecordedExpansion&)>& each) const override;
   void sessions(const std::function<void(const RecordedSession&)>& each) const override;
+  void query(const std::string& sql, const std::vector<std::string>& params,
+             const std::function<void(const RecordReader::Row&)>& each) const override;
+  int version() const override { return version_; }
+  const std::string& name() const override { return name_; }
 
  private:
   // Every row of `sql`; throws RecordError when reading fails.
@@ -109,6 +115,42 @@ void PostgresSource::sessions(const std::function<void(const RecordedSession&)>&
     if (!r.is_null(0, 3)) s.ended = unix_ms_of(r.text(0, 3));
     each(s);
   });
+}
+
+class PostgresRow : public RecordReader::Row {
+ public:
+  explicit PostgresRow(const pg::Result& r) : r_(r) {}
+  std::string text(int column) const override { return r_.text(0, column); }
+  std::int64_t integer(int column) const override {
+    const std::string t = r_.text(0, column);
+    return t.empty() ? 0 : std::stoll(t);
+  }
+
+ private:
+  const pg::Result& r_;
+};
+
+// ?1, ?2... as PostgreSQL numbers its parameters: $1, $2... The text is the
+// program's own constant SQL, with no question mark of any other kind.
+std::string dollar_parameters(const std::string& sql) {
+  std::string out = sql;
+  for (std::size_t at = out.find('?'); at != std::string::npos; at = out.find('?', at + 1))
+    if (at + 1 < out.size() && std::isdigit(static_cast<unsigned char>(out[at + 1]))) out[at] = '$';
+  return out;
+}
+
+void PostgresSource::query(const std::string& sql, const std::vector<std::string>& params,
+                           const std::function<void(const RecordReader::Row&)>& each) const {
+  const std::string text = dollar_parameters(sql);
+  std::vector<const char*> values;
+  for (const std::string& p : params) values.push_back(p.c_str());
+  if (!conn_.send(text.c_str(), values)) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.error()}));
+  while (true) {
+    pg::Result r = conn_.next_row();
+    if (!r.ok()) throw RecordError(rt::say(Say::kCannotRead, {name_, conn_.why(r)}));
+    if (r.rows() == 0) return;
+    each(PostgresRow(r));
+  }
 }
 
 }  // namespace

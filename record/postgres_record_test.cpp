@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "record/history.h"
 #include "record/record_csv.h"
+#include "record/record_history.h"
 #include "record/record_reader.h"
 #include "record/record_report.h"
 #include "record/record_store.h"
+#include "teacher/history_json.h"
 #include "tests/support/commands.h"
 #include "tests/support/cut_proxy.h"
 #include "tests/support/postgres_server.h"
@@ -130,6 +133,41 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
   EXPECT_EQ(pg.rows("SELECT e.session, s.name FROM expansions e JOIN sessions s ON s.id = e.session"
                     " WHERE e.class = '2-B'"),
             (Rows{{"4", "鈴木"}}));
+}
+
+// The class's history (the teacher's charts) reads the same from either
+// database, and from PostgreSQL it holds what two servers wrote.
+TEST(PostgresRecord, TheHistoryReadsTheSameFromEitherDatabase) {
+  NEED_POSTGRES();
+  ::setenv("TZ", "JST-9", 1);
+  ::tzset();
+  cmdtest::ScratchDir dir;
+  const std::vector<Database> dbs = both(dir);
+  for (const Database& db : dbs) {
+    web::RecordStore store(db.target);
+    lesson(store);
+  }
+  const web::history::Span span = web::history::last_days(kNoon + 3600 * 1000, 7);
+  auto json_of = [&](const std::string& target) {
+    web::RecordReader reader(target);
+    return web::history_json(web::read_history(reader, "1-A", span), "1-A", span).dump();
+  };
+  const std::string from_sqlite = json_of(dbs[0].target);
+  EXPECT_EQ(json_of(dbs[1].target), from_sqlite);
+  web::RecordReader reader(dbs[1].target);
+  web::history::History h = web::read_history(reader, "1-A", span);
+  EXPECT_EQ(h.whole_class.all.answers, 3);
+  EXPECT_EQ(h.whole_class.all.right, 1);
+  {
+    // A second server's pupil of the same class.
+    web::RecordStore second(dbs[1].target);
+    web::Pupil p{1, "1-A", "鈴木"};
+    second.joined(p, kNoon + 10000);
+    second.judged(p, judged(kNoon + 11000, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  }
+  h = web::read_history(reader, "1-A", span);
+  EXPECT_EQ(h.whole_class.all.answers, 4);
+  EXPECT_EQ(h.pupils.count("鈴木"), 1u);
 }
 
 // Servers started at the same moment on an empty database: the advisory

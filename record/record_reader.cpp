@@ -27,6 +27,10 @@ class SqliteSource : public RecordReader::Source {
   void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                   const std::function<void(const RecordedExpansion&)>& each) const override;
   void sessions(const std::function<void(const RecordedSession&)>& each) const override;
+  void query(const std::string& sql, const std::vector<std::string>& params,
+             const std::function<void(const RecordReader::Row&)>& each) const override;
+  int version() const override { return version_; }
+  const std::string& name() const override { return path_; }
 
  private:
   std::string path_;
@@ -110,6 +114,27 @@ void SqliteSource::sessions(const std::function<void(const RecordedSession&)>& e
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
+class SqliteRow : public RecordReader::Row {
+ public:
+  explicit SqliteRow(const sql::Statement& s) : s_(s) {}
+  std::string text(int column) const override { return s_.text(column); }
+  std::int64_t integer(int column) const override { return s_.integer(column); }
+
+ private:
+  const sql::Statement& s_;
+};
+
+void SqliteSource::query(const std::string& text, const std::vector<std::string>& params,
+                         const std::function<void(const RecordReader::Row&)>& each) const {
+  sql::Statement s(db_, text.c_str());
+  if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
+  for (std::size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
+  int rc;
+  SqliteRow row(s);
+  while ((rc = s.step()) == SQLITE_ROW) each(row);
+  if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
+}
+
 }  // namespace
 
 RecordReader::RecordReader(const std::string& target) {
@@ -129,5 +154,14 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
 void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
   source_->sessions(each);
 }
+
+void RecordReader::query(const std::string& sql, const std::vector<std::string>& params,
+                         const std::function<void(const Row&)>& each) const {
+  source_->query(sql, params, each);
+}
+
+int RecordReader::version() const { return source_->version(); }
+
+const std::string& RecordReader::path() const { return source_->name(); }
 
 }  // namespace web

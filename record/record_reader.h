@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "record/record_time.h"
 
@@ -50,6 +51,25 @@ class RecordReader {
                   const std::function<void(const RecordedExpansion&)>& each) const;
   void sessions(const std::function<void(const RecordedSession&)>& each) const;
 
+  // One row of query(): its columns as text, or as integers.
+  class Row {
+   public:
+    virtual ~Row() = default;
+    virtual std::string text(int column) const = 0;  // "" for NULL
+    virtual std::int64_t integer(int column) const = 0;
+  };
+  // For the readers of other figures (record/record_history.h): runs the
+  // query `sql`, constant text of standard SQL with ?1, ?2... for its
+  // parameters (each database is given them its own way), each parameter
+  // text; every row to `each`, as it comes. Throws RecordError when
+  // reading fails.
+  void query(const std::string& sql, const std::vector<std::string>& params,
+             const std::function<void(const Row&)>& each) const;
+  // The version of the record's tables (an earlier one is read as it is),
+  // and the record as messages name it.
+  int version() const;
+  const std::string& path() const;
+
   // What a reader reads from: a database of one kind.
   class Source {
    public:
@@ -57,6 +77,10 @@ class RecordReader {
     virtual void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                             const std::function<void(const RecordedExpansion&)>& each) const = 0;
     virtual void sessions(const std::function<void(const RecordedSession&)>& each) const = 0;
+    virtual void query(const std::string& sql, const std::vector<std::string>& params,
+                       const std::function<void(const Row&)>& each) const = 0;
+    virtual int version() const = 0;
+    virtual const std::string& name() const = 0;
   };
 
  private:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "server/class_path.h"
+#include "server/history_response.h"
 #include "server/origin.h"
 #include "server/pupil_socket.h"
 #include "server/records_response.h"
@@ -111,26 +112,44 @@ void HttpConnection::on_read(error_code ec) {
         std::move(req),
         std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
         where.code);
+  if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/history.json")
+    return download_history(
+        std::move(req),
+        std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
+        where.code);
   respond(answer(req));
 }
 
 // The record is built on the records' thread, and answered here once built.
 void HttpConnection::download_records(Request req, std::string query, std::string class_code) {
+  answer_off_thread([req = std::move(req), query = std::move(query), class_code = std::move(class_code),
+                     key = server_->key, write = server_->config.write_records] {
+    return records_response(req, query, class_code, key, write);
+  });
+}
+
+void HttpConnection::download_history(Request req, std::string query, std::string class_code) {
+  answer_off_thread([req = std::move(req), query = std::move(query), class_code = std::move(class_code),
+                     key = server_->key, write = server_->config.write_history] {
+    return history_response(req, query, class_code, key, write);
+  });
+}
+
+void HttpConnection::answer_off_thread(std::function<Response()> build) {
   // The connection's hold goes back with the answer: it is never let go
   // last on the records' thread.
-  auto build = [self = shared_from_this(), req, query, class_code, key = server_->key,
-                write = server_->config.write_records]() mutable {
-    Response res = records_response(req, query, class_code, key, write);
+  auto job = [self = shared_from_this(), build]() mutable {
+    Response res = build();
     net::any_io_executor on = self->executor();
     net::post(on,
               [self = std::move(self), res = std::move(res)]() mutable { self->respond(std::move(res)); });
   };
   {
     std::lock_guard<std::mutex> lock(server_->mutex);
-    if (server_->records_worker) return server_->records_worker->post(std::move(build));
+    if (server_->records_worker) return server_->records_worker->post(std::move(job));
   }
   // No record kept, or the server gone: nothing that takes long.
-  respond(records_response(req, query, class_code, server_->key, server_->config.write_records));
+  respond(build());
 }
 
 void HttpConnection::refuse_unreadable(error_code ec) {

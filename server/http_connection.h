@@ -44,6 +44,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // connection that ended or ran out of time is only closed.
   void refuse_unreadable(boost::system::error_code ec);
   void download_records(Request req, std::string query, std::string class_code);
+  void download_history(Request req, std::string query, std::string class_code);
+  // Builds the answer on the records' thread when there is one (it may take
+  // a while), else here, and sends it from this connection's executor.
+  void answer_off_thread(std::function<Response()> build);
   // A request line that is well formed but for its version ("HTTP/2.0"),
   // rather than one that ends in a bare LF or has none at all.
   bool names_other_version() const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "record/record_csv.h"
+#include "record/record_history.h"
 #include "record/record_store.h"
 #include "runtime/clock_random.h"
 #include "runtime/journal.h"
@@ -23,6 +24,7 @@
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
 #include "server/server.h"
+#include "teacher/history_json.h"
 
 namespace web {
 
@@ -102,6 +104,18 @@ int serve(const ServeOptions& options, bool mute) {
     config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
       rt::SystemClock clock;
       write_csv(out, *records, today ? CsvScope::kToday : CsvScope::kAll, class_code, clock);
+    };
+  if (records)
+    config.write_history = [&records](const std::string& class_code, int days) -> std::optional<std::string> {
+      rt::SystemClock clock;
+      history::Span span = history::last_days(clock.unix_ms(), days);
+      try {
+        RecordReader reader(records->path());
+        return history_json(read_history(reader, class_code, span), class_code, span).dump();
+      } catch (const RecordError& e) {
+        rt::write_line(stderr, rt::Priority::kWarning, std::string("solnika: ") + e.what());
+        return std::nullopt;
+      }
     };
   if (!options.teacher_key_file.empty()) {
     try {

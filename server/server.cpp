@@ -258,7 +258,7 @@ void Server::Impl::abort_all() {
 
 Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config)
     : impl_(std::make_shared<Impl>(io, std::move(config))) {
-  if (impl_->config.write_records) {
+  if (impl_->config.write_records || impl_->config.write_history) {
     records_worker_ = std::make_unique<RecordsWorker>();
     impl_->records_worker = records_worker_.get();
   }

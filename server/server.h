@@ -20,6 +20,7 @@
 #include "server/limits.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/history_download.h"
 #include "teacher/records_download.h"
 #include "teacher/teacher_key.h"
 
@@ -45,6 +46,8 @@ struct ServerConfig {
   std::shared_ptr<rt::Clock> clock;
   // The record a teacher's page offers as CSV (--records); none when empty.
   RecordsWriter write_records;
+  // The class's history for the teacher's page's charts (--records); none when empty.
+  HistoryWriter write_history;
   // Where the lines of refusals go (one per kind and address each window,
   // then their counts): standard error, as a warning, unless given.
   std::function<void(const std::string&)> log;

@@ -31,12 +31,16 @@ std::optional<std::string_view> bearer_token(std::string_view auth) {
 
 }  // namespace
 
+bool bearer_key_matches(std::string_view authorization, const TeacherKey& key) {
+  std::optional<std::string_view> given = bearer_token(authorization);
+  return given && teacher_key_matches(key, *given);
+}
+
 RecordsDownload records_download(std::string_view authorization, std::string_view query,
                                  const std::string& class_code, const TeacherKey& key,
                                  const RecordsWriter& write) {
   RecordsDownload out;
-  std::optional<std::string_view> given = bearer_token(authorization);
-  if (!given || !teacher_key_matches(key, *given)) {
+  if (!bearer_key_matches(authorization, key)) {
     out.refusal = RecordsRefusal::NoKey;
     return out;
   }

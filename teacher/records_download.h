@@ -27,6 +27,10 @@ struct RecordsDownload {
   std::string file_name;  // "solnika-CODE-SCOPE.csv"
 };
 
+// Whether `authorization` is "Bearer KEY" with the teacher's key (the
+// scheme in any case): what every download of the teacher's asks.
+bool bearer_key_matches(std::string_view authorization, const TeacherKey& key);
+
 // The record for a request whose Authorization header is `authorization` and
 // whose query is `query`: refused without the right key, without a record,
 // or for a scope other than today or all.

@@ -35,9 +35,9 @@ std::string get(int port, const std::string& path, const std::string& extra = ""
 TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   TestServer server;
   // The pupil's page and what it shows beside the screen, the teacher's and
-  // its class tools, the screen they share, the icon; the practice page, its
-  // module, its keeping of answers, manifest and worker.
-  ASSERT_EQ(web::assets().size(), 19u);
+  // its class tools and history, the screen they share, the icon; the
+  // practice page, its module, its keeping of answers, manifest and worker.
+  ASSERT_EQ(web::assets().size(), 21u);
   for (const web::Asset& a : web::assets()) {
     SCOPED_TRACE(a.path);
     std::string res = get(server.port(), a.path);

@@ -257,6 +257,38 @@ inline constexpr char kPageTeacherRecordsNone[] =
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
 // While answers wait for the record's file (a full disk, say).
 inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
+// The class's history from the record, in charts each also readable as a
+// table: the class by day and by week, each drill by week, the mistake
+// patterns by week, and a small chart per pupil.
+inline constexpr char kPageHistoryTitle[] = "これまでの記録";
+inline constexpr char kPageHistoryDays[] = "期間";
+inline constexpr char kPageHistoryDays28[] = "4週間";
+inline constexpr char kPageHistoryDays91[] = "13週間（1学期）";
+inline constexpr char kPageHistoryDays366[] = "1年";
+inline constexpr char kPageHistoryShow[] = "記録を見る";
+inline constexpr char kPageHistoryLoading[] = "記録を読んでいます…";
+inline constexpr char kPageHistoryNone[] = "この期間の展開の記録はありません。";
+inline constexpr char kPageHistoryClassByDay[] = "クラス全体（日ごと）";
+inline constexpr char kPageHistoryClassByWeek[] = "クラス全体（週ごと）";
+inline constexpr char kPageHistoryDrills[] = "問題の型ごと（週ごと）";
+inline constexpr char kPageHistoryMistakes[] = "クラスの間違いの型（週ごと）";
+inline constexpr char kPageHistoryNoMistakes[] = "この期間に型のわかる間違いはありません。";
+inline constexpr char kPageHistoryPupils[] = "生徒ごと（日ごとの答え合わせと正答率）";
+inline constexpr char kPageHistoryDay[] = "日";
+inline constexpr char kPageHistoryWeek[] = "週";
+inline constexpr char kPageHistoryWeekFrom[] = "〜";
+inline constexpr char kPageHistoryAnswers[] = "答え合わせ";
+inline constexpr char kPageHistoryRight[] = "正解";
+inline constexpr char kPageHistoryRate[] = "正答率";
+inline constexpr char kPageHistoryMinutes[] = "練習（分）";
+inline constexpr char kPageHistoryTopLevel[] = "正解した最高レベル";
+inline constexpr char kPageHistoryPatterns[] = "間違いの型";
+inline constexpr char kPageHistoryAsTable[] = "表で見る";
+inline constexpr char kPageHistoryAsChart[] = "グラフで見る";
+inline constexpr char kPageHistoryPupilWeeks[] = "週ごとの記録";
+inline constexpr char kPageHistoryPupilDays[] = "日ごとの記録";
+inline constexpr char kPageHistoryMinutesNote[] =
+    "練習の分数は、同じ日の答え合わせの間の時間（長くても3分）を足し、その日の最初の答え合わせを1分として数えています。";
 // The class's tools: today's task (a drill, a level, how many right
 // answers), hints on or off, a message to the pupil being watched; on a
 // tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
@@ -357,6 +389,34 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
     {"teacherRecordBehind", kPageTeacherRecordBehind},
+    {"historyTitle", kPageHistoryTitle},
+    {"historyDays", kPageHistoryDays},
+    {"historyDays28", kPageHistoryDays28},
+    {"historyDays91", kPageHistoryDays91},
+    {"historyDays366", kPageHistoryDays366},
+    {"historyShow", kPageHistoryShow},
+    {"historyLoading", kPageHistoryLoading},
+    {"historyNone", kPageHistoryNone},
+    {"historyClassByDay", kPageHistoryClassByDay},
+    {"historyClassByWeek", kPageHistoryClassByWeek},
+    {"historyDrills", kPageHistoryDrills},
+    {"historyMistakes", kPageHistoryMistakes},
+    {"historyNoMistakes", kPageHistoryNoMistakes},
+    {"historyPupils", kPageHistoryPupils},
+    {"historyDay", kPageHistoryDay},
+    {"historyWeek", kPageHistoryWeek},
+    {"historyWeekFrom", kPageHistoryWeekFrom},
+    {"historyAnswers", kPageHistoryAnswers},
+    {"historyRight", kPageHistoryRight},
+    {"historyRate", kPageHistoryRate},
+    {"historyMinutes", kPageHistoryMinutes},
+    {"historyTopLevel", kPageHistoryTopLevel},
+    {"historyPatterns", kPageHistoryPatterns},
+    {"historyAsTable", kPageHistoryAsTable},
+    {"historyAsChart", kPageHistoryAsChart},
+    {"historyPupilWeeks", kPageHistoryPupilWeeks},
+    {"historyPupilDays", kPageHistoryPupilDays},
+    {"historyMinutesNote", kPageHistoryMinutesNote},
     {"teacherTask", kPageTeacherTask},
     {"teacherTaskDrill", kPageTeacherTaskDrill},
     {"teacherTaskRight", kPageTeacherTaskRight},
