@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "runtime/journal.h"
 #include "server/class_path.h"
 #include "server/history_response.h"
 #include "server/origin.h"
@@ -135,11 +136,26 @@ void HttpConnection::download_history(Request req, std::string query, std::strin
   });
 }
 
+namespace {
+
+// A record that cannot be read now (changed under the server, removed, a
+// disk's fault) fails the teacher's download, not the server.
+Response built_or_refused(const std::function<Response()>& build) {
+  try {
+    return build();
+  } catch (const std::exception& e) {
+    rt::write_line(stderr, rt::Priority::kError, std::string("solnika: ") + e.what());
+    return refusal(11, http::status::internal_server_error, "the record could not be read");
+  }
+}
+
+}  // namespace
+
 void HttpConnection::answer_off_thread(std::function<Response()> build) {
   // The connection's hold goes back with the answer: it is never let go
   // last on the records' thread.
   auto job = [self = shared_from_this(), build]() mutable {
-    Response res = build();
+    Response res = built_or_refused(build);
     net::any_io_executor on = self->executor();
     net::post(on,
               [self = std::move(self), res = std::move(res)]() mutable { self->respond(std::move(res)); });
@@ -149,7 +165,7 @@ void HttpConnection::answer_off_thread(std::function<Response()> build) {
     if (server_->records_worker) return server_->records_worker->post(std::move(job));
   }
   // No record kept, or the server gone: nothing that takes long.
-  respond(build());
+  respond(built_or_refused(build));
 }
 
 void HttpConnection::refuse_unreadable(error_code ec) {

@@ -303,6 +303,14 @@ TEST(RecordsBinary, ATeacherGetsItsClassRecordAsCsvWithTheKeyOnly) {
     EXPECT_EQ(wstest::status(res), 200) << auth.substr(0, 9);
     EXPECT_EQ(rows(wstest::body(res)).size(), 1u) << auth.substr(0, 9);
   }
+  // A record removed under the server cannot be read: the download fails
+  // and says so, and the server and its drills go on.
+  ASSERT_EQ(::unlink((dir.path() + "/record.db").c_str()), 0);
+  EXPECT_EQ(wstest::status(get("/c/3-1/teacher/records.csv?scope=all", "Bearer " + key)), 500);
+  EXPECT_TRUE(term.wait_for_text("cannot open", 5000ms)) << term.screen_text();
+  ASSERT_TRUE(in_class.next());
+  ASSERT_TRUE(in_class.answer(true, p, said)) << "the drills go on";
+  EXPECT_EQ(wstest::status(get("/", "")), 200);
   term.send_signal(SIGTERM);
   in_class.wait_closed();
   in_default.wait_closed();
