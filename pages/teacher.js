@@ -1,6 +1,8 @@
-// The teacher's view of a class: one tile per pupil, live, a pupil's screen
-// full size on a click (drawn by screen.js as the pupil's page draws it),
-// the class summary and a message to the class. server/PROTOCOL.md has the
+// The teacher's view of a class: one tile per pupil, live, with what the
+// pupil's last answer got wrong; a pupil's screen full size on a click
+// (drawn by screen.js as the pupil's page draws it) beside its last answer;
+// the class summary, lessons and a message to the class. The tiles' order
+// is kept still while the teacher is at them (teacher_order.js). server/PROTOCOL.md has the
 // messages of the teacher's WebSocket.
 'use strict';
 (() => {
@@ -9,6 +11,7 @@
   // The page's texts and the drills' names, from texts/texts.h and the start menu: filled in at build time.
   const TEXTS = /*{{texts}}*/ {};
   const DRILLS = /*{{drills}}*/ {};
+  const MISTAKES = /*{{mistakes}}*/ {};
   const RETRY = [500, 1000, 2000, 4000, 8000, 15000];
   const KEY_STORE = 'solnika.teacher';
 
@@ -112,12 +115,17 @@
     parts.name = part(head, 'name');
     parts.help = part(head, 'help');
     parts.help.textContent = TEXTS.teacherHelp;
-    parts.drill = part(element, 'drill');
+    const where = part(element, 'where');
+    parts.drill = part(where, 'drill');
+    parts.question = part(where, 'question');
     const counts = part(element, 'counts');
-    parts.question = part(counts, 'question');
     parts.right = part(counts, 'right');
     parts.wrong = part(counts, 'wrong');
+    parts.recent = part(counts, 'recent');
     parts.tools = tools.addParts(counts, part);
+    parts.problem = part(element, 'problem');
+    parts.answer = part(element, 'answer');
+    parts.mistake = part(element, 'mistake');
     parts.last = part(element, 'last');
     parts.key = part(element, 'key');
     parts.away = part(element, 'away');
@@ -130,6 +138,27 @@
     const verdict = t.last === 'right' ? TEXTS.teacherRight : t.last === 'wrong' ? TEXTS.teacherWrong : '';
     entry.parts.last.textContent = TEXTS.teacherLast + (verdict ? verdict + ' ' + ago(t.last_ms) : TEXTS.teacherNever);
     entry.parts.key.textContent = TEXTS.teacherLastKey + ago(t.key_ms);
+  }
+  // What a wrong answer got wrong: its pattern by name, the coefficients
+  // after it; the pattern's explanation too when `explained`.
+  const TERMS = { x2: TEXTS.termX2, x: TEXTS.termX, constant: TEXTS.termConstant };
+  function mistakeText(answer, explained) {
+    if (!answer || !answer.mistake) return '';
+    const m = MISTAKES[answer.mistake];
+    const terms = (answer.wrong || []).map((w) => TERMS[w]).filter(Boolean).join(TEXTS.listSeparator);
+    let text = (m ? m.name : answer.mistake) + (terms ? TEXTS.teacherTermsOpen + terms + TEXTS.teacherTermsClose : '');
+    if (explained && m) text += ' ' + m.explanation;
+    return text;
+  }
+  function showWork(entry) {
+    const t = entry.tile;
+    const p = entry.parts;
+    p.problem.textContent = t.problem ? TEXTS.teacherProblem + t.problem : '';
+    p.answer.textContent = t.answer ? TEXTS.teacherAnswer + t.answer.answer : '';
+    p.mistake.textContent = mistakeText(t.answer, false);
+    p.mistake.title = mistakeText(t.answer, true);
+    entry.element.dataset.mistake = (t.answer && t.answer.mistake) || '';
+    p.recent.textContent = t.recent_answers ? TEXTS.teacherRecent + t.recent_right + TEXTS.outOf + t.recent_answers : '';
   }
   function showTile(entry) {
     const t = entry.tile;
@@ -148,6 +177,7 @@
     p.help.hidden = !t.help;
     p.away.hidden = !!t.connected;
     tools.showTile(t, p.tools);
+    showWork(entry);
     showTimes(entry);
   }
   function setTile(t) {
@@ -161,7 +191,10 @@
     if (t.help && entry.tile && !entry.tile.help) alerts.textContent = pupilName(t) + ' ' + TEXTS.teacherHelp;
     entry.tile = t;
     showTile(entry);
-    if (watching === t.session) showWatchTitle();
+    if (watching === t.session) {
+      showWatchTitle();
+      showWatchLast();
+    }
   }
   function dropTile(session) {
     const entry = tiles.get(session);
@@ -187,28 +220,44 @@
     if ((a.last === 'wrong') !== (b.last === 'wrong')) return a.last === 'wrong' ? -1 : 1;
     return byName(a, b);
   }
-  // Puts the tiles in order; the focus stays on the tile that had it.
-  function arrange() {
+  // Puts the tiles in order when the teacher is not at them (`now`: at
+  // once); the heading counts the pupils connected.
+  const order = SolnikaOrder.create(tilesBox, now);
+  function arrange(atOnce) {
     const list = Array.from(tiles.values()).sort((x, y) => (sortBy === 'need' ? byNeed : byName)(x.tile, y.tile));
-    const children = tilesBox.children;
-    const same = list.length === children.length && list.every((entry, i) => children[i] === entry.element);
-    if (!same) {
-      const focused = document.activeElement;
-      for (const entry of list) tilesBox.appendChild(entry.element);
-      if (focused && focused.classList && focused.classList.contains('tile') && focused !== document.activeElement)
-        focused.focus({ preventScroll: true });
-    }
+    order.place(list.map((entry) => entry.element), sortBy === 'need', !!atOnce);
     $('nobody').hidden = list.length > 0;
-    $('count').textContent = list.length + TEXTS.teacherPeople;
+    $('count').textContent = list.filter((entry) => entry.tile.connected).length + TEXTS.teacherPeople;
   }
   function setSort(by) {
     sortBy = by;
     $('sort-name').setAttribute('aria-pressed', by === 'name' ? 'true' : 'false');
     $('sort-need').setAttribute('aria-pressed', by === 'need' ? 'true' : 'false');
-    arrange();
+    arrange(true);
   }
   $('sort-name').addEventListener('click', () => setSort('name'));
   $('sort-need').addEventListener('click', () => setSort('need'));
+  $('sort-now').addEventListener('click', () => arrange(true));
+  order.onPending((p) => { $('sort-now').dataset.pending = p ? 'true' : 'false'; });
+  // An order that waits is put in place once the teacher leaves the tiles, or its ten seconds are up.
+  tilesBox.addEventListener('pointerleave', () => arrange());
+  tilesBox.addEventListener('focusout', () => setTimeout(() => arrange(), 0));
+  setInterval(() => { if (order.pending()) arrange(); }, 1000);
+
+  // A lesson: the counts start from it; the header says since when.
+  let lessonMs = null;
+  function showLesson(ms) {
+    lessonMs = typeof ms === 'number' ? ms : null;
+    const since = $('lesson-since');
+    if (lessonMs === null) {
+      since.textContent = '';
+    } else {
+      const d = new Date(lessonMs);
+      since.textContent = TEXTS.teacherLessonSince + d.getHours() + ':' + String(d.getMinutes()).padStart(2, '0');
+    }
+    $('summary-title').textContent = lessonMs === null ? TEXTS.teacherSummary : TEXTS.teacherSummaryLesson;
+  }
+  $('lesson-start').addEventListener('click', () => send({ type: 'lesson' }));
 
   // Right answers per drill and level, as rows of the table.
   function showSummary(summary) {
@@ -245,6 +294,21 @@
     const drill = t && drillName(t) ? ' ' + drillName(t) + ' ' + TEXTS.level + wide(t.level) : '';
     watchTitle.textContent = name + TEXTS.teacherWatching + drill + (watchGone ? TEXTS.teacherWatchGone : '');
   }
+  // The pupil's last checked answer beside its screen: the screen may show a new problem already.
+  function showWatchLast() {
+    const entry = tiles.get(watching);
+    const t = entry ? entry.tile : null;
+    const a = t && t.answer;
+    const line = $('watch-last');
+    if (!a) {
+      line.textContent = '';
+      return;
+    }
+    const verdict = t.last === 'right' ? TEXTS.teacherRight : TEXTS.teacherWrong;
+    const mistake = mistakeText(a, true);
+    line.textContent = TEXTS.teacherLast + a.problem + TEXTS.teacherAnswered + a.answer + ' ' + verdict + (mistake ? ' ' + mistake : '');
+    line.dataset.last = t.last || '';
+  }
   function fitWatch() {
     if (watchBox.hidden) return;
     SolnikaScreen.fit(watchStage.clientWidth, watchStage.clientHeight, watchScreen.style);
@@ -260,6 +324,7 @@
     view.inert = true;
     tools.watching(session);
     showWatchTitle();
+    showWatchLast();
     fitWatch();
     $('watch-close').focus();
     send({ type: 'watch', session });
@@ -276,6 +341,11 @@
     watchFrom = null;
   }
   $('watch-close').addEventListener('click', unwatch);
+  $('watch-remove').addEventListener('click', () => {
+    const session = watching;
+    unwatch();
+    send({ type: 'remove', session });
+  });
   // Escape closes the screen; Tab goes round its own controls.
   document.addEventListener('keydown', (e) => {
     if (watchBox.hidden || !watchBox.isConnected) return;
@@ -360,7 +430,8 @@
         for (const session of Array.from(tiles.keys())) dropTile(session);
         for (const t of message.tiles || []) setTile(t);
         showSummary(message.summary);
-        arrange();
+        showLesson(message.lesson_ms);
+        arrange(true);
         view.hidden = false;
         state.textContent = '';
         // The record's history, asked for with the same key (teacher_history.js).
@@ -377,6 +448,9 @@
       case 'gone':
         dropTile(message.session);
         arrange();
+        break;
+      case 'lesson':
+        showLesson(message.lesson_ms);
         break;
       case 'summary':
         setNow(message.now);

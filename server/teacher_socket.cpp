@@ -104,6 +104,10 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     server_->roster->set_task(class_code_, t->task);
   } else if (const auto* h = std::get_if<SetHintsMessage>(&m)) {
     server_->roster->set_hints(class_code_, h->on);
+  } else if (const auto* r = std::get_if<RemoveMessage>(&m)) {
+    server_->roster->remove_tile(class_code_, r->session);
+  } else if (std::holds_alternative<LessonMessage>(m)) {
+    server_->roster->start_lesson(class_code_);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -162,7 +166,9 @@ void TeacherSocket::say(const std::string& given, std::optional<std::uint64_t> t
     pupils.push_back(std::move(one));
   }
   for (const auto& p : pupils) p->say(*text);
-  send_json(said_message(pupils.size()));
+  // To the class: counted as pupils in the room (a pupil's second tab, or a
+  // page away, is no one more).
+  send_json(said_message(to ? pupils.size() : server_->roster->connected_pupils(class_code_)));
 }
 
 void TeacherSocket::left(Departure) {

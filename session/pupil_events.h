@@ -51,12 +51,24 @@ struct Judged {
   int task_done = 0;
 };
 
+// The problem a pupil has before it: a new one after 出題, another level or
+// another drill.
+struct Posed {
+  std::string drill;  // the form, as forms/catalogue.h names the drill
+  int level = 1;
+  int question = 0;            // 第N問 of that level
+  int pa = 0, pb = 0, pc = 0;  // the problem pa x² + pb x + pc
+  bool operator==(const Posed&) const = default;
+};
+
 class PupilEvents {
  public:
   virtual ~PupilEvents() = default;
   virtual void joined(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
   virtual void judged(const Pupil& /*who*/, const Judged& /*what*/) {}
   virtual void left(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
+  // The problem on the pupil's screen changed (told once per change).
+  virtual void posed(const Pupil& /*who*/, const Posed& /*what*/) {}
   // The pupil gave a name (or another one); `who` has it.
   virtual void renamed(const Pupil& /*who*/, std::int64_t /*unix_ms*/) {}
   // Whether some of what it heard still waits to be kept (the records'

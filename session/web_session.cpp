@@ -155,6 +155,7 @@ void WebSession::after_event() {
   follow_problem();
   // 展開 sounds the scale or the tone each time: a verdict is said again
   // when pressed again, even if it came out the same.
+  tell_posed();
   std::optional<drill::Verdict> v = shown_verdict(runtime_, drill_);
   bool sounded = sound_.take_requested();
   if (v && sounded) tell_judged(*v);
@@ -216,6 +217,19 @@ void WebSession::tell_judged(const drill::Verdict& v) {
     j.task_done = task_done_;
   }
   events_->judged(pupil_, j);
+}
+
+// A drill's problem, told when it is not the one told last; the menu keeps
+// the last one told (the drill's own problem comes back with the drill).
+void WebSession::tell_posed() {
+  if (!events_) return;
+  const drill::DrillForm* d = drill_.drill(runtime_);
+  if (!d) return;
+  const drill::DrillState& s = d->state();
+  Posed now{std::string(d->form_name()), s.level, s.question_count(), s.pa, s.pb, s.pc};
+  if (posed_ == now) return;
+  posed_ = now;
+  events_->posed(pupil_, now);
 }
 
 void WebSession::announce(const std::string& text) { relay_.send(encode_announce(text)); }

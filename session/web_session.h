@@ -102,6 +102,7 @@ class WebSession {
   void tell_focus();
   void announce(const std::string& text);
   void tell_judged(const drill::Verdict& v);
+  void tell_posed();
   // Beside the screen: what the page shows of the task and the hint.
   void tell_task();
   void show_hint(std::string hint);
@@ -144,6 +145,7 @@ class WebSession {
   drill::LiveDrill drill_;  // outlives the forms, which tell it of their changes
   rt::Runtime runtime_;
   std::optional<drill::Verdict> verdict_;
+  std::optional<Posed> posed_;  // the problem last told of
   PupilEvents* events_ = nullptr;
   Pupil pupil_;
   bool end_sent_ = false;

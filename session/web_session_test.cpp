@@ -151,7 +151,9 @@ struct Heard : PupilEvents {
   }
   void left(const Pupil& who, std::int64_t) override { said.push_back("left " + who.name); }
   void renamed(const Pupil& who, std::int64_t) override { said.push_back("renamed " + who.name); }
+  void posed(const Pupil&, const Posed& what) override { posed_list.push_back(what); }
   const Recorder* page = nullptr;
+  std::vector<Posed> posed_list;
   std::vector<std::string> said;
   std::vector<Judged> judged_list;
   std::vector<std::size_t> sent_by_then;
@@ -187,6 +189,14 @@ TEST(WebSession, ListenersHearEachExpansionBeforeThePageSeesItsVerdict) {
     EXPECT_EQ(heard.judged_list[1].question, 3);
     // Nothing of the verdict's screen had gone out when the listener heard it.
     EXPECT_EQ(heard.sent_by_then, (std::vector<std::size_t>{0, 0}));
+    // Each problem was told once, when it came: the first, then two by 出題; keys and 展開 tell none.
+    ASSERT_EQ(heard.posed_list.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(heard.posed_list[static_cast<std::size_t>(i)].question, i + 1);
+      EXPECT_EQ(heard.posed_list[static_cast<std::size_t>(i)].drill, "case1");
+    }
+    EXPECT_EQ(heard.posed_list[1].pb, heard.judged_list[0].pb);
+    EXPECT_EQ(heard.posed_list[1].pc, heard.judged_list[0].pc);
   }
   EXPECT_EQ(heard.said.front(), "joined はなこ");
   EXPECT_EQ(heard.said.back(), "left はなこ");

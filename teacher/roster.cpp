@@ -1,6 +1,9 @@
 #include "teacher/roster.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
+
+#include "record/record_csv.h"
 
 namespace web {
 
@@ -9,12 +12,46 @@ namespace net = boost::asio;
 Roster::Roster(net::any_io_executor strand, std::shared_ptr<rt::Clock> clock, PupilEvents* also)
     : strand_(strand), clock_(std::move(clock)), also_(also), timer_(strand) {}
 
+Roster::Tile* Roster::tile_of(Class& c, std::uint64_t session) {
+  auto at = c.tile_of.find(session);
+  if (at == c.tile_of.end()) return nullptr;
+  auto t = c.tiles.find(at->second);
+  return t == c.tiles.end() ? nullptr : &t->second;
+}
+
+std::map<std::uint64_t, Roster::Tile>::iterator Roster::named(Class& c, const std::string& name,
+                                                              std::uint64_t except) {
+  if (name.empty()) return c.tiles.end();  // a pupil without a name is its own tab
+  for (auto it = c.tiles.begin(); it != c.tiles.end(); ++it)
+    if (it->first != except && it->second.name == name) return it;
+  return c.tiles.end();
+}
+
+std::int64_t Roster::last_key_ms(const Tile& t) {
+  std::int64_t ms = 0;
+  for (const Tab& tab : t.tabs)
+    if (tab.link) ms = std::max(ms, tab.link->last_key_ms());
+  return ms;
+}
+
 void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Tile& t = classes_[who.class_code].tiles[who.session];
-    t.name = who.name;
-    t.since_ms = unix_ms;
+    Class& c = classes_[who.class_code];
+    auto same = named(c, who.name, who.session);
+    if (same != c.tiles.end()) {
+      // Another tab of a pupil already here: its tile follows this one.
+      same->second.tabs.push_back(Tab{who.session, nullptr});
+      same->second.removed = false;
+      relink(same->second);
+      c.tile_of[who.session] = same->first;
+    } else {
+      Tile& t = c.tiles[who.session];
+      t.name = who.name;
+      t.help = HelpRule(std::max(unix_ms, c.lesson_ms));
+      t.tabs.push_back(Tab{who.session, nullptr});
+      c.tile_of[who.session] = who.session;
+    }
   }
   if (also_) also_->joined(who, unix_ms);
 }
@@ -27,9 +64,11 @@ void Roster::link(const Pupil& who, std::shared_ptr<PupilLink> link) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto c = classes_.find(who.class_code);
     if (c == classes_.end()) return;
-    auto t = c->second.tiles.find(who.session);
-    if (t == c->second.tiles.end()) return;
-    t->second.link = link;
+    Tile* t = tile_of(c->second, who.session);
+    if (!t) return;
+    for (Tab& tab : t->tabs)
+      if (tab.session == who.session) tab.link = link;
+    relink(*t);
     task = c->second.task;
     hints = c->second.hints;
     task_version = c->second.task_version;
@@ -46,13 +85,14 @@ std::vector<std::shared_ptr<TeacherFeed>> Roster::feeds_of(const Class& c) const
   return out;
 }
 
+// Every tab of every pupil: each page gets what the class is told.
 std::vector<std::shared_ptr<PupilLink>> Roster::links_of(const Class& c) const {
   std::vector<std::shared_ptr<PupilLink>> out;
-  for (const auto& [session, tile] : c.tiles)
-    if (tile.link) out.push_back(tile.link);
+  for (const auto& [number, tile] : c.tiles)
+    for (const Tab& tab : tile.tabs)
+      if (tab.link) out.push_back(tab.link);
   return out;
 }
-
 void Roster::set_task(const std::string& class_code, std::optional<ClassTask> task) {
   std::vector<std::shared_ptr<TeacherFeed>> feeds;
   std::vector<std::shared_ptr<PupilLink>> links;
@@ -95,23 +135,23 @@ void Roster::judged(const Pupil& who, const Judged& what) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Class& c = classes_[who.class_code];
-    auto it = c.tiles.find(who.session);
-    if (it != c.tiles.end()) {
-      Tile& t = it->second;
+    if (Tile* found = tile_of(c, who.session)) {
+      Tile& t = *found;
+      t.removed = false;
       t.drill = what.drill;
       t.level = what.level;
       t.question = what.question;
       t.last_ms = what.unix_ms;
+      t.answer = LastAnswer{problem_text(what.pa, what.pb, what.pc), what.answer, what.wrong,
+                            what.verdict.right ? std::string() : what.mistake};
+      t.help.answered(what.verdict.right, what.unix_ms, last_key_ms(t));
       if (!what.hint.empty()) ++t.hints;
       if (c.task && what.task == c.task->id) t.task_done = what.task_done;
       if (what.verdict.right) {
         ++t.right;
-        t.wrong_in_a_row = 0;
         t.last = 1;
-        t.since_ms = what.unix_ms;
       } else {
         ++t.wrong;
-        ++t.wrong_in_a_row;
         t.last = -1;
       }
     }
@@ -122,14 +162,83 @@ void Roster::judged(const Pupil& who, const Judged& what) {
   if (also_) also_->judged(who, what);
 }
 
-void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
+void Roster::posed(const Pupil& who, const Posed& what) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto c = classes_.find(who.class_code);
     if (c != classes_.end()) {
-      auto t = c->second.tiles.find(who.session);
-      if (t != c->second.tiles.end()) t->second.name = who.name;
+      Tile* t = tile_of(c->second, who.session);
+      // The tile shows the latest tab's problem.
+      if (t && !t->tabs.empty() && t->tabs.back().session == who.session)
+        t->problem = what.pa || what.pb || what.pc ? problem_text(what.pa, what.pb, what.pc) : "";
     }
+  }
+  if (also_) also_->posed(who, what);
+}
+
+// A tab renamed goes to the tile of its new name; the tile it leaves, if it
+// was that tile's only tab, goes with it (its counts added to the other's).
+void Roster::move_tab(Class& c, std::uint64_t session, const std::string& name, std::int64_t now) {
+  auto from = c.tiles.find(c.tile_of[session]);
+  if (from == c.tiles.end()) return;
+  Tile& old = from->second;
+  auto to = named(c, name, from->first);
+  bool alone = old.tabs.size() == 1;
+  if (to == c.tiles.end() && alone) {
+    old.name = name;
+    return;
+  }
+  auto tab =
+      std::find_if(old.tabs.begin(), old.tabs.end(), [&](const Tab& t) { return t.session == session; });
+  if (tab == old.tabs.end()) return;
+  Tab moving = std::move(*tab);
+  old.tabs.erase(tab);
+  relink(old);
+  if (to == c.tiles.end()) {
+    // A new pupil of its own; should its number be the tile it leaves, that
+    // tile takes the number of its oldest tab left.
+    std::uint64_t number = session;
+    if (from->first == session) {
+      Tile rest = std::move(old);
+      c.tiles.erase(from);
+      std::uint64_t renumbered = rest.tabs.front().session;
+      for (const Tab& t : rest.tabs) c.tile_of[t.session] = renumbered;
+      c.tiles.emplace(renumbered, std::move(rest));
+    }
+    Tile& fresh = c.tiles[number];
+    fresh.name = name;
+    fresh.help = HelpRule(std::max(now, c.lesson_ms));
+    fresh.tabs.push_back(std::move(moving));
+    relink(fresh);
+    c.tile_of[session] = number;
+    return;
+  }
+  Tile& into = to->second;
+  if (alone) {
+    into.right += old.right;
+    into.wrong += old.wrong;
+    if (old.last_ms > into.last_ms) {
+      into.drill = old.drill;
+      into.level = old.level;
+      into.question = old.question;
+      into.last = old.last;
+      into.last_ms = old.last_ms;
+      into.answer = old.answer;
+    }
+    c.tiles.erase(from);
+  }
+  into.removed = false;
+  into.tabs.push_back(std::move(moving));
+  relink(into);
+  c.tile_of[session] = to->first;
+}
+
+void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(who.class_code);
+    if (c != classes_.end() && c->second.tile_of.count(who.session))
+      move_tab(c->second, who.session, who.name, unix_ms);
   }
   if (also_) also_->renamed(who, unix_ms);
 }
@@ -140,12 +249,22 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto c = classes_.find(who.class_code);
     if (c != classes_.end()) {
-      auto t = c->second.tiles.find(who.session);
-      if (t != c->second.tiles.end()) {
-        link = std::move(t->second.link);
-        c->second.tiles.erase(t);
-        for (Teacher& teacher : c->second.teachers)
-          if (teacher.sent.erase(who.session)) teacher.gone.push_back(who.session);
+      auto at = c->second.tile_of.find(who.session);
+      if (at != c->second.tile_of.end()) {
+        auto t = c->second.tiles.find(at->second);
+        c->second.tile_of.erase(at);
+        if (t != c->second.tiles.end()) {
+          std::vector<Tab>& tabs = t->second.tabs;
+          auto tab =
+              std::find_if(tabs.begin(), tabs.end(), [&](const Tab& x) { return x.session == who.session; });
+          if (tab != tabs.end()) {
+            link = std::move(tab->link);
+            tabs.erase(tab);
+          }
+          relink(t->second);
+          // The tick tells the teachers of a tile gone.
+          if (tabs.empty()) c->second.tiles.erase(t);
+        }
       }
       drop_if_empty(who.class_code);
     }
@@ -154,8 +273,7 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
 }
 
 TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t now, bool tasked) const {
-  std::int64_t key_ms = t.link ? t.link->last_key_ms() : 0;
-  bool typing = key_ms && now - key_ms <= kTypingWithin;
+  std::int64_t key_ms = last_key_ms(t);
   TileView v;
   v.session = session;
   v.name = t.name;
@@ -167,8 +285,14 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   v.last = t.last == 0 ? LastVerdict::None : t.last > 0 ? LastVerdict::Right : LastVerdict::Wrong;
   v.last_ms = t.last_ms;
   v.key_ms = key_ms;
-  v.help = t.wrong_in_a_row >= kWrongInARow || (typing && now - t.since_ms >= kNoRightFor);
-  v.connected = !t.link || t.link->connected();
+  v.connected = t.tabs.empty();
+  for (const Tab& tab : t.tabs) v.connected |= !tab.link || tab.link->connected();
+  // Away, a pupil cannot be helped at its desk: the tile says it is away instead.
+  v.help = v.connected && t.help.needs_help(now, key_ms);
+  v.problem = t.problem;
+  v.answer = t.answer;
+  v.recent_right = t.help.recent_right();
+  v.recent_answers = t.help.recent_answers();
   if (tasked) v.task_done = t.task_done;
   v.hints = t.hints;
   return v;
@@ -189,14 +313,15 @@ std::string Roster::add_teacher(const std::string& class_code, const std::shared
   std::lock_guard<std::mutex> lock(mutex_);
   Class& c = classes_[class_code];
   std::int64_t now = clock_->unix_ms();
-  Teacher t{feed, {}, {}, summary_of(c.summary)};
+  Teacher t{feed, {}, summary_of(c.summary)};
   std::vector<TileView> tiles;
   tiles.reserve(c.tiles.size());
-  for (const auto& [session, tile] : c.tiles) {
-    tiles.push_back(tile_view(session, tile, now, c.task.has_value()));
-    t.sent.emplace(session, tiles.back());
+  for (const auto& [number, tile] : c.tiles) {
+    if (tile.removed) continue;
+    tiles.push_back(tile_view(number, tile, now, c.task.has_value()));
+    t.sent.emplace(number, tiles.back());
   }
-  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, now);
+  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, c.lesson_ms, now);
   c.teachers.push_back(std::move(t));
   start_ticking();
   return roster;
@@ -216,12 +341,14 @@ void Roster::remove_teacher(const TeacherFeed* feed) {
   }
 }
 
-std::shared_ptr<PupilLink> Roster::pupil(const std::string& class_code, std::uint64_t session) {
+std::shared_ptr<PupilLink> Roster::pupil(const std::string& class_code, std::uint64_t tile) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto c = classes_.find(class_code);
   if (c == classes_.end()) return nullptr;
-  auto t = c->second.tiles.find(session);
-  return t == c->second.tiles.end() ? nullptr : t->second.link;
+  auto t = c->second.tiles.find(tile);
+  if (t != c->second.tiles.end()) return t->second.link;
+  const Tile* of = tile_of(c->second, tile);
+  return of ? of->link : nullptr;
 }
 
 std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_code) {
@@ -229,9 +356,54 @@ std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_
   std::lock_guard<std::mutex> lock(mutex_);
   auto c = classes_.find(class_code);
   if (c == classes_.end()) return out;
-  for (const auto& [session, tile] : c->second.tiles)
-    if (tile.link) out.push_back(tile.link);
+  for (const auto& [number, tile] : c->second.tiles)
+    for (const Tab& tab : tile.tabs)
+      if (tab.link) out.push_back(tab.link);
   return out;
+}
+
+std::size_t Roster::connected_pupils(const std::string& class_code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto c = classes_.find(class_code);
+  if (c == classes_.end()) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(c->second.tiles.begin(), c->second.tiles.end(), [](const auto& t) {
+        return std::any_of(t.second.tabs.begin(), t.second.tabs.end(),
+                           [](const Tab& tab) { return tab.link && tab.link->connected(); });
+      }));
+}
+
+bool Roster::remove_tile(const std::string& class_code, std::uint64_t tile) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto c = classes_.find(class_code);
+  if (c == classes_.end()) return false;
+  auto t = c->second.tiles.find(tile);
+  if (t == c->second.tiles.end() || t->second.removed) return false;
+  t->second.removed = true;  // the tick tells the teachers
+  return true;
+}
+
+void Roster::start_lesson(const std::string& class_code) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  std::int64_t now = clock_->unix_ms();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    c.lesson_ms = now;
+    c.summary.clear();
+    for (auto& [number, t] : c.tiles) {
+      t.right = t.wrong = t.last = 0;
+      t.last_ms = 0;
+      t.drill.clear();
+      t.level = t.question = 0;
+      t.answer = LastAnswer{};
+      t.help = HelpRule(now);
+    }
+    for (const Teacher& t : c.teachers) feeds.push_back(t.feed);
+  }
+  // The tiles and the summary follow with the next tick.
+  std::string told = lesson_message(now);
+  for (const auto& f : feeds) f->deliver({told});
 }
 
 void Roster::stop() {
@@ -243,7 +415,7 @@ void Roster::stop() {
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
   if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
-      c->second.summary.empty() && !c->second.task && !c->second.hints)
+      c->second.summary.empty() && !c->second.lesson_ms && !c->second.task && !c->second.hints)
     classes_.erase(c);
 }
 
@@ -302,7 +474,8 @@ void Roster::tick() {
   }
   for (Watched& w : watched) {
     w.views.reserve(w.tiles.size());
-    for (const auto& [session, tile] : w.tiles) w.views.push_back(tile_view(session, tile, now, w.tasked));
+    for (const auto& [number, tile] : w.tiles)
+      if (!tile.removed) w.views.push_back(tile_view(number, tile, now, w.tasked));
     w.summary_now = summary_of(w.summary);
   }
   // What changed for each teacher, chosen under the lock and written out
@@ -323,11 +496,21 @@ void Roster::tick() {
       Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
-        Changes changes{t.feed, std::move(t.gone), &w, {}, false};
-        t.gone.clear();
+        Changes changes{t.feed, {}, &w, {}, false};
+        // Tiles sent that are gone now, or taken off the view.
+        for (auto it = t.sent.begin(); it != t.sent.end();) {
+          auto now_there = c.tiles.find(it->first);
+          if (now_there != c.tiles.end() && !now_there->second.removed) {
+            ++it;
+            continue;
+          }
+          changes.gone.push_back(it->first);
+          it = t.sent.erase(it);
+        }
         for (std::size_t i = 0; i < w.views.size(); ++i) {
           const TileView& view = w.views[i];
-          if (!c.tiles.count(view.session)) continue;  // gone meanwhile
+          auto now_there = c.tiles.find(view.session);
+          if (now_there == c.tiles.end() || now_there->second.removed) continue;  // gone meanwhile
           TileView& sent = t.sent[view.session];
           if (sent == view) continue;
           sent = view;

@@ -1,7 +1,15 @@
 // The teacher's view of each class: a tile per pupil (name, drill and
-// level, answers, the last verdict, the last key, whether the pupil needs
+// level, the problem before it, its last answer and what was wrong with
+// it, answers, recent accuracy, the last key, whether the pupil needs
 // help) and a summary per drill and level, kept from the sessions' events
 // and sent to the class's teachers (teacher/teacher_protocol.h).
+//
+// A pupil is its name within its class: a second tab under the same name
+// is the same pupil, and its tile follows the latest tab. A pupil without
+// a name is its tab. A tile stays while any of its tabs may resume.
+//
+// A lesson, once started, is what the counts of the tiles and the summary
+// start from; the record keeps everything regardless.
 //
 // Sessions tell it of their pupils on their own strands, on any thread:
 // what it keeps is under one mutex, held only briefly. A key costs a
@@ -25,6 +33,7 @@
 #include "runtime/clock_random.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/help_rule.h"
 #include "teacher/teacher_protocol.h"
 
 namespace web {
@@ -73,6 +82,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   void judged(const Pupil& who, const Judged& what) override;
   void left(const Pupil& who, std::int64_t unix_ms) override;
   void renamed(const Pupil& who, std::int64_t unix_ms) override;
+  void posed(const Pupil& who, const Posed& what) override;
   // How the roster reaches the session of a pupil that joined.
   void link(const Pupil& who, std::shared_ptr<PupilLink> link);
 
@@ -80,10 +90,19 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // first (from then on, the tick feeds it).
   std::string add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed);
   void remove_teacher(const TeacherFeed* feed);
-  // The session of pupil `session` if it is of the class.
-  std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t session);
-  // Every pupil of the class.
+  // The latest tab of the pupil of tile `tile` (a tile's number, or any of
+  // its tabs' sessions) if it is of the class.
+  std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t tile);
+  // Every tab of every pupil of the class.
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
+  // The pupils of the class with a tab connected now.
+  std::size_t connected_pupils(const std::string& class_code);
+  // The teacher takes tile `tile` off the class's view: it comes back when
+  // the pupil answers again or opens another tab. False: no such tile.
+  bool remove_tile(const std::string& class_code, std::uint64_t tile);
+  // A lesson starts now: the tiles' counts, their need of help and the
+  // summary start afresh. Every teacher of the class is told.
+  void start_lesson(const std::string& class_code);
   // The class's task (none: nullopt; its id is the roster's to give) and
   // whether its pupils get hints: every pupil of the class and every one
   // that joins it is told, and so is every teacher of the class.
@@ -92,28 +111,32 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // No more ticks (the server stops).
   void stop();
 
-  // The rules of need of help, in milliseconds.
-  static constexpr std::int64_t kTypingWithin = 60'000;
-  static constexpr std::int64_t kNoRightFor = 180'000;
-  static constexpr int kWrongInARow = 3;
   static constexpr int kTickMs = 250;
 
  private:
+  struct Tab {
+    std::uint64_t session = 0;
+    std::shared_ptr<PupilLink> link;
+  };
+  // A tile is numbered by the session that opened it.
   struct Tile {
     std::string name;
-    std::string drill;
-    int level = 0, question = 0, right = 0, wrong = 0, wrong_in_a_row = 0;
+    std::string drill;  // of the last 展開
+    int level = 0, question = 0, right = 0, wrong = 0;
     int last = 0;  // 1 right, -1 wrong, 0 none yet
     std::int64_t last_ms = 0;
-    std::int64_t since_ms = 0;  // joined, or the last right answer
-    int task_done = 0;          // right answers toward the class's task, as the session counts them
-    int hints = 0;              // hints the page was given
-    std::shared_ptr<PupilLink> link;
+    std::string problem;  // the latest tab's problem now, as text
+    LastAnswer answer;    // the last 展開
+    HelpRule help;
+    bool removed = false;             // taken off the view by a teacher
+    std::vector<Tab> tabs;            // the latest last
+    std::shared_ptr<PupilLink> link;  // the latest tab's
+    int task_done = 0;                // right answers toward the class's task, as the session counts them
+    int hints = 0;                    // hints the page was given
   };
   struct Teacher {
     std::shared_ptr<TeacherFeed> feed;
     std::unordered_map<std::uint64_t, TileView> sent;  // each tile as last sent
-    std::vector<std::uint64_t> gone;
     ClassSummary summary_sent;
   };
   struct Count {
@@ -121,6 +144,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   };
   struct Class {
     std::map<std::uint64_t, Tile> tiles;
+    std::unordered_map<std::uint64_t, std::uint64_t> tile_of;  // a tab's session: its tile
+    std::int64_t lesson_ms = 0;                                // 0: none started
     std::map<std::pair<std::string, int>, Count> summary;
     std::vector<Teacher> teachers;
     std::optional<ClassTask> task;
@@ -137,6 +162,15 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   void start_ticking();  // under mutex_
   void tick();
   void drop_if_empty(const std::string& code);  // under mutex_
+  // Under mutex_: the tile of a tab, or null.
+  static Tile* tile_of(Class& c, std::uint64_t session);
+  // Under mutex_: the tile named `name` other than `except`, or end.
+  static std::map<std::uint64_t, Tile>::iterator named(Class& c, const std::string& name,
+                                                       std::uint64_t except);
+  // Under mutex_: tab `session` (with its link) goes to the tile of its name.
+  static void move_tab(Class& c, std::uint64_t session, const std::string& name, std::int64_t now);
+  static void relink(Tile& t) { t.link = t.tabs.empty() ? nullptr : t.tabs.back().link; }
+  static std::int64_t last_key_ms(const Tile& t);
 
   boost::asio::any_io_executor strand_;
   std::shared_ptr<rt::Clock> clock_;

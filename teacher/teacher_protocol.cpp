@@ -18,9 +18,24 @@ std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_ha
 // A time, or null for none yet.
 json time_or_null(std::int64_t ms) { return ms ? json(ms) : json(nullptr); }
 
+// The coefficients an answer got wrong, by name.
+json wrong_json(const std::array<bool, 3>& wrong) {
+  static const char* const kTerms[] = {"x2", "x", "constant"};
+  json out = json::array();
+  for (std::size_t i = 0; i < wrong.size(); ++i)
+    if (wrong[i]) out.push_back(kTerms[i]);
+  return out;
+}
+
 json tile_json(const TileView& t) {
   json last =
       t.last == LastVerdict::None ? json(nullptr) : json(t.last == LastVerdict::Right ? "right" : "wrong");
+  json answer = t.last == LastVerdict::None
+                    ? json(nullptr)
+                    : json{{"problem", t.answer.problem},
+                           {"answer", t.answer.answer},
+                           {"wrong", wrong_json(t.answer.wrong)},
+                           {"mistake", t.answer.mistake.empty() ? json(nullptr) : json(t.answer.mistake)}};
   return json{{"session", t.session},
               {"name", t.name},
               {"drill", t.drill},
@@ -33,6 +48,10 @@ json tile_json(const TileView& t) {
               {"key_ms", time_or_null(t.key_ms)},
               {"help", t.help},
               {"connected", t.connected},
+              {"problem", t.problem},
+              {"answer", std::move(answer)},
+              {"recent_right", t.recent_right},
+              {"recent_answers", t.recent_answers},
               {"task_right", t.task_done ? json(*t.task_done) : json(nullptr)},
               {"hints", t.hints}};
 }
@@ -94,6 +113,12 @@ TeacherMessage read_teacher_message(std::string_view text) {
       return WatchMessage{session->get<std::uint64_t>()};
   } else if (*type == "unwatch") {
     return UnwatchMessage{};
+  } else if (*type == "remove") {
+    auto session = j.find("session");
+    if (session != j.end() && session->is_number_unsigned())
+      return RemoveMessage{session->get<std::uint64_t>()};
+  } else if (*type == "lesson") {
+    return LessonMessage{};
   } else if (*type == "say") {
     const std::string* said = string_at(j, "text");
     auto session = j.find("session");
@@ -111,7 +136,7 @@ TeacherMessage read_teacher_message(std::string_view text) {
 
 std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,
                            const ClassSummary& summary, const std::optional<ClassTask>& task, bool hints,
-                           std::int64_t now) {
+                           std::int64_t lesson_ms, std::int64_t now) {
   json all = json::array();
   for (const TileView& t : tiles) all.push_back(tile_json(t));
   return dumped(json{{"type", "roster"},
@@ -120,6 +145,7 @@ std::string roster_message(const std::string& class_code, const std::vector<Tile
                      {"summary", summary_json(summary)},
                      {"task", task_json(task)},
                      {"hints", hints},
+                     {"lesson_ms", time_or_null(lesson_ms)},
                      {"now", now}});
 }
 
@@ -128,6 +154,10 @@ std::string task_message(const std::optional<ClassTask>& task) {
 }
 
 std::string hints_message(bool on) { return dumped(json{{"type", "hints"}, {"on", on}}); }
+
+std::string lesson_message(std::int64_t lesson_ms) {
+  return dumped(json{{"type", "lesson"}, {"lesson_ms", time_or_null(lesson_ms)}});
+}
 
 std::string tile_message(const TileView& tile, std::int64_t now) {
   return dumped(json{{"type", "tile"}, {"tile", tile_json(tile)}, {"now", now}});

@@ -3,6 +3,7 @@
 // binary protocol of session/protocol.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,24 +42,42 @@ struct SetTaskMessage {
 struct SetHintsMessage {
   bool on = false;
 };
+// Take a tile off the view (a pupil gone home, say).
+struct RemoveMessage {
+  std::uint64_t session = 0;
+};
+// A lesson starts: the counts start from now.
+struct LessonMessage {};
 // std::monostate: text that is not one of the messages.
 using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage,
-                                    SetTaskMessage, SetHintsMessage>;
+                                    SetTaskMessage, SetHintsMessage, RemoveMessage, LessonMessage>;
 
 TeacherMessage read_teacher_message(std::string_view text);
+
+// A pupil's last 展開, as the tile shows it.
+struct LastAnswer {
+  std::string problem;          // the problem it answered, as text ("" before one)
+  std::string answer;           // the answer row as the screen showed it
+  std::array<bool, 3> wrong{};  // the coefficients (x², x, constant) not right
+  std::string mistake;          // the id of the pattern a wrong answer fits; "" when right
+  bool operator==(const LastAnswer&) const = default;
+};
 
 // A pupil's tile as the teacher's page shows it.
 enum class LastVerdict { None, Right, Wrong };
 struct TileView {
-  std::uint64_t session = 0;
+  std::uint64_t session = 0;  // the tile's number
   std::string name;
   std::string drill;  // the form of the last 展開, "" before one
   int level = 0, question = 0, right = 0, wrong = 0;
   LastVerdict last = LastVerdict::None;
   std::int64_t last_ms = 0, key_ms = 0;  // 0: none yet
   bool help = false, connected = true;
-  std::optional<int> task_done;  // right answers toward the class's task; none without one
-  int hints = 0;                 // hints the pupil's page was given
+  std::string problem;  // the problem before the pupil now, "" on the menu before one
+  LastAnswer answer;
+  int recent_right = 0, recent_answers = 0;  // of the last ten answers
+  std::optional<int> task_done;              // right answers toward the class's task; none without one
+  int hints = 0;                             // hints the pupil's page was given
   bool operator==(const TileView&) const = default;
 };
 
@@ -76,9 +95,11 @@ struct ClassSummary {
 };
 
 // What a teacher's page is sent; `now` is the server's wall clock in ms.
+// `lesson_ms`: when the lesson started, 0 for none.
 std::string roster_message(const std::string& class_code, const std::vector<TileView>& tiles,
                            const ClassSummary& summary, const std::optional<ClassTask>& task, bool hints,
-                           std::int64_t now);
+                           std::int64_t lesson_ms, std::int64_t now);
+std::string lesson_message(std::int64_t lesson_ms);
 // The class's task and its hints setting, when changed.
 std::string task_message(const std::optional<ClassTask>& task);
 std::string hints_message(bool on);
@@ -88,7 +109,7 @@ std::string summary_message(const ClassSummary& summary, std::int64_t now);
 // The answer to a watch: whose screen follows, none after an unwatch or for
 // a session not in the class.
 std::string watching_message(std::optional<std::uint64_t> session);
-// The answer to a say: how many pupils it went to, or that its text was refused.
+// The answer to a say: how many pupils (connected now) it went to, or that its text was refused.
 std::string said_message(std::size_t pupils);
 std::string say_refused_message();
 

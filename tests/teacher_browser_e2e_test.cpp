@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -265,6 +269,12 @@ TEST_F(TeacherBrowser, AClickedTileShowsThePupilsScreenCellForCellLiveAndReadOnl
   ASSERT_TRUE(box.is_array()) << box.dump();
   teacher.click(box[0].get<double>(), box[1].get<double>());
   ASSERT_TRUE(becomes(teacher, "document.getElementById('watch-screen').dataset.state", "live"));
+  // Beside the screen, the last answer checked: the screen may show a new problem by now.
+  EXPECT_TRUE(becomes(teacher,
+                      "document.getElementById('watch-last').textContent.startsWith('最後の答え合わせ：') && "
+                      "document.getElementById('watch-last').textContent.includes('不正解 空欄がある')",
+                      true))
+      << teacher.eval("document.getElementById('watch-last').textContent");
   // Both pages' cells alike, once both have what the server sent; the first difference otherwise.
   auto same = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -786,6 +796,188 @@ TEST_F(TeacherBrowser, ThePageSaysTheRecordIsBehindWhileAnswersWaitForTheFile) {
   sqlite3_close(other);
   EXPECT_TRUE(becomes(teacher, shown, "", 5000ms));
   EXPECT_FALSE(store.behind());
+}
+
+// What the records would hear of each pupil's last wrong answer: the
+// pattern the drill's table gave it.
+struct LastMistakes : web::PupilEvents {
+  std::mutex mutex;
+  std::map<std::string, std::string> of;  // by name
+  void judged(const web::Pupil& who, const web::Judged& j) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!j.verdict.right) of[who.name] = j.mistake;
+  }
+};
+
+// The name the table of texts gives a pattern's id.
+std::string mistake_name(const std::string& id) {
+  for (const texts::MistakeText& m : texts::kMistakes)
+    if (id == m.id) return m.name;
+  return "";
+}
+
+// Thirty pupils, each answering as a script says, wrong answers made with
+// pupils' mistakes: every tile names its pupil's last wrong answer's
+// pattern as the table gives it; the help flags follow the rules on the
+// server's clock, which the test moves on; sorted by need, the order holds
+// still while the pointer is over the tiles and follows once it leaves.
+TEST_F(TeacherBrowser, ThirtyPupilsTilesSayWhatWentWrongAndHoldStillUnderThePointer) {
+  LastMistakes heard;
+  web::ServerConfig config = wstest::scripted_config(time_);
+  config.events = &heard;
+  wstest::TestServer server(std::move(config));
+  // R right, else a mistake: s signs reversed, o one sign, b a blank; and
+  // whether the tile then says the pupil needs help.
+  struct Script {
+    const char* answers;
+    bool help;
+  };
+  const Script scripts[] = {
+      {"RRRRs", false},                  // four of five right
+      {"sob", true},                     // three wrong in a row
+      {"RsRob", true},                   // two of five right
+      {"RsRo", false},                   // fewer than five answers, no three in a row
+      {"b", false},     {"sssR", true},  // one right answer does not clear it
+  };
+  auto slip = [](char c) {
+    return c == 's' ? e2e::Slip::kSignsReversed : c == 'o' ? e2e::Slip::kOneSign : e2e::Slip::kBlank;
+  };
+  constexpr int kPupils = 30;
+  std::vector<std::unique_ptr<wstest::PageClient>> pages;
+  auto name_of = [](int i) { return "生徒" + std::to_string(i + 1); };
+  for (int i = 0; i < kPupils; ++i) {
+    SCOPED_TRACE(name_of(i));
+    pages.push_back(std::make_unique<wstest::PageClient>());
+    wstest::PageClient& p = *pages.back();
+    ASSERT_TRUE(p.open(server.port(), wstest::pupil_handshake("3-2")));
+    ASSERT_TRUE(p.send(web::NameMessage{name_of(i)}));
+    ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p, 'a'));
+    for (const char* a = scripts[i % std::size(scripts)].answers; *a; ++a) {
+      if (*a == 'R') {
+        ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p, 'a'));
+        ASSERT_NO_FATAL_FAILURE(wstest::close_box(p, texts::kRightAnswer));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(p, slip(*a)));
+      }
+    }
+  }
+  cdp::Tab teacher(browser_, address(server.port(), "/c/3-2/teacher#" + server.teacher_key().hex()));
+  ASSERT_TRUE(open_teacher(teacher));
+  ASSERT_TRUE(becomes(teacher, "document.querySelectorAll('#tiles .tile').length", kPupils));
+  const std::string shown =
+      "Object.fromEntries(Array.from(document.querySelectorAll('#tiles .tile'), t => "
+      "[t.querySelector('.name').textContent, [t.querySelector('.mistake').textContent, t.dataset.help === "
+      "'true', t.querySelector('.answer').textContent, t.querySelector('.problem').textContent]]))";
+  json tiles = teacher.eval(shown);
+  std::map<std::string, std::string> mistakes;
+  {
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    mistakes = heard.of;
+  }
+  std::set<std::string> patterns;
+  for (int i = 0; i < kPupils; ++i) {
+    SCOPED_TRACE(name_of(i));
+    const Script& script = scripts[i % std::size(scripts)];
+    json tile = tiles[name_of(i)];
+    ASSERT_TRUE(tile.is_array()) << tiles.dump();
+    const std::string& id = mistakes[name_of(i)];
+    patterns.insert(id);
+    bool last_wrong = script.answers[std::strlen(script.answers) - 1] != 'R';
+    // The pattern by name, the coefficients it got wrong after it.
+    if (last_wrong) {
+      EXPECT_FALSE(mistake_name(id).empty()) << id;
+      EXPECT_EQ(tile[0].get<std::string>().rfind(mistake_name(id), 0), 0u) << tile.dump();
+    } else {
+      EXPECT_EQ(tile[0], "") << "the last answer was right";
+    }
+    EXPECT_EQ(tile[1], script.help) << script.answers;
+    EXPECT_EQ(tile[2].get<std::string>().rfind(texts::kPageTeacherAnswer, 0), 0u) << tile.dump();
+    EXPECT_EQ(tile[3].get<std::string>().rfind(texts::kPageTeacherProblem, 0), 0u) << tile.dump();
+  }
+  // The mistakes made are named as such.
+  EXPECT_EQ(patterns, (std::set<std::string>{"signs-reversed", "one-sign", "blank"}));
+  const std::string help_of =
+      "Object.fromEntries(Array.from(document.querySelectorAll('#tiles .tile'), t => "
+      "[t.querySelector('.name').textContent, t.dataset.help === 'true']))";
+  // Three minutes on: a pupil typing without a right answer since it came
+  // needs help; one who does not type does not.
+  time_.advance(3 * 60'000);
+  ASSERT_TRUE(pages[4]->send(web::KeyMessage{web::KeyCode::Tab}));
+  EXPECT_TRUE(becomes(teacher, help_of + "[" + json(name_of(4)).dump() + "]", true));
+  EXPECT_EQ(teacher.eval(help_of + "[" + json(name_of(0)).dump() + "]"), false);
+
+  // Sorted by need, the pointer over the tiles: a pupil coming to need help
+  // moves no tile, ten seconds later neither.
+  constexpr int kMover = 24;  // answering as scripts[0]
+  teacher.eval("document.getElementById('sort-need').click()");
+  const std::string names = "Array.from(document.querySelectorAll('#tiles .tile .name'), n => n.textContent)";
+  json before = teacher.eval(names);
+  ASSERT_TRUE(before.is_array() && before.size() == static_cast<std::size_t>(kPupils)) << before.dump();
+  // Whether the tile of a pupil who needed no help (its name late in the
+  // order) is among those of pupils who need help, which come first.
+  auto among_helped_of = [&](int pupil) {
+    return "(() => { const n = " + names + ", h = " + help_of + ", i = n.indexOf(" +
+           json(name_of(pupil)).dump() + "); return n.slice(0, i).every(m => h[m]); })()";
+  };
+  const std::string among_helped = among_helped_of(kMover);
+  ASSERT_EQ(teacher.eval(among_helped), false);
+  json at = teacher.eval(
+      "(() => { const r = document.querySelector('#tiles .tile').getBoundingClientRect(); "
+      "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+  ASSERT_TRUE(at.is_array());
+  teacher.front();
+  teacher.command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", at[0]}, {"y", at[1]}});
+  time_.advance(11'000);
+  for (int n = 0; n < 3; ++n)
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(*pages[kMover], e2e::Slip::kOneSign));
+  EXPECT_TRUE(becomes(teacher, help_of + "[" + json(name_of(kMover)).dump() + "]", true));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(teacher.eval(names), before) << "tiles moved under the pointer";
+  EXPECT_EQ(teacher.eval("document.getElementById('sort-now').dataset.pending"), "true");
+  // The pointer leaves: the order follows, the pupil now among those who need help.
+  teacher.command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", 5}, {"y", 5}});
+  EXPECT_TRUE(becomes(teacher, among_helped, true, 3000ms));
+  EXPECT_EQ(teacher.eval("document.getElementById('sort-now').dataset.pending"), "false");
+  // Away from the tiles, sorted a moment ago: the next change waits its ten
+  // seconds (the button puts it in place at once).
+  constexpr int kNext = 18;  // answering as scripts[0] too
+  json sorted = teacher.eval(names);
+  for (int n = 0; n < 3; ++n)
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(*pages[kNext], e2e::Slip::kBlank));
+  EXPECT_TRUE(becomes(teacher, help_of + "[" + json(name_of(kNext)).dump() + "]", true));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(teacher.eval(names), sorted) << "sorted again within ten seconds";
+  teacher.eval("document.getElementById('sort-now').click()");
+  EXPECT_NE(teacher.eval(names), sorted);
+  // A tile with the focus holds the order as the pointer does.
+  constexpr int kFocused = 12;  // answering as scripts[0] too
+  ASSERT_EQ(teacher.eval(among_helped_of(kFocused)), false);
+  teacher.eval("document.querySelector('#tiles .tile').focus()");
+  time_.advance(11'000);
+  sorted = teacher.eval(names);
+  for (int n = 0; n < 3; ++n)
+    ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(*pages[kFocused], e2e::Slip::kSignsReversed));
+  EXPECT_TRUE(becomes(teacher, help_of + "[" + json(name_of(kFocused)).dump() + "]", true));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(teacher.eval(names), sorted) << "tiles moved under the focus";
+  teacher.eval("document.activeElement.blur()");
+  EXPECT_TRUE(becomes(teacher, among_helped_of(kFocused), true, 3000ms));
+  save_screenshot(teacher, "teacher_30_mistakes.png");
+  // The heading counts the pupils connected.
+  EXPECT_EQ(teacher.eval("document.getElementById('count').textContent"), "30人");
+  pages[29]->ws().drop();
+  EXPECT_TRUE(becomes(teacher, "document.getElementById('count').textContent", "29人"));
+  // It never asked for a key to resume with: its session ended, and its tile went.
+  EXPECT_EQ(teacher.eval("document.querySelectorAll('#tiles .tile').length"), 29);
+  // A lesson starts: the tiles' counts and the summary start from it.
+  teacher.eval("document.getElementById('lesson-start').click()");
+  EXPECT_TRUE(becomes(teacher,
+                      "Array.from(document.querySelectorAll('#tiles .tile .wrong'), w => w.textContent)"
+                      ".every(t => t === '不正解 0') && document.getElementById('summary-table').hidden",
+                      true));
+  EXPECT_EQ(teacher.eval("[document.getElementById('summary-title').textContent, "
+                         "document.getElementById('lesson-since').textContent.startsWith('授業の始め ')]"),
+            json::array({texts::kPageTeacherSummaryLesson, true}));
 }
 
 }  // namespace

@@ -418,8 +418,10 @@ TEST(TeacherRoster, ATeachersSocketCannotTypeIntoADrill) {
   EXPECT_EQ(p.page.grid.cells, before.cells);
 }
 
-// Three wrong in a row; and typing with no right answer for three minutes,
-// on a clock the test moves on.
+// The rules of need of help through the server, on a clock the test moves
+// on (teacher/help_rule_test.cpp has them case by case): three wrong in a
+// row, held over one right answer and cleared once the recent answers are
+// half right; and typing with no right answer for three minutes.
 TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARightAnswer) {
   wstest::ScriptedTime time;
   TestServer server(wstest::scripted_config(time));
@@ -430,6 +432,13 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
   ASSERT_TRUE(t.read_until([&] { return t.roster && t.tiles.size() == 1; }));
   const std::uint64_t s = t.tiles.begin()->first;
   auto help_is = [&](bool help) { return t.read_until([&] { return t.tiles[s]["help"] == help; }, 3000ms); };
+  auto right_answer = [&] {
+    int right = t.tiles[s]["right"];
+    wstest::answer_right(p.page, 'a');
+    wstest::close_box(p.page, "正解です。");
+    ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["right"] == right + 1; }));
+    t.settle(300ms);
+  };
   ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
   for (int wrong = 1; wrong <= 3; ++wrong) {
     ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
@@ -437,9 +446,14 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
     t.settle(300ms);
     EXPECT_EQ(t.tiles[s]["help"], wrong == 3) << wrong << " wrong";
   }
-  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p.page, 'a'));
-  ASSERT_TRUE(help_is(false)) << "a right answer ends the run of wrong ones";
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(p.page, "正解です。"));
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true) << "one right answer does not clear it";
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true) << "two of five right: fewer than half";
+  EXPECT_EQ(t.tiles[s]["recent_right"], 2);
+  EXPECT_EQ(t.tiles[s]["recent_answers"], 5);
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], false) << "three of six";
   EXPECT_EQ(t.tiles[s]["key_ms"], time.now());
 
   // Three minutes without a key: not typing, so not flagged.
@@ -453,13 +467,14 @@ TEST(TeacherRoster, APupilNeedsHelpAfterThreeWrongOrThreeMinutesTypingWithoutARi
   // A minute and more without a key: no longer typing.
   time.advance(61'000);
   ASSERT_TRUE(help_is(false));
-  // Typing again; then a right answer clears it.
+  // Typing again; a right answer then holds it, a second clears it.
   ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::BackTab}));
   ASSERT_TRUE(help_is(true));
-  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(p.page, 'a'));
-  ASSERT_TRUE(help_is(false));
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], true);
+  ASSERT_NO_FATAL_FAILURE(right_answer());
+  EXPECT_EQ(t.tiles[s]["help"], false);
   // Just short of three minutes after it, typing: not yet.
-  ASSERT_NO_FATAL_FAILURE(wstest::close_box(p.page, "正解です。"));
   time.advance(3 * 60'000 - 1);
   ASSERT_TRUE(p.page.send(web::KeyMessage{web::KeyCode::Tab}));
   t.settle(600ms);
@@ -695,7 +710,7 @@ TEST(TeacherSay, APupilWhosePageDroppedGetsItWhenThePageComesBack) {
   const std::string text = "先生の話を聞きましょう。";
   ASSERT_TRUE(t.send(json{{"type", "say"}, {"text", text}}));
   ASSERT_TRUE(t.read_until([&] { return t.messages.back()["type"] == "said"; }));
-  EXPECT_EQ(t.messages.back()["pupils"], 1);
+  EXPECT_EQ(t.messages.back()["pupils"], 0) << "counted are the pupils connected now";
   t.settle(100ms);
   EXPECT_EQ(t.frames, 0u) << "a dropped page's drill sends nothing";
   PageClient again;
@@ -829,3 +844,166 @@ TEST(TeacherFaults, ATeacherThatStopsReadingIsDroppedAndThePupilPlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tile named `name`, or an empty object.
+json tile_named(const TeacherClient& t, const std::string& name) {
+  std::uint64_t s = t.session_of(name);
+  return s ? t.tiles.at(s) : json::object();
+}
+
+}  // namespace
+
+// A pupil is its name in its class: a second tab under it is the same tile,
+// showing the latest answer and what it got wrong; a pupil's tile stays,
+// away, while a dropped page may resume, and goes when the resume time
+// ends. The message's count is the pupils connected.
+TEST(TeacherTiles, OneTilePerPupilWithItsLastAnswerAwayWhileItMayResume) {
+  wstest::ScriptedTime time;
+  web::Limits limits;
+  limits.resume_timeout = std::chrono::seconds(1);
+  TestServer server(wstest::scripted_config(time, limits), 2);
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster.has_value(); }));
+  auto keyed = [&](Pupil& p, const std::string& code, const std::string& name) {
+    ASSERT_TRUE(p.open(server.port(), code, name));
+    ASSERT_TRUE(p.page.send(web::SessionMessage{}));
+    ASSERT_TRUE(p.page.read_until([&](const web::WireGrid&) { return p.page.resume_key.has_value(); }));
+  };
+  Pupil first, second, elsewhere, nameless1, nameless2;
+  ASSERT_NO_FATAL_FAILURE(keyed(first, "A", "あきら"));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(first.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_mistaken(first.page, e2e::Slip::kSignsReversed));
+  ASSERT_TRUE(t.read_until([&] { return tile_named(t, "あきら").value("wrong", 0) == 1; }));
+  json tile = tile_named(t, "あきら");
+  EXPECT_EQ(tile["answer"]["mistake"], "signs-reversed") << tile.dump();
+  EXPECT_EQ(tile["answer"]["wrong"], json::array({"x"})) << "reversed signs: the product stays right";
+  EXPECT_EQ(tile["answer"]["problem"], tile["problem"]) << "the problem answered is still the one shown";
+  EXPECT_EQ(tile["answer"]["answer"].get<std::string>().rfind("（ｘ", 0), 0u) << "as the screen showed it";
+  EXPECT_EQ(std::make_pair(tile["recent_right"].get<int>(), tile["recent_answers"].get<int>()),
+            std::make_pair(0, 1));
+  // 出題: the tile shows the new problem, and still the answer to the last.
+  ASSERT_TRUE(first.page.send(web::KeyMessage{web::KeyCode::Alt, 'a'}));
+  ASSERT_TRUE(t.read_until([&] { return tile_named(t, "あきら")["problem"] != tile["problem"]; }));
+  EXPECT_EQ(tile_named(t, "あきら")["answer"], tile["answer"]);
+
+  // The second tab: named after it joined, it becomes the same pupil.
+  ASSERT_NO_FATAL_FAILURE(keyed(second, "A", "あきら"));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(second.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_right(second.page, 'a'));
+  ASSERT_TRUE(t.read_until([&] { return tile_named(t, "あきら").value("right", 0) == 1; }));
+  ASSERT_NO_FATAL_FAILURE(keyed(elsewhere, "B", "あきら"));  // another class's pupil
+  ASSERT_NO_FATAL_FAILURE(keyed(nameless1, "A", ""));
+  ASSERT_NO_FATAL_FAILURE(keyed(nameless2, "A", ""));
+  t.settle(300ms);
+  ASSERT_EQ(t.tiles.size(), 3u) << "one for あきら, one for each pupil without a name";
+  tile = tile_named(t, "あきら");
+  EXPECT_EQ(tile["wrong"], 1);
+  EXPECT_EQ(tile["last"], "right");
+  EXPECT_EQ(tile["answer"]["mistake"], nullptr);
+  EXPECT_EQ(tile["answer"]["wrong"], json::array());
+  auto said = [&] {
+    t.messages.clear();
+    EXPECT_TRUE(t.send(json{{"type", "say"}, {"text", "はい"}}));
+    EXPECT_TRUE(t.read_until([&] { return !t.messages.empty() && t.messages.back()["type"] == "said"; }));
+    return t.messages.empty() ? json() : t.messages.back()["pupils"];
+  };
+  EXPECT_EQ(said(), 3);
+  // Watching the tile shows the latest tab.
+  ASSERT_TRUE(t.send(json{{"type", "watch"}, {"session", t.session_of("あきら")}}));
+  ASSERT_TRUE(t.read_until([&] { return t.grid.cells == second.page.grid.cells; }));
+  ASSERT_TRUE(t.send(json{{"type", "unwatch"}}));
+
+  // One tab dropped: still connected. Both: away, and no one to say it to.
+  const std::uint64_t akira = t.session_of("あきら");
+  second.page.ws().drop();
+  t.settle(400ms);
+  EXPECT_EQ(t.tiles[akira]["connected"], true);
+  first.page.ws().drop();
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[akira]["connected"] == false; }));
+  EXPECT_EQ(said(), 2);
+  // The resume time ends: the tile goes.
+  ASSERT_TRUE(t.read_until([&] { return !t.tiles.count(akira); }, 5000ms));
+  EXPECT_EQ(t.gone, std::vector<std::uint64_t>{akira});
+}
+
+// The teacher takes a tile off the view; it comes back when the pupil
+// answers. A lesson started: every tile's counts and the summary start
+// afresh, and a teacher joining later is told since when.
+TEST(TeacherTiles, ARemovedTileComesBackWithAnAnswerAndALessonStartsTheCountsAfresh) {
+  wstest::ScriptedTime time;
+  TestServer server(wstest::scripted_config(time));
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster.has_value(); }));
+  EXPECT_EQ((*t.roster)["lesson_ms"], nullptr);
+  Pupil p;
+  ASSERT_TRUE(p.open(server.port(), "A", "いずみ"));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(p.page, 'a'));
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles.size() == 1 && t.tiles.begin()->second["help"] == true; }));
+  const std::uint64_t s = t.tiles.begin()->first;
+
+  ASSERT_TRUE(t.send(json{{"type", "remove"}, {"session", s}}));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles.empty(); }));
+  EXPECT_EQ(t.gone, std::vector<std::uint64_t>{s});
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles.count(s) && t.tiles[s]["wrong"] == 4; }));
+
+  time.advance(5000);
+  ASSERT_TRUE(t.send(json{{"type", "lesson"}}));
+  ASSERT_TRUE(t.read_until([&] {
+    return t.tiles[s]["wrong"] == 0 && t.summary["by_drill"].empty() && t.tiles[s]["help"] == false;
+  }));
+  json lesson;
+  for (const json& m : t.messages)
+    if (m["type"] == "lesson") lesson = m;
+  EXPECT_EQ(lesson["lesson_ms"], time.now());
+  EXPECT_EQ(t.tiles[s]["last"], nullptr);
+  EXPECT_EQ(t.tiles[s]["recent_answers"], 0);
+  EXPECT_NE(t.tiles[s]["problem"], "") << "the problem before the pupil stays";
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(p.page));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles[s]["wrong"] == 1; }));
+  ASSERT_TRUE(t.read_until([&] { return t.summary["by_drill"].size() == 1; }));
+  EXPECT_EQ(t.summary["by_drill"][0]["answers"], 1);
+  TeacherClient later;
+  ASSERT_TRUE(later.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(later.read_until([&] { return later.roster.has_value(); }));
+  EXPECT_EQ((*later.roster)["lesson_ms"], time.now());
+  EXPECT_EQ(later.tiles[s]["wrong"], 1);
+}
+
+// Names given and changed after the tabs joined: a tab taking a name in
+// the class joins that pupil's tile (its answers with it); a tab leaving a
+// pupil's name for another becomes that pupil, and the tabs left keep the
+// first pupil's tile and counts.
+TEST(TeacherTiles, ATabThatTakesOrChangesItsNameMovesToThatPupilsTile) {
+  TestServer server(wstest::scripted_config(), 2);
+  TeacherClient t;
+  ASSERT_TRUE(t.open(server.port(), "A", server.teacher_key().hex()));
+  ASSERT_TRUE(t.read_until([&] { return t.roster.has_value(); }));
+  Pupil first, second;
+  ASSERT_TRUE(first.open(server.port(), "A", "あきら"));
+  ASSERT_TRUE(second.open(server.port(), "A", ""));
+  ASSERT_NO_FATAL_FAILURE(wstest::open_drill(second.page, 'a'));
+  ASSERT_NO_FATAL_FAILURE(wstest::answer_wrong(second.page));
+  ASSERT_TRUE(t.read_until([&] { return t.tiles.size() == 2u && tile_named(t, "").value("wrong", 0) == 1; }));
+  const std::uint64_t akira = t.session_of("あきら");
+  ASSERT_TRUE(second.page.send(web::NameMessage{"あきら"}));
+  // The answer of the tab without a name comes with it.
+  ASSERT_TRUE(t.read_until([&] {
+    return t.tiles.size() == 1u && t.tiles.count(akira) && t.tiles[akira]["wrong"] == 1;
+  })) << t.tiles.size();
+  // The first tab, which opened the tile, takes another name: it is another pupil.
+  ASSERT_TRUE(first.page.send(web::NameMessage{"ひろ"}));
+  ASSERT_TRUE(t.read_until([&] { return t.session_of("ひろ") && t.session_of("あきら"); }));
+  t.settle(300ms);
+  EXPECT_EQ(t.tiles.size(), 2u);
+  EXPECT_EQ(t.tiles[t.session_of("あきら")]["wrong"], 1);
+  EXPECT_EQ(t.tiles[t.session_of("ひろ")]["wrong"], 0);
+  // Each tile shows its own tab.
+  ASSERT_TRUE(t.send(json{{"type", "watch"}, {"session", t.session_of("あきら")}}));
+  ASSERT_TRUE(t.read_until([&] { return t.frames > 0 && t.grid.cells == second.page.grid.cells; }));
+}

@@ -72,7 +72,7 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_one_level_drill solni
 add_executable(solnika_web_tests
   session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
   record/record_history_test.cpp record/record_store_test.cpp record/postgres_record_test.cpp
-  teacher/history_download_test.cpp teacher/teacher_key_test.cpp
+  teacher/history_download_test.cpp teacher/teacher_key_test.cpp teacher/help_rule_test.cpp
   server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
   tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
   tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp

@@ -229,6 +229,29 @@ inline constexpr char kPageTeacherSort[] = "並べ方";
 inline constexpr char kPageTeacherSortName[] = "名前順";
 inline constexpr char kPageTeacherSortNeed[] = "助けが必要な順";
 inline constexpr char kPageTeacherSummary[] = "クラスのまとめ（サーバーの起動から）";
+// Once the teacher started a lesson (kPageTeacherLessonStart), the summary
+// and the tiles' counts are the lesson's, and the header says since when.
+inline constexpr char kPageTeacherSummaryLesson[] = "クラスのまとめ（この授業）";
+inline constexpr char kPageTeacherLessonStart[] = "授業を始める";
+inline constexpr char kPageTeacherLessonSince[] = "授業の始め ";
+// What a tile says of the pupil's work: the problem before it now, its last
+// answer as written, the pattern that answer fits with the coefficients it
+// got wrong after it (between kListSeparator, in brackets), and the right
+// answers among the last ten (R kReportOutOf N).
+inline constexpr char kPageTeacherProblem[] = "問題：";
+inline constexpr char kPageTeacherAnswer[] = "答え：";
+inline constexpr char kPageTeacherRecent[] = "直近の正解 ";
+inline constexpr char kPageTeacherTermsOpen[] = "（";
+inline constexpr char kPageTeacherTermsClose[] = "）";
+// The last answer beside a pupil's screen: kPageTeacherLast, the problem,
+// this, the answer, the verdict and what it got wrong.
+inline constexpr char kPageTeacherAnswered[] = " → ";
+// Sorted by need, the tiles move only every ten seconds and never under the
+// pointer or the focus; this button moves them at once.
+inline constexpr char kPageTeacherSortNow[] = "今すぐ並べ替える";
+// In a pupil's screen: take the pupil's tile off the view (it comes back
+// when the pupil answers again).
+inline constexpr char kPageTeacherRemove[] = "このタイルを外す";
 inline constexpr char kPageTeacherSummaryDrill[] = "問題の型";
 inline constexpr char kPageTeacherSummaryAnswers[] = "答え合わせの回数";
 inline constexpr char kPageTeacherSummaryNone[] = "まだ展開はありません。";
@@ -372,6 +395,21 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherSortNeed", kPageTeacherSortNeed},
     {"teacherSummary", kPageTeacherSummary},
     {"teacherSummaryDrill", kPageTeacherSummaryDrill},
+    {"teacherSummaryLesson", kPageTeacherSummaryLesson},
+    {"teacherLessonStart", kPageTeacherLessonStart},
+    {"teacherLessonSince", kPageTeacherLessonSince},
+    {"teacherProblem", kPageTeacherProblem},
+    {"teacherAnswer", kPageTeacherAnswer},
+    {"teacherRecent", kPageTeacherRecent},
+    {"teacherTermsOpen", kPageTeacherTermsOpen},
+    {"teacherTermsClose", kPageTeacherTermsClose},
+    {"teacherAnswered", kPageTeacherAnswered},
+    {"teacherSortNow", kPageTeacherSortNow},
+    {"teacherRemove", kPageTeacherRemove},
+    {"termX2", kSquareCoefficient},
+    {"termX", kXCoefficient},
+    {"termConstant", kConstantTerm},
+    {"listSeparator", kListSeparator},
     {"teacherSummaryAnswers", kPageTeacherSummaryAnswers},
     {"teacherSummaryNone", kPageTeacherSummaryNone},
     {"teacherSay", kPageTeacherSay},

@@ -48,6 +48,23 @@ std::optional<std::string> right_answer_keys(char drill, const std::string& prob
   return std::nullopt;
 }
 
+std::optional<std::string> mistaken_answer_keys(Slip slip, const std::string& problem_row) {
+  std::optional<Quadratic> p = read_problem_row(problem_row);
+  if (!p || p->a != 1) return std::nullopt;
+  std::optional<std::pair<int, int>> r = factor_constants(p->b, p->c);
+  // Reversed signs of a pair that adds up to nothing would be the right answer.
+  if (!r || r->first == 0 || r->second == 0 || r->first + r->second == 0) return std::nullopt;
+  switch (slip) {
+    case Slip::kSignsReversed:
+      return two_factors(-r->first, -r->second);
+    case Slip::kOneSign:
+      return two_factors(r->first, -r->second);
+    case Slip::kBlank:
+      return AnswerKeys().sign(r->first).number(r->first).then_expand();
+  }
+  return std::nullopt;
+}
+
 std::vector<rt::InputEvent> events_of(const std::string& keys) {
   rt::InputDecoder d;
   d.feed(keys);

@@ -19,6 +19,13 @@ namespace e2e {
 // the caller sets the next one.
 std::optional<std::string> right_answer_keys(char drill, const std::string& problem_row);
 
+// Wrong answers to an (x＋a)(x＋b) problem ('a', level 1) as pupils make
+// them: both constants' signs reversed, one sign wrong (the second), or the
+// second constant left empty; nothing when the problem is not one this
+// answers.
+enum class Slip { kSignsReversed, kOneSign, kBlank };
+std::optional<std::string> mistaken_answer_keys(Slip slip, const std::string& problem_row);
+
 // Terminal bytes decoded into run-time events.
 std::vector<rt::InputEvent> events_of(const std::string& keys);
 // The page's messages for them.

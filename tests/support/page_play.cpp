@@ -65,6 +65,17 @@ void answer_right(PageClient& page, char drill) {
   page.settle(20ms);
 }
 
+void answer_mistaken(PageClient& page, e2e::Slip slip) {
+  std::optional<std::string> keys;
+  for (int n = 0; n < 200 && !keys; ++n) {
+    ASSERT_NO_FATAL_FAILURE(next_problem(page));
+    keys = e2e::mistaken_answer_keys(slip, page.grid.row_text(e2e::kProblemRow));
+  }
+  ASSERT_TRUE(keys);
+  ASSERT_NO_FATAL_FAILURE(expand(page, *keys, "不正解"));
+  page.settle(20ms);
+}
+
 void close_box(PageClient& page, const std::string& text) {
   ASSERT_TRUE(page.send(web::KeyMessage{web::KeyCode::Enter}));
   ASSERT_TRUE(page.read_until([&](const web::WireGrid&) { return !shows(page, text); })) << text;

@@ -4,6 +4,7 @@
 // (wrap the call in ASSERT_NO_FATAL_FAILURE).
 #pragma once
 
+#include "tests/support/drill_answers.h"
 #include "tests/support/ws_client.h"
 
 namespace wstest {
@@ -16,6 +17,9 @@ void answer_wrong(PageClient& page);
 // 出題 until a problem comes that right_answer_keys answers, then its right
 // answer: waits for 「正解です。」 and leaves its message box open.
 void answer_right(PageClient& page, char drill);
+// 出題 until a problem comes that mistaken_answer_keys answers, then that
+// wrong answer: waits for 「不正解です。…」.
+void answer_mistaken(PageClient& page, e2e::Slip slip);
 // Enter on the open message box saying `text`: waits for it to go.
 void close_box(PageClient& page, const std::string& text);
 // Whether some row of the page's screen shows `text`.

@@ -1,9 +1,10 @@
 // Writes the pages of --serve with the program's tables in them, at build
 // time: each .html with its {{key}} texts, each script with the TEXTS object
 // where it says /*{{texts}}*/ {} and the drills' names where it says
-// /*{{drills}}*/ {} and their levels where it says /*{{levels}}*/ {}, and each style sheet with the text
-// colours where it says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the catalogue of the
-// drills, so that the pages and the program never disagree.
+// /*{{drills}}*/ {} and their levels where it says /*{{levels}}*/ {}, the misconception patterns' names
+// and explanations where it says /*{{mistakes}}*/ {}, and each style sheet with the text colours where it
+// says /*{{palette}}*/. All from texts/texts.h, runtime/palette.h and the catalogue of the drills, so that
+// the pages and the program never disagree.
 //
 //   solnika_page_tables OUT_DIR FILE...
 #include <cstdio>
@@ -71,6 +72,16 @@ std::string levels_object() {
   std::string out = "{\n";
   for (const forms::DrillEntry& d : forms::drills())
     out += "    " + std::string(d.form()) + ": " + std::to_string(d.shape->levels) + ",\n";
+  return out + "  }";
+}
+
+// The patterns of wrong answers by id, each with its name and its line for
+// the teacher, as the record names them.
+std::string mistakes_object() {
+  std::string out = "{\n";
+  for (const texts::MistakeText& m : texts::kMistakes)
+    out += "    " + js_string(m.id) + ": { name: " + js_string(m.name) +
+           ", explanation: " + js_string(m.explanation) + " },\n";
   return out + "  }";
 }
 
@@ -194,7 +205,8 @@ int main(int argc, char** argv) {
     } else if (ends_with(name, ".js")) {
       ok = fill_marker(s, "/*{{texts}}*/ {}", texts_object()) &&
            fill_marker(s, "/*{{drills}}*/ {}", drills_object()) &&
-           fill_marker(s, "/*{{levels}}*/ {}", levels_object());
+           fill_marker(s, "/*{{levels}}*/ {}", levels_object()) &&
+           fill_marker(s, "/*{{mistakes}}*/ {}", mistakes_object());
       if (!ok) std::cerr << "solnika_page_tables: " << name << " has a marker twice\n";
     } else if (ends_with(name, ".css")) {
       ok = fill_marker(s, "/*{{palette}}*/", palette_rules());
