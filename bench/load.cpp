@@ -15,7 +15,9 @@
 //     (Alt+C) on the empty answer, the others Tab; each 展開 is judged (the
 //     low tone, no message box, so the Tabs go on as before),
 //   - with --records, the server keeping every 展開 in a fresh SQLite file
-//     of a scratch folder: the rows kept beside the 展開 answered,
+//     of a scratch folder: the rows kept beside the 展開 answered (each
+//     session asks for a resume key as the page does, so its drill's state
+//     is kept there too),
 //   - with --floor FLOOR, the same load on the floor program
 //     (bench/floor_server.cpp) first, told the sizes of the program's answers
 //     to the same keys, and each figure of the program as a ratio to the
@@ -262,7 +264,14 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     web::ServerMessage m = web::decode_server(bytes);
     grid_.apply(m);
-    if (std::holds_alternative<web::ScreenMessage>(m) && opened_) {
+    if (std::holds_alternative<web::ScreenMessage>(m) && opened_ && !asked_key_) {
+      // As the page does: a resume key for the session first (with
+      // --records its drill is then kept in the record at every step).
+      asked_key_ = true;
+      ws_.async_write(net::buffer(kAskKey), [self = shared_from_this()](error_code e, std::size_t) {
+        if (e) self->failed_ = true;
+      });
+    } else if (std::holds_alternative<web::SessionKeyMessage>(m) && opened_) {
       auto done = std::move(opened_);
       opened_ = nullptr;
       done(true);
@@ -308,6 +317,7 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  inline static const std::string kAskKey = web::encode_client(web::SessionMessage{});
   inline static const std::string kTab = web::encode_client(message_of(Press::Tab));
   inline static const std::string kOpen = web::encode_client(message_of(Press::Open));
   inline static const std::string kExpand = web::encode_client(message_of(Press::Expand));
@@ -322,6 +332,7 @@ class Session : public std::enable_shared_from_this<Session> {
   int expand_every_;
   bool floor_;
   bool typing_ = false;
+  bool asked_key_ = false;
   long messages_ = 0, wire_bytes_ = 0;
   beast::flat_buffer buffer_;
   std::function<void(bool)> opened_;

@@ -1,6 +1,8 @@
 // The check row under 検算 and the verdict, alike on every drill form.
 #include "drill/check_row.h"
 
+#include <utility>
+
 #include "drill/drill_form.h"
 #include "drill/number_text.h"
 #include "drill/palette.h"
@@ -108,11 +110,15 @@ void play_fanfare(rt::Runtime& rt) {
 
 void DrillForm::wrong_tone() { rt().tone(220, 5); }
 
-void DrillForm::message_then_title(const std::string& text) {
+void DrillForm::message_then_title(const std::string& text) { open_box(text, AfterBox::TitleThenFocus); }
+
+void DrillForm::open_box(const std::string& text, AfterBox after) {
+  box_after_ = after;
   rt().msgbox(text, [this] {
-    state_.check_title = true;
+    const AfterBox what = std::exchange(box_after_, AfterBox::None);
+    if (what == AfterBox::TitleThenFocus) state_.check_title = true;
     rt().set_focus(ui(Id::syutudai));
-    show_state();
+    if (what == AfterBox::TitleThenFocus) show_state();
   });
 }
 
@@ -121,7 +127,7 @@ void DrillForm::announce(const Verdict& v, bool title_after_box) {
     play_fanfare(rt());
     if (title_after_box) return message_then_title(texts::kRightAnswer);
     state_.check_title = true;
-    rt().msgbox(texts::kRightAnswer, [this] { rt().set_focus(ui(Id::syutudai)); });
+    open_box(texts::kRightAnswer, AfterBox::FocusSyutudai);
   } else {
     wrong_tone();
     state_.check_title = true;

@@ -121,6 +121,11 @@ void DrillForm::show_state() {
   }
 }
 
+void DrillForm::restore(const DrillState& state) {
+  state_ = state;
+  show_state();
+}
+
 // Entering a box empties it for typing; Enter or leaving it tidies what was typed.
 void DrillForm::begin_typing(rt::Control& box) {
   box.text.clear();

@@ -45,6 +45,13 @@ std::string leading_coefficient_text(long long pa);
 
 class DrillForm;
 
+// What a message box the drill opened does once the pupil dismisses it.
+enum class AfterBox : std::uint8_t {
+  None,            // nothing (no box of the drill's is open)
+  FocusSyutudai,   // the focus goes to 出題
+  TitleThenFocus,  // 検算 is shown, then the focus goes to 出題
+};
+
 // Told after every step that changed a drill's state, and when the drill
 // is unloaded: the seam for whoever follows a pupil's drill.
 class StateWatcher {
@@ -90,6 +97,15 @@ class DrillForm : public rt::FormModule {
   // The answer row as the screen shows it now, e.g. "２(x＋3)²": the boxes'
   // texts as typed, with the signs and brackets between them.
   std::string answer_as_shown() const;
+
+  // What the drill's own open message box does once dismissed; None when
+  // no box of the drill's is open.
+  AfterBox box_after() const { return box_after_; }
+  // A drill taken up again where it was (a server started anew): the state
+  // in place and the look following it, without a step of the drill's.
+  void restore(const DrillState& state);
+  // The drill's message box as it was open, doing `after` once dismissed.
+  void reopen_box(const std::string& text, AfterBox after) { open_box(text, after); }
 
  protected:
   virtual void load() = 0;
@@ -150,6 +166,8 @@ class DrillForm : public rt::FormModule {
   void wrong_tone();
   // Opens a message box; once it is dismissed 検算 is shown and the focus goes to 出題.
   void message_then_title(const std::string& text);
+  // Opens a message box of the drill's, which does `after` once dismissed.
+  void open_box(const std::string& text, AfterBox after);
 
   // The shared parts of the look.
   void look_counters(StateLook& look) const;  // dan and mon
@@ -184,7 +202,8 @@ class DrillForm : public rt::FormModule {
   mutable std::optional<Expansion> captions_for_;
   mutable CheckCaptions captions_;
   DrillState state_watcher_heard_;  // the state the watcher last heard of
-  StateLook look_;                  // made anew after every step
+  AfterBox box_after_ = AfterBox::None;
+  StateLook look_;  // made anew after every step
 };
 
 }  // namespace drill

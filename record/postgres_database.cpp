@@ -16,6 +16,24 @@ constexpr const char* kLockKey = "1399811182";  // records::kApplicationId
 
 std::string number(std::int64_t n) { return std::to_string(n); }
 
+// Bytes as the hex text decode(…, 'hex') takes, and back from encode's.
+std::string hex_of(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+std::string bytes_of_hex(const std::string& hex) {
+  auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(value(hex[i]) * 16 + value(hex[i + 1]));
+  return out;
+}
+
 }  // namespace
 
 std::string postgres_name(const std::string& target) {
@@ -158,6 +176,8 @@ std::string PostgresDatabase::add_expansion(std::int64_t session, const std::str
 
 std::string PostgresDatabase::remove_pupil(const std::string& class_code, const std::string& name) {
   return in_transaction({"DELETE FROM expansions WHERE class = $1 AND name = $2",
+                         "DELETE FROM drill_states WHERE session IN"
+                         " (SELECT id FROM sessions WHERE class = $1 AND name = $2)",
                          "DELETE FROM sessions WHERE class = $1 AND name = $2"},
                         {class_code, name});
 }
@@ -166,8 +186,40 @@ std::string PostgresDatabase::remove_before(std::int64_t unix_ms) {
   constexpr std::int64_t kWeek = 7LL * 24 * 3600 * 1000;
   return in_transaction({"DELETE FROM expansions WHERE time < $1 AND $2::text IS NOT NULL",
                          "DELETE FROM sessions WHERE (ended < $1 OR ended IS NULL AND started < $2)"
-                         " AND id NOT IN (SELECT session FROM expansions WHERE session IS NOT NULL)"},
+                         " AND id NOT IN (SELECT session FROM expansions WHERE session IS NOT NULL)",
+                         "DELETE FROM drill_states WHERE session NOT IN (SELECT id FROM sessions)"
+                         " AND $1::text IS NOT NULL AND $2::text IS NOT NULL"},
                         {utc_text(unix_ms), utc_text(unix_ms - kWeek)});
+}
+
+std::string PostgresDatabase::save_state(std::int64_t session, const std::string& key_hash,
+                                         std::int64_t unix_ms, const std::string& state) {
+  return command(
+      "INSERT INTO drill_states (session, key_hash, saved, state) VALUES ($1, decode($2, 'hex'), $3,"
+      " decode($4, 'hex')) ON CONFLICT (session) DO UPDATE SET key_hash = excluded.key_hash,"
+      " saved = excluded.saved, state = excluded.state",
+      {number(session), hex_of(key_hash), utc_text(unix_ms), hex_of(state)});
+}
+
+std::string PostgresDatabase::drop_state(std::int64_t session) {
+  return command("DELETE FROM drill_states WHERE session = $1", {number(session)});
+}
+
+std::string PostgresDatabase::stored_states(std::vector<StoredState>& out) {
+  pg::Result r = conn_.exec(
+      "SELECT encode(d.key_hash, 'hex'), d.session, s.class, s.name, d.saved, encode(d.state, 'hex')"
+      " FROM drill_states d JOIN sessions s ON s.id = d.session");
+  after(r);
+  if (!r.ok()) return conn_.why(r);
+  for (int i = 0; i < r.rows(); ++i)
+    out.push_back({bytes_of_hex(r.text(i, 0)), std::stoll(r.text(i, 1)), r.text(i, 2), r.text(i, 3),
+                   r.text(i, 4), bytes_of_hex(r.text(i, 5))});
+  return "";
+}
+
+std::string PostgresDatabase::end_if_running(std::int64_t session, std::int64_t unix_ms) {
+  return command("UPDATE sessions SET ended = $1 WHERE id = $2 AND ended IS NULL",
+                 {utc_text(unix_ms), number(session)});
 }
 
 }  // namespace web

@@ -35,6 +35,14 @@ class PostgresDatabase : public RecordDatabase {
                             const Judged& what) override;
   std::string remove_pupil(const std::string& class_code, const std::string& name) override;
   std::string remove_before(std::int64_t unix_ms) override;
+  std::string save_state(std::int64_t session, const std::string& key_hash, std::int64_t unix_ms,
+                         const std::string& state) override;
+  std::string drop_state(std::int64_t session) override;
+  std::string begin() override { return command("BEGIN", {}); }
+  std::string commit() override { return command("COMMIT", {}); }
+  void rollback() override { command("ROLLBACK", {}); }
+  std::string stored_states(std::vector<StoredState>& out) override;
+  std::string end_if_running(std::int64_t session, std::int64_t unix_ms) override;
   void reconnect() override { conn_.reset_if_lost(); }
 
  private:

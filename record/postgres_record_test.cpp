@@ -107,7 +107,7 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
     EXPECT_FALSE(store.failed()) << db.what;
   }
   const Database& pg = dbs[1];
-  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"3"}}));
+  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"4"}}));
   const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
   const std::string kExpansions =
       "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
@@ -191,7 +191,7 @@ TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(refused.load(), 0);
-  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"3"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"4"}}));
   EXPECT_EQ(pgtest::rows(target, "SELECT count(*), count(DISTINCT session) FROM expansions"),
             (Rows{{"6", "6"}}));
 }
@@ -230,7 +230,7 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       store.judged(p,
                    judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
     }
-    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"3"}}));
+    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"4"}}));
     Rows after = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
     ASSERT_EQ(after.size(), before.size() + 1);
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -252,8 +252,8 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/";
   const std::vector<Refused> refused = {
       {"a later version's record",
-       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (4);",
-       " is a solnika record of version 4; this solnika reads version 3"},
+       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (5);",
+       " is a solnika record of version 5; this solnika reads version 4"},
       {"another program's tables", "CREATE TABLE sessions (who TEXT);",
        " holds no record of solnika (other tables are named sessions or expansions there)"},
   };

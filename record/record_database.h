@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "session/pupil_events.h"
 
@@ -35,6 +36,8 @@ struct RecordSettings {
   // Writes that wait for the database at most, and how often they are tried.
   std::size_t max_waiting = 100000;
   std::chrono::milliseconds retry_every{1000};
+  // How often the drills' states that changed are written, at most.
+  std::chrono::milliseconds state_every{500};
   // --keep-days: rows older than this many days are removed, at the start
   // and then every `remove_every`; 0 keeps every row.
   int keep_days = 0;
@@ -67,6 +70,27 @@ class RecordDatabase {
   // names any more that began before it and have ended (or began a week
   // before it: a killed server never ended them).
   virtual std::string remove_before(std::int64_t unix_ms) = 0;
+
+  // The drills kept beyond the process (drill_states): the state of the
+  // session `session`'s drill put in or replaced, or dropped. Hashes and
+  // states are bytes.
+  virtual std::string save_state(std::int64_t session, const std::string& key_hash, std::int64_t unix_ms,
+                                 const std::string& state) = 0;
+  virtual std::string drop_state(std::int64_t session) = 0;
+  // The writes between begin() and commit() are one transaction;
+  // rollback() undoes them (after a write or the commit failed).
+  virtual std::string begin() = 0;
+  virtual std::string commit() = 0;
+  virtual void rollback() = 0;
+  // Every drill kept, with its session's class and name.
+  struct StoredState {
+    std::string key_hash;
+    std::int64_t session = 0;
+    std::string class_code, name, saved, state;
+  };
+  virtual std::string stored_states(std::vector<StoredState>& out) = 0;
+  // The session ended at `unix_ms`, unless it has ended already.
+  virtual std::string end_if_running(std::int64_t session, std::int64_t unix_ms) = 0;
 
   // Around a turn of the store's retries of what waits: SQLite waits for
   // no lock meanwhile.

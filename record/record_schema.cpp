@@ -54,6 +54,18 @@ const Step kSteps[] = {
     // The hint the pupil's page was given after this answer; '' when none.
     // Version 2 kept none: its rows read NULL there.
     {3, {{Change::kAddColumn, "expansions", {{"hint", T::kText, false}}}}},
+    // A drill whose page holds a resume key, as it stands after its last
+    // step, one row to its session (one B-tree: a step writes one page); a
+    // row goes when the drill ends or its resume time runs out.
+    {4,
+     {{Change::kCreateTable,
+       "drill_states",
+       {
+           {"session", T::kSessionKey, true},
+           {"key_hash", T::kBytes, true},  // SHA-256 of the page's resume key, never the key itself
+           {"saved", T::kText, true},      // the last step kept
+           {"state", T::kBytes, true},     // session/drill_snapshot.h
+       }}}},
 };
 
 std::string type_of(ColumnType type, Dialect d) {
@@ -70,13 +82,17 @@ std::string type_of(ColumnType type, Dialect d) {
       // and neither does PostgreSQL: a pupil's rows removed while their
       // page is open must not make the answers after it fail.
       return pg ? "BIGINT" : "INTEGER REFERENCES sessions(id)";
+    case T::kSessionKey:
+      return pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY REFERENCES sessions(id)";
+    case T::kBytes:
+      return pg ? "BYTEA" : "BLOB";
   }
   return "";
 }
 
 std::string column_of(const Column& c, Dialect d) {
   std::string out = std::string(c.name) + " " + type_of(c.type, d);
-  if (c.not_null && c.type != T::kRowId) out += " NOT NULL";
+  if (c.not_null && c.type != T::kRowId && c.type != T::kSessionKey) out += " NOT NULL";
   return out;
 }
 

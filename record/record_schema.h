@@ -21,7 +21,7 @@ namespace web::records {
 // SQLite record, the version table's row in PostgreSQL. It is the number of
 // steps (record_schema.cpp checks). PRAGMA application_id tells this
 // program's SQLite files apart.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 enum class ColumnType {
@@ -29,6 +29,8 @@ enum class ColumnType {
   kInteger,     // 64 bits
   kText,        // UTF-8; times as record_time.h writes them
   kSessionRow,  // a row of sessions
+  kSessionKey,  // a row of sessions, and the table's key: one row to a session
+  kBytes,       // bytes, not text
 };
 
 struct Column {

@@ -28,12 +28,14 @@ class Statement {
   Statement& bind(int i, std::int64_t v);
   Statement& bind(int i, std::string_view v);
   Statement& bind_null(int i);
+  Statement& bind_blob(int i, std::string_view bytes);
   // SQLITE_ROW, SQLITE_DONE or an error.
   int step();
   // Ready to run again, parameters cleared.
   void reset();
   std::int64_t integer(int column) const;
   std::string text(int column) const;
+  std::string blob(int column) const;
   bool is_null(int column) const;
 
  private:

@@ -11,6 +11,14 @@
 // written once. Standard error says when writing stopped and when it
 // resumed; behind() tells the teacher's page meanwhile.
 //
+// With the answers it keeps the drills that can be resumed (DrillKeeper):
+// a drill's state after each step waits in memory, the latest only, and is
+// written with the drill's next answer, in the answer's own transaction,
+// or with the others' states every Settings::state_every, so that a key
+// costs no write of its own; a server killed in the middle of a lesson
+// loses at most that much of the pupils' typing, and never an answer that
+// its state shows. Only the SHA-256 of a drill's resume key is kept.
+//
 // With Settings::keep_days, the rows older than that are removed when the
 // store opens and then every Settings::remove_every, in order with the
 // writes (a removal that fails waits as they do).
@@ -22,17 +30,20 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "record/record_database.h"
 #include "runtime/clock_random.h"
+#include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 
 namespace web {
 
-class RecordStore : public PupilEvents {
+class RecordStore : public PupilEvents, public DrillKeeper {
  public:
   using Settings = RecordSettings;
   // Opens the database `target` names (record/record_database.h's
@@ -66,15 +77,28 @@ class RecordStore : public PupilEvents {
   // the writes before it.
   void remove_pupil(const std::string& class_code, const std::string& name);
 
+  void keyed(const Pupil& who, const KeyHash& hash) override;
+  void saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) override;
+  void keep_on_stop() override;
+  std::vector<StoredDrill> stored(std::int64_t now_ms, std::int64_t resume_ms) override;
+  void restored(const Pupil& who, const StoredDrill& drill) override;
+  void let_go(const StoredDrill& drill) override;
+
  private:
   struct Session {
     std::int64_t row = 0;  // 0: not written (yet)
     std::string class_code, name;
+    // A drill that can be resumed: its key's hash, its latest state and
+    // when, and whether that waits to be written.
+    std::optional<KeyHash> key;
+    std::string state;
+    std::int64_t saved_ms = 0;
+    bool dirty = false;
   };
   // One write, as it waits: a session begun, renamed or ended, a 展開, a
-  // pupil's rows or the old rows removed.
+  // kept drill let go, a pupil's rows or the old rows removed.
   struct Write {
-    enum Kind { kJoined, kRenamed, kLeft, kJudged, kRemovePupil, kRemoveOld } kind;
+    enum Kind { kJoined, kRenamed, kLeft, kJudged, kForget, kRemovePupil, kRemoveOld } kind;
     std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
     std::string class_code, name;
     std::int64_t unix_ms = 0;  // kRemoveOld: the rows before this go
@@ -83,6 +107,14 @@ class RecordStore : public PupilEvents {
   // Writes `w` now, or queues it behind those that wait (under mutex_).
   void put(Write w);
   std::string write(const Write& w);  // "" or the database's word
+  std::string write_state(const Session& s);
+  // The answer and the drill's state after it, in one transaction; false
+  // (nothing written) when the database refuses them.
+  bool write_with_state(const Write& w, Session& s);
+  // Writes the states that changed, in turns (on the store's thread).
+  void flush_states();
+  void states_due();  // wakes the store's thread for them (under mutex_)
+  void let_go_locked(const StoredDrill& drill);
   // Writes what waits, in order, until one fails or `most` are written;
   // true when nothing waits any more (under mutex_).
   bool write_waiting(std::size_t most);
@@ -102,6 +134,8 @@ class RecordStore : public PupilEvents {
   std::unique_ptr<RecordDatabase> db_;
   mutable std::mutex mutex_;
   std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
+  std::vector<std::shared_ptr<Session>> dirty_;  // their states wait to be written
+  bool keep_on_stop_ = false;
   std::deque<Write> waiting_;
   std::atomic<std::size_t> waiting_count_{0};
   std::size_t waited_answers_ = 0;  // written since writing stopped
@@ -113,7 +147,8 @@ class RecordStore : public PupilEvents {
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  bool retrying_ = false;  // something waits: the thread tries it again
+  bool retrying_ = false;    // something waits: the thread tries it again
+  bool states_due_ = false;  // drills' states wait to be written
   std::thread thread_;
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -71,7 +72,7 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
                    "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
                   {"2", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
                    "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 
   // Opened again (a server started anew), it writes on after what is there.
@@ -135,10 +136,10 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
       {"our tables, another version",
        [](const std::string& d) {
          { web::RecordStore made(d + "/later.db"); }
-         exec(d + "/later.db", "PRAGMA user_version = 4");
+         exec(d + "/later.db", "PRAGMA user_version = 5");
          return d + "/later.db";
        },
-       "FILE is a solnika record of version 4; this solnika reads version 3"},
+       "FILE is a solnika record of version 5; this solnika reads version 4"},
       {"a directory", [](const std::string& d) { return d; }, "cannot open FILE: Is a directory"},
       {"in a folder that is not there", [](const std::string& d) { return d + "/none/record.db"; },
        "cannot create FILE: No such file or directory"},
@@ -487,7 +488,7 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
   EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
   EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
   EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
   Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
   ASSERT_EQ(after.size(), before.size() + 1);
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -499,6 +500,159 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
   ASSERT_GE(after.back().size(), 2u);
   EXPECT_EQ(after.back()[after.back().size() - 2], "signs-reversed");
   EXPECT_EQ(after.back().back(), "") << "the new answer's hint: none was shown";
+}
+
+// A record of version 2 or 3 takes every step from its own on, the table of
+// the drills that can be resumed last, after a copy; its rows stay as they were.
+TEST(RecordStore, MigratesVersions2And3ToKeepTheDrillsToo) {
+  const std::string version2 =
+      cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version2.sql");
+  // Version 3 added the hint, as its program did.
+  const std::string version3 =
+      version2 + "ALTER TABLE expansions ADD COLUMN hint TEXT; PRAGMA user_version = 3;";
+  for (const auto& [version, tables] : {std::pair{2, version2}, std::pair{3, version3}}) {
+    SCOPED_TRACE(version);
+    cmdtest::ScratchDir dir;
+    const std::string file = dir.path() + "/record.db";
+    exec(file, tables);
+    const std::string kExpansions =
+        "SELECT id, session, time, class, name, drill, question, answer, correct, mistake FROM expansions "
+        "ORDER BY id";
+    const Rows sessions = rows(file, "SELECT * FROM sessions ORDER BY id"),
+               expansions = rows(file, kExpansions);
+    web::KeyHash hash{};
+    hash.fill(7);
+    {
+      web::RecordStore store(file);
+      web::Pupil p{1, "1-A", "山田"};
+      store.joined(p, kNoon);
+      store.keyed(p, hash);
+      store.saved(p, "state", kNoon + 500);
+      store.judged(p, judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
+    }
+    const std::string copy = file + ".v" + std::to_string(version);
+    EXPECT_EQ(rows(copy, "PRAGMA user_version"), (Rows{{std::to_string(version)}}));
+    EXPECT_EQ(rows(copy, kExpansions), expansions);
+    EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
+    Rows now = rows(file, "SELECT * FROM sessions ORDER BY id");
+    ASSERT_EQ(now.size(), sessions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);
+    now = rows(file, kExpansions);
+    ASSERT_EQ(now.size(), expansions.size() + 1);
+    EXPECT_EQ(Rows(now.begin(), now.begin() + 2), expansions);
+    EXPECT_EQ(rows(file, "SELECT hint FROM expansions ORDER BY id"), (Rows{{"NULL"}, {"NULL"}, {""}}));
+    EXPECT_EQ(rows(file, "SELECT session, saved, state FROM drill_states"),
+              (Rows{{"3", "2026-01-01T12:00:00.500Z", "state"}}));
+  }
+}
+
+// The drills' states: the latest of each waits in memory and is written
+// with the drill's next answer, in one transaction, or at the states' turn;
+// a server after this one finds them under their hashes, takes them up in
+// their sessions, and lets them go when they end or their time is over.
+TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings never;  // no turn of the states' own in this part
+  never.state_every = std::chrono::hours(1);
+  web::KeyHash ha{}, hb{};
+  ha.fill(0xa1);
+  hb.fill(0xb2);
+  const std::string kStates =
+      "SELECT hex(d.key_hash), d.session, s.class, s.name, d.saved, d.state FROM drill_states d"
+      " JOIN sessions s ON s.id = d.session ORDER BY d.session";
+  auto hex = [](const web::KeyHash& h) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : h) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+  };
+  {
+    web::RecordStore store(file, never);
+    web::Pupil a{1, "1-A", "山田"}, b{2, "1-A", "佐藤"}, c{3, "", ""};
+    for (const web::Pupil& p : {a, b, c}) store.joined(p, kNoon);
+    store.keyed(a, ha);
+    store.keyed(b, hb);
+    store.saved(a, "a typed", kNoon + 100);
+    store.saved(b, "b typed", kNoon + 200);
+    store.saved(c, "c has no key", kNoon + 300);  // not kept: its page holds no key
+    EXPECT_EQ(rows(file, kStates), Rows{}) << "a key is no write of its own";
+    store.saved(a, "a checked", kNoon + 400);
+    store.judged(a, judged(kNoon + 400, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight));
+    EXPECT_EQ(rows(file, kStates),
+              (Rows{{hex(ha), "1", "1-A", "山田", "2026-01-01T12:00:00.400Z", "a checked"}}))
+        << "the answer and the state after it together";
+    store.saved(b, "b typed on", kNoon + 500);
+    // The stop: every drill stays for the next start, its session not ended.
+    store.keep_on_stop();
+    for (const web::Pupil& p : {a, b, c}) store.left(p, kNoon + 600);
+  }
+  EXPECT_EQ(rows(file, kStates),
+            (Rows{{hex(ha), "1", "1-A", "山田", "2026-01-01T12:00:00.400Z", "a checked"},
+                  {hex(hb), "2", "1-A", "佐藤", "2026-01-01T12:00:00.500Z", "b typed on"}}))
+      << "the last states are written at the close";
+  EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"),
+            (Rows{{"1", "NULL"}, {"2", "NULL"}, {"3", "2026-01-01T12:00:00.600Z"}}));
+
+  // The next start, within the resume time of the last step kept.
+  {
+    web::RecordStore store(file);
+    std::vector<web::StoredDrill> kept = store.stored(kNoon + 60000, 600000);
+    ASSERT_EQ(kept.size(), 2u);
+    std::sort(kept.begin(), kept.end(), [](const auto& x, const auto& y) { return x.id < y.id; });
+    EXPECT_EQ(kept[0].hash, ha);
+    EXPECT_EQ(kept[0].state, "a checked");
+    EXPECT_EQ(kept[1].name, "佐藤");
+    EXPECT_EQ(kept[1].deadline_ms, kNoon + 500 + 600000) << "from the last step the server before kept";
+    // a comes back: its answers go on in its session; b is not taken up.
+    web::Pupil again{1, "1-A", "山田"};
+    store.restored(again, kept[0]);
+    store.joined(again, kNoon + 61000);
+    store.judged(again, judged(kNoon + 62000, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+    store.let_go(kept[1]);
+    store.left(again, kNoon + 63000);  // 終了
+  }
+  EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"),
+            (Rows{{"1", "2026-01-01T12:01:03.000Z"},
+                  {"2", "2026-01-01T12:00:00.500Z"},
+                  {"3", "2026-01-01T12:00:00.600Z"}}));
+  EXPECT_EQ(rows(file, "SELECT session, question FROM expansions ORDER BY id"),
+            (Rows{{"1", "1"}, {"1", "2"}}));
+  EXPECT_EQ(rows(file, kStates), Rows{});
+
+  // Too late: the resume time after the last step is over for every drill.
+  {
+    web::RecordStore store(file, never);
+    web::Pupil p{1, "", "鈴木"};
+    store.joined(p, kNoon);
+    store.keyed(p, ha);
+    store.saved(p, "typed", kNoon + 1000);
+  }
+  {
+    web::RecordStore store(file);
+    EXPECT_TRUE(store.stored(kNoon + 1000 + 600000, 600000).empty());
+  }
+  EXPECT_EQ(rows(file, kStates), Rows{});
+  EXPECT_EQ(rows(file, "SELECT ended FROM sessions WHERE id = 4"), (Rows{{"2026-01-01T12:00:01.000Z"}}));
+}
+
+// Without an answer the states are written at their own turn, a moment later.
+TEST(RecordStore, WritesTheStatesOfTypingAMomentLater) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  web::RecordStore::Settings soon;
+  soon.state_every = 20ms;
+  web::RecordStore store(file, soon);
+  web::Pupil p{1, "", ""};
+  store.joined(p, kNoon);
+  store.keyed(p, web::KeyHash{});
+  store.saved(p, "typed", kNoon + 1);
+  Rows got;
+  for (int i = 0; i < 200 && got.empty(); ++i) {
+    std::this_thread::sleep_for(10ms);
+    got = rows(file, "SELECT state FROM drill_states");
+  }
+  EXPECT_EQ(got, (Rows{{"typed"}}));
 }
 
 using RecordCsv = InJapan;

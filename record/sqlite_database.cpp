@@ -28,6 +28,16 @@ constexpr const char* kAddExpansion =
     " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
 
+constexpr const char* kSaveState =
+    "INSERT INTO drill_states (session, key_hash, saved, state) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (session) DO UPDATE SET key_hash = excluded.key_hash, saved = excluded.saved,"
+    " state = excluded.state";
+constexpr const char* kDropState = "DELETE FROM drill_states WHERE session = ?1";
+constexpr const char* kStoredStates =
+    "SELECT d.key_hash, d.session, s.class, s.name, d.saved, d.state"
+    " FROM drill_states d JOIN sessions s ON s.id = d.session";
+constexpr const char* kEndStoredSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2 AND ended IS NULL";
+
 std::string errno_text() { return std::strerror(errno); }
 
 // How long a RESTART checkpoint waits for the writer's lock and then for
@@ -40,8 +50,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const RecordSettings& se
     : path_(path), settings_(settings) {
   bool created = false, locked = false;
   auto refuse = [&](const std::string& why) {
-    for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
-      *s = sql::Statement();
+    for (sql::Statement* s : statements()) *s = sql::Statement();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     sqlite3_close(checkpoint_db_);
@@ -115,9 +124,15 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const RecordSettings& se
   rename_session_ = sql::Statement(db_, kRenameSession);
   end_session_ = sql::Statement(db_, kEndSession);
   add_expansion_ = sql::Statement(db_, kAddExpansion);
+  save_state_ = sql::Statement(db_, kSaveState);
+  drop_state_ = sql::Statement(db_, kDropState);
+  begin_ = sql::Statement(db_, "BEGIN");
+  commit_ = sql::Statement(db_, "COMMIT");
+  rollback_ = sql::Statement(db_, "ROLLBACK");
   // Tables of the right names and version but not the right columns.
-  if (!add_session_.ok() || !rename_session_.ok() || !end_session_.ok() || !add_expansion_.ok())
-    refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
+  bool prepared = true;
+  for (sql::Statement* s : statements()) prepared = prepared && s->ok();
+  if (!prepared) refuse(records::refusal(path_, records::Inspection{records::Holds::kOtherTables, 0, ""}));
   rc = sqlite3_open_v2(path_.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
     refuse(rt::say(Say::kCannotOpenTwice,
@@ -147,8 +162,7 @@ SqliteDatabase::~SqliteDatabase() {
   sqlite3_close(checkpoint_db_);
   // The writer's close is the file's last: SQLite checkpoints what is left
   // and removes the WAL.
-  for (sql::Statement* s : {&add_session_, &rename_session_, &end_session_, &add_expansion_})
-    *s = sql::Statement();
+  for (sql::Statement* s : statements()) *s = sql::Statement();
   sqlite3_close(db_);
   ::close(lock_fd_);
 }
@@ -280,6 +294,8 @@ std::string SqliteDatabase::in_transaction(std::initializer_list<const char*> te
 
 std::string SqliteDatabase::remove_pupil(const std::string& class_code, const std::string& name) {
   return in_transaction({"DELETE FROM expansions WHERE class = ?1 AND name = ?2",
+                         "DELETE FROM drill_states WHERE session IN"
+                         " (SELECT id FROM sessions WHERE class = ?1 AND name = ?2)",
                          "DELETE FROM sessions WHERE class = ?1 AND name = ?2"},
                         class_code, name);
 }
@@ -288,8 +304,36 @@ std::string SqliteDatabase::remove_before(std::int64_t unix_ms) {
   constexpr std::int64_t kWeek = 7LL * 24 * 3600 * 1000;
   return in_transaction({"DELETE FROM expansions WHERE time < ?1",
                          "DELETE FROM sessions WHERE (ended < ?1 OR ended IS NULL AND started < ?2)"
-                         " AND id NOT IN (SELECT session FROM expansions WHERE session IS NOT NULL)"},
+                         " AND id NOT IN (SELECT session FROM expansions WHERE session IS NOT NULL)",
+                         "DELETE FROM drill_states WHERE session NOT IN (SELECT id FROM sessions)"},
                         utc_text(unix_ms), utc_text(unix_ms - kWeek));
+}
+
+std::string SqliteDatabase::save_state(std::int64_t session, const std::string& key_hash,
+                                       std::int64_t unix_ms, const std::string& state) {
+  save_state_.bind(1, session).bind_blob(2, key_hash);
+  save_state_.bind(3, utc_text(unix_ms)).bind_blob(4, state);
+  return step(save_state_);
+}
+
+std::string SqliteDatabase::drop_state(std::int64_t session) {
+  drop_state_.bind(1, session);
+  return step(drop_state_);
+}
+
+std::string SqliteDatabase::stored_states(std::vector<StoredState>& out) {
+  sql::Statement read(db_, kStoredStates);
+  if (!read.ok()) return sqlite3_errmsg(db_);
+  int rc;
+  while ((rc = read.step()) == SQLITE_ROW)
+    out.push_back({read.blob(0), read.integer(1), read.text(2), read.text(3), read.text(4), read.blob(5)});
+  return rc == SQLITE_DONE ? "" : sqlite3_errstr(rc);
+}
+
+std::string SqliteDatabase::end_if_running(std::int64_t session, std::int64_t unix_ms) {
+  sql::Statement end(db_, kEndStoredSession);
+  end.bind(1, utc_text(unix_ms)).bind(2, session);
+  return step(end);
 }
 
 void SqliteDatabase::retrying(bool on) {

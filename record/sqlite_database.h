@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -45,6 +46,14 @@ class SqliteDatabase : public RecordDatabase {
                             const Judged& what) override;
   std::string remove_pupil(const std::string& class_code, const std::string& name) override;
   std::string remove_before(std::int64_t unix_ms) override;
+  std::string save_state(std::int64_t session, const std::string& key_hash, std::int64_t unix_ms,
+                         const std::string& state) override;
+  std::string drop_state(std::int64_t session) override;
+  std::string begin() override { return step(begin_); }
+  std::string commit() override { return step(commit_); }
+  void rollback() override { step(rollback_); }
+  std::string stored_states(std::vector<StoredState>& out) override;
+  std::string end_if_running(std::int64_t session, std::int64_t unix_ms) override;
   void retrying(bool on) override;
 
  private:
@@ -63,6 +72,12 @@ class SqliteDatabase : public RecordDatabase {
   int lock_fd_ = -1;
   sqlite3* db_ = nullptr;
   sql::Statement add_session_, rename_session_, end_session_, add_expansion_;
+  sql::Statement save_state_, drop_state_, begin_, commit_, rollback_;
+  // Every prepared statement of the writer's.
+  std::array<sql::Statement*, 9> statements() {
+    return {&add_session_, &rename_session_, &end_session_, &add_expansion_, &save_state_,
+            &drop_state_,  &begin_,          &commit_,      &rollback_};
+  }
 
   // The checkpointer's: its connection, and what wakes it (under wake_mutex_).
   sqlite3* checkpoint_db_ = nullptr;

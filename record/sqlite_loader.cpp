@@ -32,6 +32,8 @@ struct Api {
   decltype(&sqlite3_bind_int64) bind_int64 = nullptr;
   decltype(&sqlite3_bind_text64) bind_text64 = nullptr;
   decltype(&sqlite3_bind_null) bind_null = nullptr;
+  decltype(&sqlite3_bind_blob64) bind_blob64 = nullptr;
+  decltype(&sqlite3_column_blob) column_blob = nullptr;
   decltype(&sqlite3_column_int64) column_int64 = nullptr;
   decltype(&sqlite3_column_text) column_text = nullptr;
   decltype(&sqlite3_column_bytes) column_bytes = nullptr;
@@ -59,6 +61,8 @@ const Api& api() {
                resolve(lib, "sqlite3_bind_int64", x.bind_int64) &&
                resolve(lib, "sqlite3_bind_text64", x.bind_text64) &&
                resolve(lib, "sqlite3_bind_null", x.bind_null) &&
+               resolve(lib, "sqlite3_bind_blob64", x.bind_blob64) &&
+               resolve(lib, "sqlite3_column_blob", x.column_blob) &&
                resolve(lib, "sqlite3_column_int64", x.column_int64) &&
                resolve(lib, "sqlite3_column_text", x.column_text) &&
                resolve(lib, "sqlite3_column_bytes", x.column_bytes) &&
@@ -105,6 +109,11 @@ int sqlite3_bind_text64(sqlite3_stmt* stmt, int i, const char* text, sqlite3_uin
   return api().bind_text64(stmt, i, text, bytes, destructor, encoding);
 }
 int sqlite3_bind_null(sqlite3_stmt* stmt, int i) { return api().bind_null(stmt, i); }
+int sqlite3_bind_blob64(sqlite3_stmt* stmt, int i, const void* bytes, sqlite3_uint64 n,
+                        void (*destructor)(void*)) {
+  return api().bind_blob64(stmt, i, bytes, n, destructor);
+}
+const void* sqlite3_column_blob(sqlite3_stmt* stmt, int column) { return api().column_blob(stmt, column); }
 sqlite3_int64 sqlite3_column_int64(sqlite3_stmt* stmt, int column) {
   return api().column_int64(stmt, column);
 }

@@ -101,6 +101,13 @@ void Runtime::set_focus(Control& target) {
   }
 }
 
+bool Runtime::place_focus(Form& form, int index) {
+  if (index < 0 || index >= static_cast<int>(form.controls.size()) || !form.controls[index].can_focus())
+    return false;
+  form.focus_ = index;
+  return true;
+}
+
 void Runtime::focus_first(Form& form) {
   std::vector<int> order = form.tab_order();
   if (!order.empty()) set_focus(form.controls[order.front()]);

@@ -41,6 +41,11 @@ class Runtime {
   // clicks go to it, and `after` runs once the pupil has dismissed it: what
   // the opening handler does after the box goes there.
   void msgbox(const std::string& text, std::function<void()> after = {});
+  // Puts the focus of `form` on its control `index` as it stood before
+  // (a session taken up again): no LostFocus or GotFocus is raised, and a
+  // text box's cursor is left where it is. False for a control that cannot
+  // take the focus now.
+  bool place_focus(Form& form, int index);
   void play(const std::string& music);
   std::string varptr(const std::string& var);  // a reference to put after "X"
   void tone(double hz, double ticks);

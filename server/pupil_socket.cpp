@@ -25,6 +25,7 @@ void PupilSocket::opened() {
   kept_->drill = std::make_unique<WebSession>(*this, server_->config.make_deps(), server_->config.mute);
   Pupil who{++server_->last_session_id, class_code_, ""};
   kept_->drill->listen(server_->roster.get(), who);
+  kept_->drill->keep_with(server_->config.keeper);
   kept_->link = std::make_shared<DrillLink>(server_, kept_);
   kept_->drill->start();
   server_->roster->link(who, kept_->link);
@@ -88,26 +89,30 @@ bool PupilSocket::session(const SessionMessage& m) {
   Server::Impl& s = *server_;
   std::unique_lock<std::mutex> lock(s.mutex);
   if (!m.resume) {
-    if (!kept_->key) {
+    bool fresh = !kept_->key;
+    if (fresh) {
       ResumeKey k;
       do k = new_resume_key();
       while (s.kept.count(key_index(k)));
       kept_->key = k;
       s.kept.emplace(key_index(k), kept_);
+      // Kept in the record too, under its hash.
+      if (s.config.keeper) kept_->hash = hash_of(k);
     }
     ResumeKey k = *kept_->key;
+    std::optional<KeyHash> hash = fresh ? kept_->hash : std::nullopt;
     lock.unlock();
+    if (hash) kept_->drill->keyed(*hash);
     send(encode_session(k));
     return true;
   }
-  auto it = s.kept.find(key_index(*m.resume));
   // Another class's key names no session of this class.
-  if (it == s.kept.end() || !same_key(*it->second->key, *m.resume) || it->second->class_code != class_code_) {
+  std::shared_ptr<KeptSession> found = s.find_kept(*m.resume, class_code_);
+  if (!found) {
     lock.unlock();
     end(EndReason::Gone, close_code::kGone, "no session to resume");
     return false;
   }
-  std::shared_ptr<KeptSession> found = it->second;
   if (found == kept_) {
     lock.unlock();
     send(encode_session(*kept_->key));

@@ -23,6 +23,7 @@
 #include "runtime/messages.h"
 #include "server/machine_addresses.h"
 #include "server/qr_text.h"
+#include "server/resume_key.h"
 #include "server/server.h"
 #include "teacher/history_json.h"
 
@@ -100,6 +101,12 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  // The drills are kept in the record under their keys' hashes: without
+  // the library that makes them, the answers are kept but not the drills.
+  if (records && hash_of(ResumeKey{}))
+    config.keeper = records.get();
+  else if (records)
+    rt::write_line(stderr, rt::Priority::kWarning, rt::say(Say::kCannotHashKeys, {hash_library()}));
   if (records)
     config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
       rt::SystemClock clock;
@@ -168,6 +175,7 @@ int serve(const ServeOptions& options, bool mute) {
   }
   // Named as messages name it: a connection string's password never shown.
   if (records) info(rt::say(Say::kKeepingAnswers, {records->name()}));
+  if (server->taken_up() > 0) info(rt::say(Say::kDrillsTakenUp, {std::to_string(server->taken_up())}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.
   std::string teacher = url(here, port, v6) + "teacher";

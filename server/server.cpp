@@ -11,6 +11,7 @@
 #include "server/records_worker.h"
 #include "server/server_state.h"
 #include "server/socket_session.h"
+#include "session/drill_snapshot.h"
 #include "texts/texts.h"
 
 namespace web {
@@ -181,23 +182,90 @@ void Server::Impl::closed(HttpConnection* c) {
 }
 
 // Under `mutex`.
-void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on) {
+void Server::Impl::park(const std::shared_ptr<KeptSession>& k, net::any_io_executor on,
+                        std::optional<std::chrono::milliseconds> wait) {
   if (!k->holds_own_place) ++session_count;  // its own place, apart from the connection's
   k->holds_own_place = true;
   k->expiry.emplace(on);
-  k->expiry->expires_after(config.limits.resume_timeout);
+  if (wait)
+    k->expiry->expires_after(*wait);
+  else
+    k->expiry->expires_after(config.limits.resume_timeout);
   k->expiry->async_wait([self = shared_from_this(), weak = std::weak_ptr<KeptSession>(k)](error_code ec) {
     std::shared_ptr<KeptSession> kept = weak.lock();
     if (ec || !kept) return;
+    std::shared_ptr<KeptSession> gone;  // let go after the lock: its end is told to the record
     std::lock_guard<std::mutex> lock(self->mutex);
-    if (kept->owner || !kept->holds_own_place || !kept->key) return;
-    auto it = self->kept.find(key_index(*kept->key));
-    if (it == self->kept.end() || it->second != kept) return;
-    self->kept.erase(it);
+    if (kept->owner || !kept->holds_own_place) return;
+    auto& map = kept->key ? self->kept : self->restored;
+    auto it = kept->key    ? map.find(key_index(*kept->key))
+              : kept->hash ? map.find(hash_index(*kept->hash))
+                           : map.end();
+    if (it == map.end() || it->second != kept) return;
+    gone = std::move(it->second);
+    map.erase(it);
     kept->holds_own_place = false;
     --self->session_count;
     self->check_stopped_locked();
   });
+}
+
+void Server::Impl::take_up_stored() {
+  if (!config.keeper) return;
+  using namespace std::chrono;
+  const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const std::int64_t resume = duration_cast<milliseconds>(config.limits.resume_timeout).count();
+  struct Nowhere : Outbox {
+    void send(std::string) override {}
+  } static nowhere;
+  for (const StoredDrill& d : config.keeper->stored(now, resume)) {
+    // Bytes of another program's, or of none: that page starts afresh.
+    std::optional<DrillSnapshot> state = decode_snapshot(d.state);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!state || restored.count(hash_index(d.hash)) ||
+        session_count >= static_cast<std::size_t>(config.limits.max_sessions)) {
+      config.keeper->let_go(d);
+      continue;
+    }
+    auto k = std::make_shared<KeptSession>();
+    k->class_code = d.class_code;
+    k->hash = d.hash;
+    k->drill = std::make_unique<WebSession>(nowhere, config.make_deps(), config.mute);
+    k->drill->detach();
+    Pupil who{++last_session_id, d.class_code, d.name};
+    k->drill->listen(roster.get(), who);
+    k->drill->keep_with(config.keeper);
+    config.keeper->restored(who, d);
+    k->drill->restore(d.state);
+    k->link = std::make_shared<DrillLink>(shared_from_this(), k);
+    roster->link(who, k->link);
+    k->link->set_connected(false);
+    restored.emplace(hash_index(d.hash), k);
+    park(k,
+         config.connection_executor ? config.connection_executor()
+                                    : net::any_io_executor(net::make_strand(io)),
+         milliseconds(std::max<std::int64_t>(d.deadline_ms - now, 0)));
+    ++taken_up;
+  }
+}
+
+// Under `mutex`.
+std::shared_ptr<KeptSession> Server::Impl::find_kept(const ResumeKey& key, const std::string& class_code) {
+  auto it = kept.find(key_index(key));
+  if (it != kept.end())
+    return same_key(*it->second->key, key) && it->second->class_code == class_code ? it->second : nullptr;
+  if (restored.empty()) return nullptr;
+  std::optional<KeyHash> hash = hash_of(key);
+  if (!hash) return nullptr;
+  auto r = restored.find(hash_index(*hash));
+  if (r == restored.end() || !same_hash(*r->second->hash, *hash) || r->second->class_code != class_code)
+    return nullptr;
+  // Its page is back: from now on it is found by its key, as every other.
+  std::shared_ptr<KeptSession> found = r->second;
+  restored.erase(r);
+  found->key = key;
+  kept.emplace(key_index(key), found);
+  return found;
 }
 
 // Under `mutex`.
@@ -216,15 +284,19 @@ void Server::Impl::forget(const std::shared_ptr<KeptSession>& k) {
 }
 
 void Server::Impl::drop_waiting() {
+  // Let go after the lock: their ends are told to the record.
+  std::vector<std::shared_ptr<KeptSession>> gone;
   std::lock_guard<std::mutex> lock(mutex);
-  for (auto it = kept.begin(); it != kept.end();) {
-    if (it->second->owner) {
-      ++it;
-      continue;
+  for (auto* map : {&kept, &restored})
+    for (auto it = map->begin(); it != map->end();) {
+      if (it->second->owner) {
+        ++it;
+        continue;
+      }
+      if (std::exchange(it->second->holds_own_place, false)) --session_count;
+      gone.push_back(std::move(it->second));
+      it = map->erase(it);
     }
-    if (std::exchange(it->second->holds_own_place, false)) --session_count;
-    it = kept.erase(it);
-  }
   check_stopped_locked();
 }
 
@@ -269,6 +341,7 @@ Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config
   a.bind(at);
   a.listen(net::socket_base::max_listen_connections);
   impl_->hosts = AllowedHosts::for_listener(a.local_endpoint(), impl_->config.allow_hosts);
+  impl_->take_up_stored();
 }
 
 Server::~Server() {
@@ -285,9 +358,13 @@ tcp::endpoint Server::endpoint() const { return impl_->acceptor.local_endpoint()
 
 void Server::start() { impl_->accept(); }
 
+std::size_t Server::taken_up() const { return impl_->taken_up; }
+
 void Server::stop(std::function<void()> done) {
   Impl& s = *impl_;
   if (s.stopping.exchange(true)) return;
+  // The drills it ends now are taken up again by the next start.
+  if (s.config.keeper) s.config.keeper->keep_on_stop();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.on_stopped = std::move(done);

@@ -18,6 +18,7 @@
 
 #include "runtime/clock_random.h"
 #include "server/limits.h"
+#include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
 #include "teacher/history_download.h"
@@ -40,6 +41,10 @@ struct ServerConfig {
   std::function<SessionDeps()> make_deps = system_deps;
   // Who hears of every session's pupil and drill; must outlive the server.
   PupilEvents* events = nullptr;
+  // Where the drills that can be resumed are kept beyond the process (the
+  // record); must outlive the server. The server takes up the drills it
+  // kept before as it is made.
+  DrillKeeper* keeper = nullptr;
   // What opens the teacher's view; a new one at each start unless given.
   std::optional<TeacherKey> teacher_key;
   // The teacher's view's clock (safe from any thread); the system's unless given.
@@ -79,6 +84,8 @@ class Server {
   std::size_t connections() const;
   // The teacher's key, for the address printed on start.
   const TeacherKey& teacher_key() const;
+  // The drills a server before this one kept that it took up.
+  std::size_t taken_up() const;
 
   struct Impl;
 

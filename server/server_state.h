@@ -47,6 +47,9 @@ struct KeptSession {
   std::unique_ptr<WebSession> drill;
   std::string class_code;        // a key is taken up only on its own class's socket
   std::optional<ResumeKey> key;  // set once registered under it
+  // Its SHA-256, while the drill is kept in the record too; a drill a
+  // server before this one kept has only this until its page brings the key.
+  std::optional<KeyHash> hash;
   PupilSocket* owner = nullptr;  // the connection it talks to; none while it waits
   bool holds_own_place = false;  // of session_count, while it waits for its page
   std::optional<boost::asio::steady_timer> expiry;
@@ -85,6 +88,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // Drills that can be resumed, by their key's index (under `mutex`); those
   // waiting for their page hold a place of session_count each.
   std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> kept;
+  // Drills a server before this one kept, by their hash's index, until
+  // their page brings the key (under `mutex`); each holds a place too.
+  std::unordered_map<std::uint64_t, std::shared_ptr<KeptSession>> restored;
+  std::size_t taken_up = 0;  // of them, at the start
 
   void accept();
   void on_accept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
@@ -105,8 +112,17 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
                 std::function<void(HttpConnection&)> on_connection);
   void abort_all();
   // A drill whose connection dropped waits for its page (on `on`, the
-  // strand it was last used on), or is forgotten.
-  void park(const std::shared_ptr<KeptSession>& k, boost::asio::any_io_executor on);
+  // strand it was last used on) for the resume timeout, or `wait`; or is
+  // forgotten.
+  void park(const std::shared_ptr<KeptSession>& k, boost::asio::any_io_executor on,
+            std::optional<std::chrono::milliseconds> wait = std::nullopt);
+  // The drills the keeper holds from a server before this one wait for
+  // their pages as dropped ones do.
+  void take_up_stored();
+  // The kept drill of `key`, of class `class_code`, registered under it if
+  // it was one a server before this one kept; null when there is none.
+  // Under `mutex`.
+  std::shared_ptr<KeptSession> find_kept(const ResumeKey& key, const std::string& class_code);
   void forget(const std::shared_ptr<KeptSession>& k);
   // A connection has the drill now; the place it held while it waited is freed.
   void take(const std::shared_ptr<KeptSession>& k, PupilSocket* owner);

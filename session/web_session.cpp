@@ -5,6 +5,7 @@
 #include "drill/hint.h"
 #include "forms/registry.h"
 #include "session/announcement.h"
+#include "session/drill_snapshot.h"
 #include "session/plain_text.h"
 #include "texts/texts.h"
 
@@ -115,6 +116,36 @@ void WebSession::start() {
   after_event();
 }
 
+bool WebSession::restore(const std::string& state) {
+  std::optional<DrillSnapshot> s = decode_snapshot(state);
+  if (!s || !restore_snapshot(runtime_, *s)) return false;
+  if (events_) events_->joined(pupil_, deps_.clock->unix_ms());
+  // What the page was told already is not said again.
+  follow_problem();
+  verdict_ = shown_verdict(runtime_, drill_);
+  modal_said_ = runtime_.modal_open();
+  keyed_ = keeper_ != nullptr;
+  if (std::optional<DrillSnapshot> now = snapshot_of(runtime_)) saved_ = encode_snapshot(*now);
+  return true;
+}
+
+void WebSession::keyed(const KeyHash& hash) {
+  if (!keeper_ || runtime_.ended()) return;
+  keeper_->keyed(pupil_, hash);
+  keyed_ = true;
+  save_state();
+}
+
+void WebSession::save_state() {
+  if (!keyed_) return;
+  std::optional<DrillSnapshot> s = snapshot_of(runtime_);
+  if (!s) return;
+  std::string bytes = encode_snapshot(*s);
+  if (bytes == saved_) return;
+  saved_ = std::move(bytes);
+  keeper_->saved(pupil_, saved_, deps_.clock->unix_ms());
+}
+
 void WebSession::receive(const ClientMessage& m) {
   if (runtime_.ended()) return;
   if (std::holds_alternative<AudioReadyMessage>(m)) {
@@ -153,6 +184,9 @@ void WebSession::after_event() {
     return;
   }
   follow_problem();
+  // Kept before the answer is: the record holds the answer and the state
+  // after it together.
+  save_state();
   // 展開 sounds the scale or the tone each time: a verdict is said again
   // when pressed again, even if it came out the same.
   tell_posed();

@@ -14,6 +14,7 @@
 #include "drill/verdict.h"
 #include "runtime/clock_random.h"
 #include "runtime/runtime.h"
+#include "session/drill_keeper.h"
 #include "session/outbox.h"
 #include "session/protocol.h"
 #include "session/pupil_events.h"
@@ -58,9 +59,20 @@ class WebSession {
   }
   const Pupil& pupil() const { return pupil_; }
   Pupil& pupil() { return pupil_; }
+  // Where the drill is kept beyond the process once its page holds a
+  // resume key; null: nowhere.
+  void keep_with(DrillKeeper* keeper) { keeper_ = keeper; }
+  // The page holds a resume key of this hash: from now on the drill's
+  // state is kept under it after every step.
+  void keyed(const KeyHash& hash);
 
   // Shows the start menu: the first screen goes out.
   void start();
+  // In place of start(): the drill a server before this one kept (its
+  // keeper's bytes), as it was, kept on under its key's hash. False, with
+  // nothing shown and nobody told, when the bytes are no drill of this
+  // program's.
+  bool restore(const std::string& state);
   // One message from the page. Once the program has ended (終了), the end
   // message has gone out and nothing more is done.
   void receive(const ClientMessage& m);
@@ -99,6 +111,8 @@ class WebSession {
 
  private:
   void after_event();
+  // Tells the keeper of the state when it changed.
+  void save_state();
   void tell_focus();
   void announce(const std::string& text);
   void tell_judged(const drill::Verdict& v);
@@ -148,6 +162,9 @@ class WebSession {
   std::optional<Posed> posed_;  // the problem last told of
   PupilEvents* events_ = nullptr;
   Pupil pupil_;
+  DrillKeeper* keeper_ = nullptr;
+  bool keyed_ = false;
+  std::string saved_;  // the state the keeper last heard of
   bool end_sent_ = false;
   bool modal_said_ = false;
   std::vector<std::string> unsent_notes_;  // the teacher's, while no page is attached

@@ -140,7 +140,8 @@ TEST_F(Package, ControlFileHasTheComputedDependencies) {
   // What the binary links, found by dpkg-shlibdeps, with versions: the C++
   // run time among them, shared.
   const std::string depends = field("Depends");
-  for (const char* lib : {"libc6 (>= ", "libncursesw6 (>= ", "libstdc++6 (>= ", "libsqlite3-0 (>= "})
+  for (const char* lib :
+       {"libc6 (>= ", "libncursesw6 (>= ", "libstdc++6 (>= ", "libsqlite3-0 (>= ", "libssl3 (>= "})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
   // The QR encoder is opened when --serve prints its address, and needed.
   EXPECT_NE(depends.find("libqrencode4"), std::string::npos) << depends;

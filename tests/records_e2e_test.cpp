@@ -564,10 +564,10 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
     EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // The file: version 3, the old rows as they were, with no mistake kept
+    // The file: version 4, the old rows as they were, with no mistake kept
     // before version 2 and no hint before version 3; the new answer after
     // them, with its own (no hint: the class had none turned on).
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"3"}}));
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
@@ -638,7 +638,7 @@ TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
       "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
   EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
   EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
-  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"3"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"4"}}));
   EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
 
   struct Refused {

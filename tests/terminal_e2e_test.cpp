@@ -90,9 +90,10 @@ TEST(TerminalE2E, MenuAppearsWithTitleAndButtons) {
   EXPECT_NE(term.mouse_mode(), 0) << "mouse reports not enabled";
 }
 
-// The libraries of sound, of --serve's QR code and of --records are opened
-// when first needed: on the first screen none of them is mapped, and each
-// would cost start-up and resident pages that a drill never uses.
+// The libraries of sound, of --serve's QR code and of --records (SQLite, and
+// libcrypto for the resume keys' hashes) are opened when first needed: on
+// the first screen none of them is mapped, and each would cost start-up and
+// resident pages that a drill never uses.
 TEST(TerminalE2E, TheFirstScreenMapsNoLibraryThatOnlySoundOrTheServerNeeds) {
   PtyTerminal term;
   start_menu(term);
@@ -103,7 +104,7 @@ TEST(TerminalE2E, TheFirstScreenMapsNoLibraryThatOnlySoundOrTheServerNeeds) {
     if (line.find(".so") != std::string::npos) libraries.push_back(line.substr(line.rfind(' ') + 1));
   EXPECT_FALSE(libraries.empty()) << "no library mapped at all: the maps were not read";
   for (const std::string& lib : libraries)
-    for (const char* lazy : {"libSDL2", "libasound", "libqrencode", "libsqlite3", "libpq"})
+    for (const char* lazy : {"libSDL2", "libasound", "libqrencode", "libsqlite3", "libpq", "libcrypto"})
       EXPECT_EQ(lib.find(lazy), std::string::npos) << lib << " is mapped on the first screen";
   e2e::quit_with_owari(term);
 }

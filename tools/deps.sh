@@ -11,11 +11,13 @@ set -e
 # cmake/link_order.txt asks), ncursesw, SDL2's headers (the library is
 # opened at run time), Boost's Beast and Asio for --serve, libqrencode for
 # its address as a QR code, SQLite and libpq (PostgreSQL's client) for
-# --records, nlohmann-json for the teacher's messages; ccache for
+# --records, OpenSSL's libcrypto for the hashes of the resume keys the
+# record keeps, nlohmann-json for the teacher's messages; ccache for
 # rebuilds; emscripten and the node module it needs (node-acorn) for the
-# practice page's module, which --serve embeds. (Debian's emscripten runs with Debian's node or another node 18+;
-# the build points it at /usr/share/nodejs for its modules.)
-PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev libpq-dev nlohmann-json3-dev ccache
+# practice page's module, which --serve embeds. (Debian's emscripten runs
+# with Debian's node or another node 18+; the build points it at
+# /usr/share/nodejs for its modules.)
+PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev libpq-dev libssl-dev nlohmann-json3-dev ccache
   emscripten node-acorn"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, tmux to play the
 # program inside a multiplexer, clang for the fuzz targets, the validators
