@@ -418,6 +418,51 @@ TEST(PostgresRecord, ARowWhoseAnswerWasLostOnItsWayBackIsKeptOnce) {
   EXPECT_EQ(pgtest::rows(local, "SELECT name FROM sessions ORDER BY id"), (Rows{{"山田"}, {"佐藤"}}));
 }
 
+// A drill kept for the next start: its key's hash and its state (bytes of
+// every value) come back the same from either database, with the answer
+// written with it; one taken up by nobody is let go, its session ended.
+TEST(PostgresRecord, ADrillKeptForTheNextStartComesBackFromEitherDatabase) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  web::KeyHash hash{};
+  for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = static_cast<std::uint8_t>(255 - i * 7);
+  std::string state;
+  for (int i = 0; i < 300; ++i) state += static_cast<char>(i % 256);  // a NUL and every byte
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    {
+      web::RecordStore store(db.target);
+      web::Pupil p{1, "1-A", "山田"};
+      store.joined(p, kNoon);
+      store.keyed(p, hash);
+      store.saved(p, state, kNoon + 500);
+      store.judged(p, judged(kNoon + 600, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+      store.keep_on_stop();
+      store.left(p, kNoon + 700);
+    }
+    EXPECT_EQ(db.rows("SELECT count(*) FROM expansions"), (Rows{{"1"}}));
+    std::vector<web::StoredDrill> kept;
+    {
+      web::RecordStore again(db.target);
+      kept = again.stored(kNoon + 60000, 600000);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept[0].hash, hash);
+      EXPECT_EQ(kept[0].state, state);
+      EXPECT_EQ(kept[0].class_code, "1-A");
+      EXPECT_EQ(kept[0].name, "山田");
+      EXPECT_EQ(kept[0].saved_ms, kNoon + 500);
+      EXPECT_EQ(db.rows("SELECT ended FROM sessions"), (Rows{{"NULL"}})) << "it goes on after the start";
+    }
+    {
+      // Past the resume time: let go, the session ended at its last step.
+      web::RecordStore late(db.target);
+      EXPECT_TRUE(late.stored(kNoon + 3600000, 600000).empty());
+    }
+    EXPECT_EQ(db.rows("SELECT count(*) FROM drill_states"), (Rows{{"0"}}));
+    EXPECT_EQ(db.rows("SELECT ended FROM sessions"), (Rows{{"2026-01-01T12:00:00.500Z"}}));
+  }
+}
+
 constexpr std::int64_t kDay = 24LL * 3600 * 1000;
 
 // --keep-days: what is older goes when the store opens, and as the days
