@@ -214,6 +214,9 @@
       case 0x8d:
         SolnikaBeside.receive(type, view);
         break;
+      case 0x8e:  // who the pupil is to the class: joined by code, or why not
+        pupilState(view);
+        break;
       case 0x89:  // this tab's session and its resume key
         if (view.byteLength !== 33) break;
         setResumeKey(new Uint8Array(data, 1));
@@ -540,10 +543,88 @@
     return chars.slice(0, MAX_NAME).join('').trim();
   }
   function showName() {
+    if (listedAs) {
+      nameButton.textContent = TEXTS.nameShown + listedAs.number + TEXTS.numberAfter + ' ' + listedAs.name;
+      return;
+    }
     const name = storedName();
     nameButton.textContent = name ? TEXTS.nameShown + name : TEXTS.nameGive;
   }
+
+  // The pupil's own join code (teacher's card): from the card's address,
+  // where it comes after '#join=' (a fragment, which no server or proxy
+  // sees), or typed. Kept in the browser for this class, so that the
+  // device is that pupil's till another code is given; taken out of the
+  // address bar at once.
+  const JOIN_MESSAGE = 8;
+  const codeKey = 'solnika.code.' + classCode;
+  const codeField = document.getElementById('code-field');
+  const nameSaid = document.getElementById('name-said');
+  let givenCode = null;
+  let listedAs = null;  // {number, name} once the server took the code
+  function storedCode() {
+    const s = keptStorage();
+    try {
+      if (s) return s.getItem(codeKey) || givenCode;
+    } catch (e) { /* storage refused */ }
+    return givenCode;
+  }
+  function keepCode(code) {
+    givenCode = code;
+    const s = keptStorage();
+    try {
+      if (s) {
+        if (code) s.setItem(codeKey, code);
+        else s.removeItem(codeKey);
+      }
+    } catch (e) { /* kept for this page only */ }
+  }
+  // The practice page has no class list to join: no code is asked there.
+  if (window.SolnikaPractice)
+    for (const id of ['code-label', 'code-field', 'code-hint']) document.getElementById(id).hidden = true;
+  {
+    const fromCard = /^#join=([A-Za-z0-9-]{1,40})$/.exec(location.hash);
+    if (fromCard) {
+      keepCode(fromCard[1]);
+      history.replaceState(null, '', location.pathname + location.search);
+    }
+  }
+  // The server's word on who the pupil is (0x8b): 0 the pupil of the list,
+  // their number and name after; 1 the code names nobody (mistyped, or the
+  // teacher gave the card a new one); 2 the class takes only its list's pupils.
+  function pupilState(view) {
+    const state = view.byteLength > 1 ? view.getUint8(1) : -1;
+    if (state === 0 && view.byteLength >= 4) {
+      const name = new TextDecoder().decode(new Uint8Array(view.buffer, view.byteOffset + 4, view.byteLength - 4));
+      listedAs = { number: view.getUint16(2, true), name };
+      if (asking()) {
+        ask.hidden = true;
+        setInert(false);
+        keys.focus({ preventScroll: true });
+      }
+      showName();
+    } else if (state === 1) {
+      keepCode(null);
+      listedAs = null;
+      showName();
+      askName(true, TEXTS.codeWrong);
+    } else if (state === 2 && !asking()) {
+      listedAs = null;
+      showName();
+      askName(true, TEXTS.codeNeeded);
+    }
+  }
   function sendName() {
+    // A pupil of the class list joins by their code, the list names them.
+    const code = storedCode();
+    if (code) {
+      const bytes = new TextEncoder().encode(code);
+      const message = new Uint8Array(bytes.length + 1);
+      message[0] = JOIN_MESSAGE;
+      message.set(bytes, 1);
+      send(message);
+      return;
+    }
     const name = storedName();
     if (name === null) return;
     const bytes = new TextEncoder().encode(name);
@@ -559,21 +640,28 @@
   function setInert(on) {
     for (const element of [stage, document.getElementById('bar'), keys]) element.inert = on;
   }
-  function askName(first) {
+  function askName(first, why) {
     ask.dataset.first = first ? '1' : '';
+    nameSaid.textContent = why || '';
+    nameSaid.hidden = !why;
     nameField.value = storedName() || '';
+    codeField.value = '';
     setInert(true);
     ask.hidden = false;
     nameField.focus();
     nameField.select();
   }
-  // Keeps what the pupil gave ('' for none) and goes back to the drill.
+  // Keeps what the pupil gave ('' for none) and goes back to the drill; a
+  // code typed is the pupil's own from now on, on this device.
   function setName(name) {
     givenName = cleanName(name);
     const s = keptStorage();
     try {
       if (s) s.setItem(nameKey, givenName);
     } catch (e) { /* full or refused: kept for this page only */ }
+    const code = codeField.value.trim();
+    if (code) keepCode(code);
+    codeField.value = '';
     ask.hidden = true;
     setInert(false);
     showName();
@@ -582,12 +670,13 @@
   }
   document.getElementById('name-ok').addEventListener('click', () => setName(nameField.value));
   document.getElementById('name-skip').addEventListener('click', () => setName(''));
-  nameField.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter' && !e.isComposing && e.keyCode !== 229) {
-      e.preventDefault();
-      setName(nameField.value);
-    }
-  });
+  for (const field of [nameField, codeField])
+    field.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && !e.isComposing && e.keyCode !== 229) {
+        e.preventDefault();
+        setName(nameField.value);
+      }
+    });
   ask.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape') return;
     e.preventDefault();
@@ -656,6 +745,6 @@
   if (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(any-pointer: coarse)').matches)) pad.hidden = false;
   fit();
   connect();
-  if (storedName() === null) askName(true);
+  if (storedName() === null && !storedCode()) askName(true);
   else keys.focus({ preventScroll: true });
 })();

@@ -92,6 +92,8 @@
     return DRILLS[tile.drill] || '';
   }
   function pupilName(tile) {
+    // A pupil of the class list by their number and the list's name.
+    if (typeof tile.number === 'number') return tile.number + TEXTS.numberAfter + ' ' + tile.name;
     return tile.name || TEXTS.teacherNoName;
   }
 
@@ -467,7 +469,11 @@
         sayResult.textContent = message.refused ? TEXTS.teacherSayRefused : message.pupils + TEXTS.teacherSent;
         break;
     }
+    // The class list's part of the page (teacher_list.js) hears every message too.
+    for (const listener of listeners) listener(message);
   }
+  const listeners = [];
+  window.SolnikaTeacher = { send: (message) => send(message), listen: (fn) => listeners.push(fn) };
 
   // The socket: beside the page (/teacher/ws for /teacher, /c/CODE/teacher/ws
   // for a class's), the key as its first message.

@@ -16,6 +16,9 @@ constexpr const char* kLockKey = "1399811182";  // records::kApplicationId
 
 std::string number(std::int64_t n) { return std::to_string(n); }
 
+// The pupil of the class list a row names, NULL for none.
+pg::Param listed_param(std::int64_t listed) { return listed ? pg::Param(number(listed)) : std::nullopt; }
+
 // Bytes as the hex text decode(…, 'hex') takes, and back from encode's.
 std::string hex_of(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -120,7 +123,7 @@ std::string PostgresDatabase::in_transaction(std::initializer_list<const char*> 
 }
 
 std::string PostgresDatabase::add_session(const std::string& class_code, const std::string& name,
-                                          std::int64_t unix_ms, std::int64_t& row) {
+                                          std::int64_t listed, std::int64_t unix_ms, std::int64_t& row) {
   if (unsure_) {
     pg::Result kept = conn_.exec(
         "SELECT id FROM sessions WHERE class = $1 AND name = $2 AND started = $3 ORDER BY id DESC LIMIT 1",
@@ -132,8 +135,9 @@ std::string PostgresDatabase::add_session(const std::string& class_code, const s
       return "";
     }
   }
-  pg::Result r = conn_.exec("INSERT INTO sessions (class, name, started) VALUES ($1, $2, $3) RETURNING id",
-                            {class_code, name, utc_text(unix_ms)});
+  pg::Result r = conn_.exec(
+      "INSERT INTO sessions (class, name, started, pupil) VALUES ($1, $2, $3, $4::bigint) RETURNING id",
+      {class_code, name, utc_text(unix_ms), listed_param(listed)});
   after(r);
   if (!r.ok() || r.rows() != 1) return conn_.why(r);
   row = std::stoll(r.text(0, 0));
@@ -141,8 +145,9 @@ std::string PostgresDatabase::add_session(const std::string& class_code, const s
 }
 
 std::string PostgresDatabase::rename_session(std::int64_t row, const std::string& class_code,
-                                             const std::string& name) {
-  return command("UPDATE sessions SET class = $1, name = $2 WHERE id = $3", {class_code, name, number(row)});
+                                             const std::string& name, std::int64_t listed) {
+  return command("UPDATE sessions SET class = $1, name = $2, pupil = $4::bigint WHERE id = $3",
+                 {class_code, name, number(row), listed_param(listed)});
 }
 
 std::string PostgresDatabase::end_session(std::int64_t row, std::int64_t unix_ms) {
@@ -150,7 +155,8 @@ std::string PostgresDatabase::end_session(std::int64_t row, std::int64_t unix_ms
 }
 
 std::string PostgresDatabase::add_expansion(std::int64_t session, const std::string& class_code,
-                                            const std::string& name, const Judged& what) {
+                                            const std::string& name, std::int64_t listed,
+                                            const Judged& what) {
   auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
   const pg::Param row = session != 0 ? pg::Param(number(session)) : std::nullopt;
   if (unsure_) {
@@ -166,12 +172,13 @@ std::string PostgresDatabase::add_expansion(std::int64_t session, const std::str
   return command(
       "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
       "correct,"
-      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)",
+      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
+      "$19::bigint)",
       {row, utc_text(what.unix_ms), class_code, name, what.drill, number(what.level), number(what.question),
        number(what.pa), number(what.pb), number(what.pc), what.answer, flag(what.verdict.right),
        flag(!what.verdict.right && what.verdict.every_mark_right()), flag(what.wrong[0]), flag(what.wrong[1]),
-       flag(what.wrong[2]), what.mistake, what.hint});
+       flag(what.wrong[2]), what.mistake, what.hint, listed_param(listed)});
 }
 
 std::string PostgresDatabase::remove_pupil(const std::string& class_code, const std::string& name) {
@@ -207,19 +214,66 @@ std::string PostgresDatabase::drop_state(std::int64_t session) {
 
 std::string PostgresDatabase::stored_states(std::vector<StoredState>& out) {
   pg::Result r = conn_.exec(
-      "SELECT encode(d.key_hash, 'hex'), d.session, s.class, s.name, d.saved, encode(d.state, 'hex')"
-      " FROM drill_states d JOIN sessions s ON s.id = d.session");
+      "SELECT encode(d.key_hash, 'hex'), d.session, s.class, COALESCE(p.name, s.name), d.saved,"
+      " encode(d.state, 'hex'), s.pupil, p.number FROM drill_states d JOIN sessions s ON s.id = d.session"
+      " LEFT JOIN pupils p ON p.id = s.pupil");
   after(r);
   if (!r.ok()) return conn_.why(r);
   for (int i = 0; i < r.rows(); ++i)
     out.push_back({bytes_of_hex(r.text(i, 0)), std::stoll(r.text(i, 1)), r.text(i, 2), r.text(i, 3),
-                   r.text(i, 4), bytes_of_hex(r.text(i, 5))});
+                   r.text(i, 4), bytes_of_hex(r.text(i, 5)), r.is_null(i, 6) ? 0 : std::stoll(r.text(i, 6)),
+                   r.is_null(i, 7) ? 0 : std::stoi(r.text(i, 7))});
   return "";
 }
 
 std::string PostgresDatabase::end_if_running(std::int64_t session, std::int64_t unix_ms) {
   return command("UPDATE sessions SET ended = $1 WHERE id = $2 AND ended IS NULL",
                  {utc_text(unix_ms), number(session)});
+}
+
+std::string PostgresDatabase::listed_pupils(std::vector<ListedPupil>& out) {
+  pg::Result r = conn_.exec(
+      "SELECT id, class, number, name, code FROM pupils WHERE removed = 0 ORDER BY class, number, id");
+  after(r);
+  if (!r.ok()) return conn_.why(r);
+  for (int i = 0; i < r.rows(); ++i)
+    out.push_back(ListedPupil{std::stoll(r.text(i, 0)), r.text(i, 1), std::stoi(r.text(i, 2)), r.text(i, 3),
+                              r.text(i, 4)});
+  return "";
+}
+
+std::string PostgresDatabase::list_only_classes(std::vector<std::string>& out) {
+  pg::Result r = conn_.exec("SELECT class FROM classes WHERE list_only = 1 ORDER BY class");
+  after(r);
+  if (!r.ok()) return conn_.why(r);
+  for (int i = 0; i < r.rows(); ++i) out.push_back(r.text(i, 0));
+  return "";
+}
+
+std::string PostgresDatabase::add_listed(const ListedPupil& p, std::int64_t& id) {
+  pg::Result r =
+      conn_.exec("INSERT INTO pupils (class, number, name, code) VALUES ($1, $2, $3, $4) RETURNING id",
+                 {p.class_code, number(p.number), p.name, p.code});
+  after(r);
+  if (!r.ok() || r.rows() != 1) return conn_.why(r);
+  id = std::stoll(r.text(0, 0));
+  return "";
+}
+
+std::string PostgresDatabase::change_listed(const ListedPupil& p) {
+  return command("UPDATE pupils SET number = $1, name = $2, code = $3 WHERE id = $4",
+                 {number(p.number), p.name, p.code, number(p.id)});
+}
+
+std::string PostgresDatabase::remove_listed(std::int64_t id) {
+  return command("UPDATE pupils SET removed = 1 WHERE id = $1", {number(id)});
+}
+
+std::string PostgresDatabase::set_list_only(const std::string& class_code, bool list_only) {
+  return command(
+      "INSERT INTO classes (class, list_only) VALUES ($1, $2) ON CONFLICT (class) DO UPDATE SET"
+      " list_only = excluded.list_only",
+      {class_code, list_only ? "1" : "0"});
 }
 
 }  // namespace web

@@ -17,6 +17,8 @@ using texts::Say;
 
 namespace {
 
+std::string dollar_parameters(const std::string& sql);
+
 class PostgresSource : public RecordReader::Source {
  public:
   explicit PostgresSource(const std::string& target);
@@ -67,17 +69,7 @@ void PostgresSource::rows(const char* sql, std::initializer_list<pg::Param> para
 
 void PostgresSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                                 const std::function<void(const RecordedExpansion&)>& each) const {
-  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
-  // there. The text is made of constants only; the values are parameters.
-  const std::string sql =
-      std::string(
-          "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
-          " wrong_x2, wrong_x, wrong_constant, ") +
-      (version_ >= 2 ? "mistake" : "NULL") + ", " + (version_ >= 3 ? "hint" : "NULL") +
-      " FROM expansions"
-      " WHERE ($1::text IS NULL OR time >= $1) AND ($2::text IS NULL OR time < $2)"
-      " AND ($3::text IS NULL OR class = $3)"
-      " ORDER BY time, id";
+  const std::string sql = dollar_parameters(expansions_query(version_));
   pg::Param from, to, code;
   if (day) {
     from = utc_text(day->from);
@@ -102,17 +94,21 @@ void PostgresSource::expansions(const std::optional<Day>& day, const std::option
     e.wrong = {integer(r, 12) != 0, integer(r, 13) != 0, integer(r, 14) != 0};
     e.mistake = r.text(0, 15);
     e.hint = r.text(0, 16);
+    e.listed = r.is_null(0, 17) ? 0 : std::stoll(r.text(0, 17));
+    e.number = r.is_null(0, 18) ? 0 : integer(r, 18);
     each(e);
   });
 }
 
 void PostgresSource::sessions(const std::function<void(const RecordedSession&)>& each) const {
-  rows("SELECT class, name, started, ended FROM sessions ORDER BY started, id", {}, [&](const pg::Result& r) {
+  rows(dollar_parameters(sessions_query(version_)).c_str(), {}, [&](const pg::Result& r) {
     RecordedSession s;
     s.class_code = r.text(0, 0);
     s.name = r.text(0, 1);
     s.started = unix_ms_of(r.text(0, 2)).value_or(0);
     if (!r.is_null(0, 3)) s.ended = unix_ms_of(r.text(0, 3));
+    s.listed = r.is_null(0, 4) ? 0 : std::stoll(r.text(0, 4));
+    s.number = r.is_null(0, 5) ? 0 : std::stoi(r.text(0, 5));
     each(s);
   });
 }

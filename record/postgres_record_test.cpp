@@ -107,7 +107,7 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
     EXPECT_FALSE(store.failed()) << db.what;
   }
   const Database& pg = dbs[1];
-  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"4"}}));
+  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"5"}}));
   const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
   const std::string kExpansions =
       "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
@@ -191,7 +191,7 @@ TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(refused.load(), 0);
-  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"4"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"5"}}));
   EXPECT_EQ(pgtest::rows(target, "SELECT count(*), count(DISTINCT session) FROM expansions"),
             (Rows{{"6", "6"}}));
 }
@@ -230,18 +230,20 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       store.judged(p,
                    judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
     }
-    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"4"}}));
+    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"5"}}));
     Rows after = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
     ASSERT_EQ(after.size(), before.size() + 1);
     for (std::size_t i = 0; i < before.size(); ++i) {
       Rows::value_type old = before[i];
       old.push_back("NULL");  // the mistake, which version 1 did not keep
       old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
+      old.push_back("NULL");  // the pupil of a class list, which came with version 5
       EXPECT_EQ(after[i], old);
     }
-    ASSERT_GE(after.back().size(), 2u);
-    EXPECT_EQ(after.back()[after.back().size() - 2], "signs-reversed");
-    EXPECT_EQ(after.back().back(), "") << "the new answer's hint: none was shown";
+    ASSERT_GE(after.back().size(), 3u);
+    EXPECT_EQ(after.back()[after.back().size() - 3], "signs-reversed");
+    EXPECT_EQ(after.back()[after.back().size() - 2], "") << "the new answer's hint: none was shown";
+    EXPECT_EQ(after.back().back(), "NULL") << "a pupil of no class list";
   }
   struct Refused {
     const char* what;
@@ -252,8 +254,8 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/";
   const std::vector<Refused> refused = {
       {"a later version's record",
-       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (5);",
-       " is a solnika record of version 5; this solnika reads version 4"},
+       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (6);",
+       " is a solnika record of version 6; this solnika reads version 5"},
       {"another program's tables", "CREATE TABLE sessions (who TEXT);",
        " holds no record of solnika (other tables are named sessions or expansions there)"},
   };
@@ -302,8 +304,8 @@ TEST(PostgresRecord, EveryWayToTheLatestVersionGivesTheSameColumns) {
                         " ORDER BY table_name = 'expansions', ordinal_position");
   };
   const Rows want = sqlite_columns(fresh_file);
-  ASSERT_EQ(want.size(), 5u + 19u);
-  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "hint", "0"}));
+  ASSERT_EQ(want.size(), 6u + 20u);
+  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "pupil", "0"}));
   EXPECT_EQ(sqlite_columns(old_file), want);
   EXPECT_EQ(pg_columns(fresh_pg), want);
   EXPECT_EQ(pg_columns(old_pg), want);
@@ -460,6 +462,42 @@ TEST(PostgresRecord, ADrillKeptForTheNextStartComesBackFromEitherDatabase) {
     }
     EXPECT_EQ(db.rows("SELECT count(*) FROM drill_states"), (Rows{{"0"}}));
     EXPECT_EQ(db.rows("SELECT ended FROM sessions"), (Rows{{"2026-01-01T12:00:00.500Z"}}));
+  }
+}
+
+// The class lists in either database: pupils added, changed, taken off, a
+// class's switch; an answer of a listed pupil read back with the list's
+// name and 出席番号.
+TEST(PostgresRecord, TheClassListsAreKeptTheSameInEitherDatabase) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    web::RecordStore store(db.target);
+    std::optional<std::int64_t> a = store.add_listed({0, "1-A", 3, "山田", "code-a"});
+    std::optional<std::int64_t> b = store.add_listed({0, "1-A", 4, "佐藤", "code-b"});
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    EXPECT_TRUE(store.change_listed({*a, "1-A", 3, "山田 花子", "code-c"}));
+    EXPECT_TRUE(store.set_list_only("1-A", true));
+    EXPECT_TRUE(store.set_list_only("1-B", true));
+    EXPECT_TRUE(store.set_list_only("1-B", false));
+    EXPECT_EQ(store.list_only_classes(), (std::vector<std::string>{"1-A"}));
+    web::Pupil p{1, "1-A", "山田 花子"};
+    p.listed = *a;
+    p.number = 3;
+    store.joined(p, kNoon);
+    store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+    EXPECT_TRUE(store.remove_listed(*b));
+    EXPECT_EQ(store.listed_pupils(), (std::vector<web::ListedPupil>{{*a, "1-A", 3, "山田 花子", "code-c"}}));
+    web::RecordReader reader(db.target);
+    std::vector<web::RecordedExpansion> read;
+    reader.expansions(std::nullopt, std::nullopt,
+                      [&](const web::RecordedExpansion& e) { read.push_back(e); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].listed, *a);
+    EXPECT_EQ(read[0].number, 3);
+    EXPECT_EQ(read[0].name, "山田 花子");
   }
 }
 

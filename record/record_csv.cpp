@@ -110,7 +110,9 @@ void write_csv(std::ostream& out, const RecordReader& record, CsvScope scope,
   out << "\xEF\xBB\xBF";
   write_row(out, std::vector<Cell>(std::begin(texts::kCsvHeader), std::end(texts::kCsvHeader)));
   record.expansions(day, class_code, [&](const RecordedExpansion& e) {
-    write_row(out, {local_text(e.unix_ms), e.class_code, e.name, drill_name(e.drill), number(e.level),
+    // A pupil not on the class list has no 出席番号: an empty cell.
+    Cell seat = e.listed ? number(e.number) : Cell(std::string(), true);
+    write_row(out, {local_text(e.unix_ms), e.class_code, seat, e.name, drill_name(e.drill), number(e.level),
                     number(e.question), problem_text(e.pa, e.pb, e.pc), e.answer, verdict_text(e),
                     wrong_text(e), mistake_name(e.mistake), e.hint});
   });

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "record/listed_pupil.h"
 #include "session/pupil_events.h"
 
 namespace web {
@@ -56,14 +57,15 @@ class RecordDatabase {
   // the database's word for why comes back (or, its connection lost on the
   // way, perhaps made). A write that failed is the next one asked for
   // again, before any other.
-  virtual std::string add_session(const std::string& class_code, const std::string& name,
+  // `listed`: the pupil of the class list a row names, 0 for none.
+  virtual std::string add_session(const std::string& class_code, const std::string& name, std::int64_t listed,
                                   std::int64_t unix_ms, std::int64_t& row) = 0;
-  virtual std::string rename_session(std::int64_t row, const std::string& class_code,
-                                     const std::string& name) = 0;
+  virtual std::string rename_session(std::int64_t row, const std::string& class_code, const std::string& name,
+                                     std::int64_t listed) = 0;
   virtual std::string end_session(std::int64_t row, std::int64_t unix_ms) = 0;
   // `session` 0: its session's row was never written.
   virtual std::string add_expansion(std::int64_t session, const std::string& class_code,
-                                    const std::string& name, const Judged& what) = 0;
+                                    const std::string& name, std::int64_t listed, const Judged& what) = 0;
   // Every row of the pupil `name` of class `class_code`, sessions and answers.
   virtual std::string remove_pupil(const std::string& class_code, const std::string& name) = 0;
   // The answers judged before `unix_ms`, and the sessions that no answer
@@ -87,10 +89,23 @@ class RecordDatabase {
     std::string key_hash;
     std::int64_t session = 0;
     std::string class_code, name, saved, state;
+    std::int64_t listed = 0;
+    int number = 0;
   };
   virtual std::string stored_states(std::vector<StoredState>& out) = 0;
   // The session ended at `unix_ms`, unless it has ended already.
   virtual std::string end_if_running(std::int64_t session, std::int64_t unix_ms) = 0;
+
+  // The class lists (pupils, classes): the pupils not taken off them, and
+  // the classes that take only the pupils of their list; a pupil added
+  // (`id` the new one's), changed or taken off (the rows that name them
+  // keep naming them), a class's switch set.
+  virtual std::string listed_pupils(std::vector<ListedPupil>& out) = 0;
+  virtual std::string list_only_classes(std::vector<std::string>& out) = 0;
+  virtual std::string add_listed(const ListedPupil& p, std::int64_t& id) = 0;
+  virtual std::string change_listed(const ListedPupil& p) = 0;
+  virtual std::string remove_listed(std::int64_t id) = 0;
+  virtual std::string set_list_only(const std::string& class_code, bool list_only) = 0;
 
   // Around a turn of the store's retries of what waits: SQLite waits for
   // no lock meanwhile.

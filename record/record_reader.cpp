@@ -18,6 +18,37 @@ using texts::Say;
 
 namespace {
 
+// The class lists came with version 5.
+constexpr int kListsVersion = 5;
+
+}  // namespace
+
+std::string expansions_query(int version) {
+  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
+  // there; versions before 5 kept no class lists. A pupil of a list is
+  // named as the list names them now. The text is made of constants only;
+  // the values are parameters (CAST: PostgreSQL is told they are text).
+  const bool lists = version >= kListsVersion;
+  return std::string("SELECT e.time, e.class, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
+         ", e.drill, e.level, e.question, e.pa, e.pb, e.pc, e.answer, e.correct, e.wrong_form,"
+         " e.wrong_x2, e.wrong_x, e.wrong_constant, " +
+         (version >= 2 ? "e.mistake" : "NULL") + ", " + (version >= 3 ? "e.hint" : "NULL") + ", " +
+         (lists ? "e.pupil, p.number" : "NULL, NULL") + " FROM expansions e" +
+         (lists ? " LEFT JOIN pupils p ON p.id = e.pupil" : "") +
+         " WHERE (CAST(?1 AS TEXT) IS NULL OR e.time >= ?1) AND (CAST(?2 AS TEXT) IS NULL OR e.time < ?2)"
+         " AND (CAST(?3 AS TEXT) IS NULL OR e.class = ?3)"
+         " ORDER BY e.time, e.id";
+}
+
+std::string sessions_query(int version) {
+  return version >= kListsVersion
+             ? "SELECT s.class, COALESCE(p.name, s.name), s.started, s.ended, s.pupil, p.number"
+               " FROM sessions s LEFT JOIN pupils p ON p.id = s.pupil ORDER BY s.started, s.id"
+             : "SELECT class, name, started, ended, NULL, NULL FROM sessions ORDER BY started, id";
+}
+
+namespace {
+
 class SqliteSource : public RecordReader::Source {
  public:
   explicit SqliteSource(const std::string& path);
@@ -62,16 +93,7 @@ SqliteSource::~SqliteSource() { sqlite3_close(db_); }
 
 void SqliteSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
-  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
-  // there. The text is made of constants only; the values are bound.
-  const std::string text =
-      std::string(
-          "SELECT time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
-          " wrong_x2, wrong_x, wrong_constant, ") +
-      (version_ >= 2 ? "mistake" : "NULL") + ", " + (version_ >= 3 ? "hint" : "NULL") +
-      " FROM expansions"
-      " WHERE (?1 IS NULL OR time >= ?1) AND (?2 IS NULL OR time < ?2) AND (?3 IS NULL OR class = ?3)"
-      " ORDER BY time, id";
+  const std::string text = expansions_query(version_);
   sql::Statement s(db_, text.c_str());
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   if (day) s.bind(1, utc_text(day->from)).bind(2, utc_text(day->to));
@@ -94,13 +116,15 @@ void SqliteSource::expansions(const std::optional<Day>& day, const std::optional
     e.wrong = {s.integer(12) != 0, s.integer(13) != 0, s.integer(14) != 0};
     e.mistake = s.text(15);
     e.hint = s.text(16);
+    e.listed = s.is_null(17) ? 0 : s.integer(17);
+    e.number = static_cast<int>(s.integer(18));
     each(e);
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
 void SqliteSource::sessions(const std::function<void(const RecordedSession&)>& each) const {
-  sql::Statement s(db_, "SELECT class, name, started, ended FROM sessions ORDER BY started, id");
+  sql::Statement s(db_, sessions_query(version_).c_str());
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) {
@@ -109,6 +133,8 @@ void SqliteSource::sessions(const std::function<void(const RecordedSession&)>& e
     r.name = s.text(1);
     r.started = unix_ms_of(s.text(2)).value_or(0);
     if (!s.is_null(3)) r.ended = unix_ms_of(s.text(3));
+    r.listed = s.is_null(4) ? 0 : s.integer(4);
+    r.number = static_cast<int>(s.integer(5));
     each(r);
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));

@@ -26,11 +26,17 @@ struct RecordedExpansion {
   bool wrong_form = false;  // every coefficient right, not the answer's form
   std::array<bool, 3> wrong{};
   std::string mistake;  // the pattern's id; "" when right, or kept before patterns were
-  std::string hint;     // the hint shown after the answer; "" when none, or kept before hints were
+  // The pupil of the class list who answered (0 for a name, or kept
+  // before the lists were), and their 出席番号; `name` is then the list's.
+  std::int64_t listed = 0;
+  int number = 0;
+  std::string hint;  // the hint shown after the answer; "" when none, or kept before hints were
 };
 
 struct RecordedSession {
   std::string class_code, name;
+  std::int64_t listed = 0;  // as RecordedExpansion's
+  int number = 0;
   std::int64_t started = 0;
   std::optional<std::int64_t> ended;
 };
@@ -86,6 +92,11 @@ class RecordReader {
  private:
   std::unique_ptr<Source> source_;
 };
+
+// The readers' queries of a record of `version`, the same text for every
+// database: ?1, ?2 the time range, ?3 the class, each of them text or NULL.
+std::string expansions_query(int version);
+std::string sessions_query(int version);
 
 // The reader of a PostgreSQL record (record/postgres_reader.cpp).
 std::unique_ptr<RecordReader::Source> postgres_source(const std::string& target);

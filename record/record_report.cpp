@@ -23,6 +23,9 @@ struct Tally {
 };
 
 struct PupilTally {
+  std::string name;
+  int number = 0;  // 出席番号, for a pupil of the class list
+  bool listed = false;
   int sessions = 0;
   Tally all;
   std::int64_t last = 0;
@@ -65,18 +68,47 @@ int drill_order(const std::string& form) {
   return static_cast<int>(d ? d - drills.data() : std::ssize(drills));
 }
 
+// Who a row is of: a pupil of the class list by their id, whatever device
+// they joined from, listed first by 出席番号; any other by the name given.
+// Names that look the same are one pupil's, as on the teacher's page.
+struct Who {
+  std::string class_code;
+  bool by_name = false;
+  int number = 0;
+  std::int64_t listed = 0;
+  std::string name;
+  bool operator<(const Who& o) const {
+    return std::tie(class_code, by_name, number, listed, name) <
+           std::tie(o.class_code, o.by_name, o.number, o.listed, o.name);
+  }
+};
+
+template <typename Row>
+Who who_of(const Row& r) {
+  if (r.listed) return Who{r.class_code, false, r.number, r.listed, ""};
+  return Who{r.class_code, true, 0, 0, name_as_shown(r.name)};
+}
+
+template <typename Row>
+PupilTally& tally_of(std::map<Who, PupilTally>& pupils, const Row& r) {
+  PupilTally& p = pupils[who_of(r)];
+  p.listed = r.listed != 0;
+  p.number = r.number;
+  p.name = r.listed ? r.name : name_as_shown(r.name);
+  return p;
+}
+
 }  // namespace
 
 std::string report_text(const RecordReader& record, const std::string& path) {
-  std::map<std::pair<std::string, std::string>, PupilTally> pupils;  // (class, name)
+  std::map<Who, PupilTally> pupils;
   record.sessions([&](const RecordedSession& s) {
-    // Names that look the same are one pupil's, as on the teacher's page.
-    PupilTally& p = pupils[{s.class_code, name_as_shown(s.name)}];
+    PupilTally& p = tally_of(pupils, s);
     ++p.sessions;
     p.last = std::max({p.last, s.started, s.ended.value_or(0)});
   });
   record.expansions(std::nullopt, std::nullopt, [&](const RecordedExpansion& e) {
-    PupilTally& p = pupils[{e.class_code, name_as_shown(e.name)}];
+    PupilTally& p = tally_of(pupils, e);
     for (Tally* t : {&p.all, &p.by_drill[{e.drill, e.level}]}) {
       ++t->answers;
       t->right += e.correct;
@@ -88,12 +120,13 @@ std::string report_text(const RecordReader& record, const std::string& path) {
   if (pupils.empty()) return out + texts::kReportEmpty + "\n";
 
   using Row = std::vector<std::string>;
-  std::vector<Row> rows = {{texts::kReportClass, texts::kReportName, texts::kReportSessions,
-                            texts::kReportAnswers, texts::kReportRight, texts::kReportWrong,
-                            texts::kReportLastSeen}};
+  std::vector<Row> rows = {{texts::kReportClass, texts::kReportNumber, texts::kReportName,
+                            texts::kReportSessions, texts::kReportAnswers, texts::kReportRight,
+                            texts::kReportWrong, texts::kReportLastSeen}};
   for (const auto& [who, p] : pupils)
-    rows.push_back({who.first.empty() ? texts::kReportDefaultClass : shown(who.first),
-                    who.second.empty() ? texts::kReportNoName : shown(who.second), std::to_string(p.sessions),
+    rows.push_back({who.class_code.empty() ? texts::kReportDefaultClass : shown(who.class_code),
+                    p.listed ? std::to_string(p.number) : "",
+                    p.name.empty() ? texts::kReportNoName : shown(p.name), std::to_string(p.sessions),
                     std::to_string(p.all.answers), std::to_string(p.all.right),
                     std::to_string(p.all.answers - p.all.right), local_text(p.last)});
   std::vector<int> width(rows.front().size(), 0);
@@ -103,8 +136,8 @@ std::string report_text(const RecordReader& record, const std::string& path) {
     std::string l;
     for (std::size_t i = 0; i < r.size(); ++i) {
       if (i) l += "  ";
-      // Names on the left, counts on the right.
-      l += (i < 2 || i + 1 == r.size()) ? pad_right(r[i], width[i]) : pad_left(r[i], width[i]);
+      // Names on the left, numbers and counts on the right.
+      l += (i == 0 || i == 2 || i + 1 == r.size()) ? pad_right(r[i], width[i]) : pad_left(r[i], width[i]);
     }
     while (!l.empty() && l.back() == ' ') l.pop_back();
     return l + "\n";

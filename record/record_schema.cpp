@@ -66,6 +66,30 @@ const Step kSteps[] = {
            {"saved", T::kText, true},      // the last step kept
            {"state", T::kBytes, true},     // session/drill_snapshot.h
        }}}},
+    // The class lists: a pupil of a list keeps their id, and every session
+    // and 展開 of theirs names it, whichever device they joined from. A
+    // pupil taken off the list stays, `removed`, for the rows that name
+    // them. Version 4 kept no class lists: its rows name no pupil of one.
+    {5,
+     {{Change::kCreateTable,
+       "pupils",
+       {
+           {"id", T::kRowId, true},
+           {"class", T::kText, true},
+           {"number", T::kInteger, true},  // 出席番号
+           {"name", T::kText, true},
+           {"code", T::kText, true},  // the join code on the pupil's card
+           {"removed", T::kInteger, true, "0"},
+       }},
+      {Change::kCreateTable,
+       "classes",
+       {
+           {"class", T::kTextKey, true},
+           {"list_only", T::kInteger, true},  // 1: pupils not on the list may not join by a name
+       }},
+      // The pupil of the class list, NULL for a name.
+      {Change::kAddColumn, "sessions", {{"pupil", T::kPupilRow, false}}},
+      {Change::kAddColumn, "expansions", {{"pupil", T::kPupilRow, false}}}}},
 };
 
 std::string type_of(ColumnType type, Dialect d) {
@@ -86,13 +110,20 @@ std::string type_of(ColumnType type, Dialect d) {
       return pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY REFERENCES sessions(id)";
     case T::kBytes:
       return pg ? "BYTEA" : "BLOB";
+    case T::kTextKey:
+      return "TEXT PRIMARY KEY";
+    case T::kPupilRow:
+      // Not held in PostgreSQL, as kSessionRow.
+      return pg ? "BIGINT" : "INTEGER REFERENCES pupils(id)";
   }
   return "";
 }
 
 std::string column_of(const Column& c, Dialect d) {
   std::string out = std::string(c.name) + " " + type_of(c.type, d);
-  if (c.not_null && c.type != T::kRowId && c.type != T::kSessionKey) out += " NOT NULL";
+  if (c.not_null && c.type != T::kRowId && c.type != T::kSessionKey && c.type != T::kTextKey)
+    out += " NOT NULL";
+  if (c.default_value) out += std::string(" DEFAULT ") + c.default_value;
   return out;
 }
 

@@ -21,7 +21,7 @@ namespace web::records {
 // SQLite record, the version table's row in PostgreSQL. It is the number of
 // steps (record_schema.cpp checks). PRAGMA application_id tells this
 // program's SQLite files apart.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 enum class ColumnType {
@@ -31,12 +31,15 @@ enum class ColumnType {
   kSessionRow,  // a row of sessions
   kSessionKey,  // a row of sessions, and the table's key: one row to a session
   kBytes,       // bytes, not text
+  kTextKey,     // text, the table's key
+  kPupilRow,    // a row of pupils (a class list's)
 };
 
 struct Column {
   const char* name;
   ColumnType type;
   bool not_null;
+  const char* default_value = nullptr;  // SQL of a constant, for the rows made before it
 };
 
 struct Change {

@@ -102,15 +102,15 @@ std::size_t RecordStore::waiting() const { return waiting_count_.load(std::memor
 std::string RecordStore::write(const Write& w) {
   switch (w.kind) {
     case Write::kJoined:
-      return db_->add_session(w.class_code, w.name, w.unix_ms, w.session->row);
+      return db_->add_session(w.class_code, w.name, w.listed, w.unix_ms, w.session->row);
     case Write::kRenamed:
       if (w.session->row == 0) return "";  // its session's row was never written
-      return db_->rename_session(w.session->row, w.class_code, w.name);
+      return db_->rename_session(w.session->row, w.class_code, w.name, w.listed);
     case Write::kLeft:
       if (w.session->row == 0) return "";
       return db_->end_session(w.session->row, w.unix_ms);
     case Write::kJudged:
-      return db_->add_expansion(w.session ? w.session->row : 0, w.class_code, w.name, w.judged);
+      return db_->add_expansion(w.session ? w.session->row : 0, w.class_code, w.name, w.listed, w.judged);
     case Write::kForget:
       if (w.session->row == 0) return "";  // nothing was kept of it
       return db_->drop_state(w.session->row);
@@ -204,10 +204,11 @@ std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) 
   if (it == sessions_.end()) return nullptr;
   std::shared_ptr<Session>& s = it->second;
   // A name given after the start, or changed.
-  if (s->class_code != who.class_code || s->name != who.name) {
+  if (s->class_code != who.class_code || s->name != who.name || s->listed != who.listed) {
     s->class_code = who.class_code;
     s->name = who.name;
-    put(Write{Write::kRenamed, s, who.class_code, who.name, 0, {}});
+    s->listed = who.listed;
+    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
   }
   return s;
 }
@@ -218,20 +219,21 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   auto known = sessions_.find(who.session);
   if (known != sessions_.end()) {
     if (known->second->row == 0)
-      put(Write{Write::kJoined, known->second, who.class_code, who.name, unix_ms, {}});
+      put(Write{Write::kJoined, known->second, who.class_code, who.name, who.listed, unix_ms, {}});
     return;
   }
   auto s = std::make_shared<Session>();
   s->class_code = who.class_code;
   s->name = who.name;
+  s->listed = who.listed;
   sessions_[who.session] = s;
-  put(Write{Write::kJoined, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
-  Write w{Write::kJudged, s, who.class_code, who.name, what.unix_ms, what};
+  Write w{Write::kJudged, s, who.class_code, who.name, who.listed, what.unix_ms, what};
   // The drill's state shows the answer: the two are kept together or not at all.
   if (waiting_.empty() && s && s->dirty && write_with_state(w, *s)) return;
   put(std::move(w));
@@ -330,6 +332,8 @@ std::vector<StoredDrill> RecordStore::stored(std::int64_t now_ms, std::int64_t r
     d.name = std::move(r.name);
     d.saved_ms = *saved;
     d.state = std::move(r.state);
+    d.listed = r.listed;
+    d.number = r.number;
     last = std::max(last, d.saved_ms);
     out.push_back(std::move(d));
   }
@@ -356,6 +360,7 @@ void RecordStore::restored(const Pupil& who, const StoredDrill& d) {
   s->row = d.id;
   s->class_code = who.class_code;
   s->name = who.name;
+  s->listed = who.listed;
   s->key = d.hash;
   s->state = d.state;
   s->saved_ms = d.saved_ms;
@@ -375,22 +380,22 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   // The server stops: a drill that can be resumed goes on after the next
   // start, its session with it (its last state is written at the close).
   if (s->key && keep_on_stop_) return;
-  put(Write{Write::kLeft, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kLeft, s, who.class_code, who.name, who.listed, unix_ms, {}});
   if (!s->key) return;
   s->dirty = false;
-  put(Write{Write::kForget, s, who.class_code, who.name, unix_ms, {}});
+  put(Write{Write::kForget, s, who.class_code, who.name, who.listed, unix_ms, {}});
 }
 
 void RecordStore::remove_pupil(const std::string& class_code, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  put(Write{Write::kRemovePupil, nullptr, class_code, name, 0, {}});
+  put(Write{Write::kRemovePupil, nullptr, class_code, name, 0, 0, {}});
 }
 
 void RecordStore::remove_old() {
   constexpr std::int64_t kDay = 24LL * 3600 * 1000;
   const std::int64_t before = clock_->unix_ms() - settings_.keep_days * kDay;
   std::lock_guard<std::mutex> lock(mutex_);
-  put(Write{Write::kRemoveOld, nullptr, "", "", before, {}});
+  put(Write{Write::kRemoveOld, nullptr, "", "", 0, before, {}});
 }
 
 }  // namespace web

@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "record/listed_pupil.h"
 #include "record/record_database.h"
 #include "runtime/clock_random.h"
 #include "session/drill_keeper.h"
@@ -77,6 +78,18 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   // the writes before it.
   void remove_pupil(const std::string& class_code, const std::string& name);
 
+  // The class lists kept with the record (record_store_list.cpp): read once
+  // at the start, each change written as the teacher makes it. A change the
+  // database does not take is refused (said on standard error): nothing, false.
+  std::vector<ListedPupil> listed_pupils();
+  // The classes that take only the pupils of their list.
+  std::vector<std::string> list_only_classes();
+  std::optional<std::int64_t> add_listed(const ListedPupil& p);  // the new pupil's id
+  bool change_listed(const ListedPupil& p);
+  // Off the list; the rows that name the pupil keep naming them.
+  bool remove_listed(std::int64_t id);
+  bool set_list_only(const std::string& class_code, bool list_only);
+
   void keyed(const Pupil& who, const KeyHash& hash) override;
   void saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) override;
   void keep_on_stop() override;
@@ -88,6 +101,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   struct Session {
     std::int64_t row = 0;  // 0: not written (yet)
     std::string class_code, name;
+    std::int64_t listed = 0;  // the pupil of the class list, 0 for none
     // A drill that can be resumed: its key's hash, its latest state and
     // when, and whether that waits to be written.
     std::optional<KeyHash> key;
@@ -101,6 +115,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     enum Kind { kJoined, kRenamed, kLeft, kJudged, kForget, kRemovePupil, kRemoveOld } kind;
     std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
     std::string class_code, name;
+    std::int64_t listed = 0;
     std::int64_t unix_ms = 0;  // kRemoveOld: the rows before this go
     Judged judged;
   };
@@ -115,6 +130,8 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   void flush_states();
   void states_due();  // wakes the store's thread for them (under mutex_)
   void let_go_locked(const StoredDrill& drill);
+  // A change of the class lists: said on standard error when it fails.
+  bool list_write(const std::string& why);
   // Writes what waits, in order, until one fails or `most` are written;
   // true when nothing waits any more (under mutex_).
   bool write_waiting(std::size_t most);

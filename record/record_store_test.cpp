@@ -72,7 +72,7 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
                    "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
                   {"2", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
                    "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 
   // Opened again (a server started anew), it writes on after what is there.
@@ -136,10 +136,10 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
       {"our tables, another version",
        [](const std::string& d) {
          { web::RecordStore made(d + "/later.db"); }
-         exec(d + "/later.db", "PRAGMA user_version = 5");
+         exec(d + "/later.db", "PRAGMA user_version = 6");
          return d + "/later.db";
        },
-       "FILE is a solnika record of version 5; this solnika reads version 4"},
+       "FILE is a solnika record of version 6; this solnika reads version 5"},
       {"a directory", [](const std::string& d) { return d; }, "cannot open FILE: Is a directory"},
       {"in a folder that is not there", [](const std::string& d) { return d + "/none/record.db"; },
        "cannot create FILE: No such file or directory"},
@@ -488,29 +488,39 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
   EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
   EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
   EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
   Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
   ASSERT_EQ(after.size(), before.size() + 1);
   for (std::size_t i = 0; i < before.size(); ++i) {
     Rows::value_type old = before[i];
     old.push_back("NULL");  // the mistake, which version 1 did not keep
     old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
+    old.push_back("NULL");  // the pupil of a class list, which no version before 4 kept
     EXPECT_EQ(after[i], old);
   }
-  ASSERT_GE(after.back().size(), 2u);
-  EXPECT_EQ(after.back()[after.back().size() - 2], "signs-reversed");
-  EXPECT_EQ(after.back().back(), "") << "the new answer's hint: none was shown";
+  ASSERT_GE(after.back().size(), 3u);
+  EXPECT_EQ(after.back()[after.back().size() - 3], "signs-reversed");
+  EXPECT_EQ(after.back()[after.back().size() - 2], "") << "the new answer's hint: none was shown";
+  EXPECT_EQ(after.back().back(), "NULL") << "a pupil by name, of no class list";
 }
 
-// A record of version 2 or 3 takes every step from its own on, the table of
-// the drills that can be resumed last, after a copy; its rows stay as they were.
-TEST(RecordStore, MigratesVersions2And3ToKeepTheDrillsToo) {
+// A record of version 2, 3 or 4 takes every step from its own on (the
+// table of the drills that can be resumed, the class lists), after a copy;
+// its rows stay as they were.
+TEST(RecordStore, MigratesVersions2To4ToKeepTheDrillsAndTheClassListsToo) {
   const std::string version2 =
       cmdtest::read_file(std::string(SOLNIKA_SOURCE_DIR) + "/tests/fixtures/record_version2.sql");
   // Version 3 added the hint, as its program did.
   const std::string version3 =
       version2 + "ALTER TABLE expansions ADD COLUMN hint TEXT; PRAGMA user_version = 3;";
-  for (const auto& [version, tables] : {std::pair{2, version2}, std::pair{3, version3}}) {
+  // Version 4 added the drills' states, as its program did.
+  const std::string version4 =
+      version3 +
+      "CREATE TABLE drill_states ( session INTEGER PRIMARY KEY REFERENCES sessions(id),"
+      " key_hash BLOB NOT NULL, saved TEXT NOT NULL, state BLOB NOT NULL);"
+      " PRAGMA user_version = 4;";
+  for (const auto& [version, tables] :
+       {std::pair{2, version2}, std::pair{3, version3}, std::pair{4, version4}}) {
     SCOPED_TRACE(version);
     cmdtest::ScratchDir dir;
     const std::string file = dir.path() + "/record.db";
@@ -518,8 +528,8 @@ TEST(RecordStore, MigratesVersions2And3ToKeepTheDrillsToo) {
     const std::string kExpansions =
         "SELECT id, session, time, class, name, drill, question, answer, correct, mistake FROM expansions "
         "ORDER BY id";
-    const Rows sessions = rows(file, "SELECT * FROM sessions ORDER BY id"),
-               expansions = rows(file, kExpansions);
+    const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
+    const Rows sessions = rows(file, kSessions), expansions = rows(file, kExpansions);
     web::KeyHash hash{};
     hash.fill(7);
     {
@@ -533,8 +543,8 @@ TEST(RecordStore, MigratesVersions2And3ToKeepTheDrillsToo) {
     const std::string copy = file + ".v" + std::to_string(version);
     EXPECT_EQ(rows(copy, "PRAGMA user_version"), (Rows{{std::to_string(version)}}));
     EXPECT_EQ(rows(copy, kExpansions), expansions);
-    EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
-    Rows now = rows(file, "SELECT * FROM sessions ORDER BY id");
+    EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+    Rows now = rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);
     now = rows(file, kExpansions);
@@ -543,6 +553,8 @@ TEST(RecordStore, MigratesVersions2And3ToKeepTheDrillsToo) {
     EXPECT_EQ(rows(file, "SELECT hint FROM expansions ORDER BY id"), (Rows{{"NULL"}, {"NULL"}, {""}}));
     EXPECT_EQ(rows(file, "SELECT session, saved, state FROM drill_states"),
               (Rows{{"3", "2026-01-01T12:00:00.500Z", "state"}}));
+    EXPECT_EQ(rows(file, "SELECT pupil FROM expansions ORDER BY id"), (Rows{{"NULL"}, {"NULL"}, {"NULL"}}));
+    EXPECT_EQ(rows(file, "SELECT count(*) FROM pupils"), (Rows{{"0"}}));
   }
 }
 
@@ -664,27 +676,28 @@ TEST_F(RecordCsv, IsTheRecordAsASpreadsheetReadsIt) {
   web::RecordReader reader(file);
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
-      "\"時刻\",\"クラス\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\",\"判定\","
+      "\"時刻\",\"クラス\",\"出席番号\",\"名前\",\"ドリル\",\"レベル\",\"問題番号\",\"問題\",\"答え\","
+      "\"判定\","
       "\"違った係数\",\"間違いの型\",\"ヒント\"\r\n";
   const std::string row_a =
       "\"2026-01-01 "
-      "23:59:59\",\"1-A\",\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
+      "23:59:59\",\"1-A\",,\"'=HYPERLINK(\"\"http://x\"\")\",\"(x＋a)(x＋b)型\",1,1,\"x²＋5x＋6\","
       "\"(x＋2)(x＋3)\",\"正解\",\"\",\"\",\"\"\r\n";
   const std::string row_b =
-      "\"2026-01-02 00:00:00\",\"1-A\",\"山田, "
+      "\"2026-01-02 00:00:00\",\"1-A\",,\"山田, "
       "\"\"太郎\"\"\",\"(x＋a)²型\",2,3,\"4x²－12x＋9\",\"(2x－3)²\",\"正解\","
       "\"\",\"\",\"\"\r\n";
   const std::string row_c =
       "\"2026-01-02 "
-      "00:00:01\",\"2-B\",\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
+      "00:00:01\",\"2-B\",,\"'+81\",\"混合問題\",1,2,\"x²＋6x＋9\",\"(x＋3)(x＋3)\",\"型が違います\","
       "\"\",\"型が違います\",\"\"\r\n";
   const std::string row_d =
       "\"2026-01-02 "
-      "00:00:02\",\"2-B\",\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
+      "00:00:02\",\"2-B\",,\"'@me\r\n-1\",\"(x＋a)(x－a)型\",2,1,\"'－x²＋9\",\"'－(x＋3)(x－3)\","
       "\"不正解\",\"x²の係数、xの係数\",\"その他\",\"\"\r\n";
   const std::string row_e =
       "\"2026-01-02 "
-      "00:00:03\",\"\",\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
+      "00:00:03\",\"\",,\"'\tタブ\",\"(x＋a)(x＋b)型\",3,7,\"2x²－2x－12\",\"2(x＋2)(x－3)\",\"不正解\","
       "\"xの係数\",\"符号が片方違う\",\"まず２でくくってから、定数項の符号に注目。\"\r\n";
   rt::FixedClock clock;
   struct Case {
@@ -793,17 +806,17 @@ TEST_F(RecordReport, SumsUpEachPupil) {
   web::RecordReader reader(file);
   EXPECT_EQ(web::report_text(reader, "record.db"),
             "記録 record.db\n"
-            "クラス  名前          回数  解答  正解  不正解  最後\n"
-            "1-A     （名前なし）     1     1     0       1  2026-01-01 21:00:04\n"
+            "クラス  出席番号  名前          回数  解答  正解  不正解  最後\n"
+            "1-A               （名前なし）     1     1     0       1  2026-01-01 21:00:04\n"
             "    混合問題 レベル2  正解 0／1\n"
             "    間違いの型  型が違います 1\n"
-            "1-A     佐藤             1     0     0       0  2026-01-01 21:00:00\n"
-            "1-A     山田             2     6     3       3  2026-01-01 22:01:40\n"
+            "1-A               佐藤             1     0     0       0  2026-01-01 21:00:00\n"
+            "1-A               山田             2     6     3       3  2026-01-01 22:01:40\n"
             "    (x＋a)(x＋b)型 レベル1  正解 1／4\n"
             "    (x＋a)(x＋b)型 レベル2  正解 1／1\n"
             "    (x＋a)²型 レベル1  正解 1／1\n"
             "    間違いの型  符号が両方逆 2、その他 1\n"
-            "2-B     ?[2Jx            1     0     0       0  2026-01-01 21:00:00\n");
+            "2-B               ?[2Jx            1     0     0       0  2026-01-01 21:00:00\n");
   cmdtest::ScratchDir empty;
   { web::RecordStore store(empty.path() + "/r.db"); }
   web::RecordReader none(empty.path() + "/r.db");

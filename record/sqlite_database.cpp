@@ -20,13 +20,22 @@ using texts::Say;
 
 namespace {
 
-constexpr const char* kAddSession = "INSERT INTO sessions (class, name, started) VALUES (?1, ?2, ?3)";
-constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2 WHERE id = ?3";
+constexpr const char* kAddSession =
+    "INSERT INTO sessions (class, name, started, pupil) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kRenameSession = "UPDATE sessions SET class = ?1, name = ?2, pupil = ?4 WHERE id = ?3";
 constexpr const char* kEndSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2";
 constexpr const char* kAddExpansion =
     "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, correct,"
-    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)";
+    " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
+
+// The pupil of the class list a row names, NULL for none.
+void bind_listed(sql::Statement& s, int i, std::int64_t listed) {
+  if (listed != 0)
+    s.bind(i, listed);
+  else
+    s.bind_null(i);
+}
 
 constexpr const char* kSaveState =
     "INSERT INTO drill_states (session, key_hash, saved, state) VALUES (?1, ?2, ?3, ?4)"
@@ -34,8 +43,8 @@ constexpr const char* kSaveState =
     " state = excluded.state";
 constexpr const char* kDropState = "DELETE FROM drill_states WHERE session = ?1";
 constexpr const char* kStoredStates =
-    "SELECT d.key_hash, d.session, s.class, s.name, d.saved, d.state"
-    " FROM drill_states d JOIN sessions s ON s.id = d.session";
+    "SELECT d.key_hash, d.session, s.class, COALESCE(p.name, s.name), d.saved, d.state, s.pupil, p.number"
+    " FROM drill_states d JOIN sessions s ON s.id = d.session LEFT JOIN pupils p ON p.id = s.pupil";
 constexpr const char* kEndStoredSession = "UPDATE sessions SET ended = ?1 WHERE id = ?2 AND ended IS NULL";
 
 std::string errno_text() { return std::strerror(errno); }
@@ -233,16 +242,18 @@ std::string SqliteDatabase::step(sql::Statement& s) {
 }
 
 std::string SqliteDatabase::add_session(const std::string& class_code, const std::string& name,
-                                        std::int64_t unix_ms, std::int64_t& row) {
+                                        std::int64_t listed, std::int64_t unix_ms, std::int64_t& row) {
   add_session_.bind(1, class_code).bind(2, name).bind(3, utc_text(unix_ms));
+  bind_listed(add_session_, 4, listed);
   std::string why = step(add_session_);
   if (why.empty()) row = sqlite3_last_insert_rowid(db_);
   return why;
 }
 
 std::string SqliteDatabase::rename_session(std::int64_t row, const std::string& class_code,
-                                           const std::string& name) {
+                                           const std::string& name, std::int64_t listed) {
   rename_session_.bind(1, class_code).bind(2, name).bind(3, row);
+  bind_listed(rename_session_, 4, listed);
   return step(rename_session_);
 }
 
@@ -252,7 +263,7 @@ std::string SqliteDatabase::end_session(std::int64_t row, std::int64_t unix_ms) 
 }
 
 std::string SqliteDatabase::add_expansion(std::int64_t session, const std::string& class_code,
-                                          const std::string& name, const Judged& what) {
+                                          const std::string& name, std::int64_t listed, const Judged& what) {
   sql::Statement& s = add_expansion_;
   if (session != 0)
     s.bind(1, session);
@@ -268,6 +279,7 @@ std::string SqliteDatabase::add_expansion(std::int64_t session, const std::strin
       .bind(16, std::int64_t{what.wrong[2]})
       .bind(17, what.mistake)
       .bind(18, what.hint);
+  bind_listed(s, 19, listed);
   return step(s);
 }
 
@@ -326,7 +338,8 @@ std::string SqliteDatabase::stored_states(std::vector<StoredState>& out) {
   if (!read.ok()) return sqlite3_errmsg(db_);
   int rc;
   while ((rc = read.step()) == SQLITE_ROW)
-    out.push_back({read.blob(0), read.integer(1), read.text(2), read.text(3), read.text(4), read.blob(5)});
+    out.push_back({read.blob(0), read.integer(1), read.text(2), read.text(3), read.text(4), read.blob(5),
+                   read.is_null(6) ? 0 : read.integer(6), static_cast<int>(read.integer(7))});
   return rc == SQLITE_DONE ? "" : sqlite3_errstr(rc);
 }
 
@@ -334,6 +347,52 @@ std::string SqliteDatabase::end_if_running(std::int64_t session, std::int64_t un
   sql::Statement end(db_, kEndStoredSession);
   end.bind(1, utc_text(unix_ms)).bind(2, session);
   return step(end);
+}
+
+std::string SqliteDatabase::listed_pupils(std::vector<ListedPupil>& out) {
+  sql::Statement s(
+      db_, "SELECT id, class, number, name, code FROM pupils WHERE removed = 0 ORDER BY class, number, id");
+  if (!s.ok()) return sqlite3_errmsg(db_);
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW)
+    out.push_back(ListedPupil{s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.text(3), s.text(4)});
+  return rc == SQLITE_DONE ? "" : sqlite3_errstr(rc);
+}
+
+std::string SqliteDatabase::list_only_classes(std::vector<std::string>& out) {
+  sql::Statement s(db_, "SELECT class FROM classes WHERE list_only = 1 ORDER BY class");
+  if (!s.ok()) return sqlite3_errmsg(db_);
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) out.push_back(s.text(0));
+  return rc == SQLITE_DONE ? "" : sqlite3_errstr(rc);
+}
+
+std::string SqliteDatabase::add_listed(const ListedPupil& p, std::int64_t& id) {
+  sql::Statement s(db_, "INSERT INTO pupils (class, number, name, code) VALUES (?1, ?2, ?3, ?4)");
+  s.bind(1, p.class_code).bind(2, std::int64_t{p.number}).bind(3, p.name).bind(4, p.code);
+  std::string why = step(s);
+  if (why.empty()) id = sqlite3_last_insert_rowid(db_);
+  return why;
+}
+
+std::string SqliteDatabase::change_listed(const ListedPupil& p) {
+  sql::Statement s(db_, "UPDATE pupils SET number = ?1, name = ?2, code = ?3 WHERE id = ?4");
+  s.bind(1, std::int64_t{p.number}).bind(2, p.name).bind(3, p.code).bind(4, p.id);
+  return step(s);
+}
+
+std::string SqliteDatabase::remove_listed(std::int64_t id) {
+  sql::Statement s(db_, "UPDATE pupils SET removed = 1 WHERE id = ?1");
+  s.bind(1, id);
+  return step(s);
+}
+
+std::string SqliteDatabase::set_list_only(const std::string& class_code, bool list_only) {
+  sql::Statement s(db_,
+                   "INSERT INTO classes (class, list_only) VALUES (?1, ?2)"
+                   " ON CONFLICT (class) DO UPDATE SET list_only = excluded.list_only");
+  s.bind(1, class_code).bind(2, std::int64_t{list_only});
+  return step(s);
 }
 
 void SqliteDatabase::retrying(bool on) {

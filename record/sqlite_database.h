@@ -37,13 +37,13 @@ class SqliteDatabase : public RecordDatabase {
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
   const std::string& name() const override { return path_; }
-  std::string add_session(const std::string& class_code, const std::string& name, std::int64_t unix_ms,
-                          std::int64_t& row) override;
-  std::string rename_session(std::int64_t row, const std::string& class_code,
-                             const std::string& name) override;
+  std::string add_session(const std::string& class_code, const std::string& name, std::int64_t listed,
+                          std::int64_t unix_ms, std::int64_t& row) override;
+  std::string rename_session(std::int64_t row, const std::string& class_code, const std::string& name,
+                             std::int64_t listed) override;
   std::string end_session(std::int64_t row, std::int64_t unix_ms) override;
   std::string add_expansion(std::int64_t session, const std::string& class_code, const std::string& name,
-                            const Judged& what) override;
+                            std::int64_t listed, const Judged& what) override;
   std::string remove_pupil(const std::string& class_code, const std::string& name) override;
   std::string remove_before(std::int64_t unix_ms) override;
   std::string save_state(std::int64_t session, const std::string& key_hash, std::int64_t unix_ms,
@@ -54,6 +54,12 @@ class SqliteDatabase : public RecordDatabase {
   void rollback() override { step(rollback_); }
   std::string stored_states(std::vector<StoredState>& out) override;
   std::string end_if_running(std::int64_t session, std::int64_t unix_ms) override;
+  std::string listed_pupils(std::vector<ListedPupil>& out) override;
+  std::string list_only_classes(std::vector<std::string>& out) override;
+  std::string add_listed(const ListedPupil& p, std::int64_t& id) override;
+  std::string change_listed(const ListedPupil& p) override;
+  std::string remove_listed(std::int64_t id) override;
+  std::string set_list_only(const std::string& class_code, bool list_only) override;
   void retrying(bool on) override;
 
  private:

@@ -51,14 +51,18 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
   }
   // Over the rate, events are dropped; the messages a page sends once a
   // connection (which session, audio unlocked, the pupil's name) always
-  // go through (the flood limit above still bounds them).
+  // go through (the flood limit above still bounds them). A join code does
+  // not: guesses at codes go no faster than keys.
   bool once = std::holds_alternative<SessionMessage>(d.message) ||
               std::holds_alternative<AudioReadyMessage>(d.message) ||
-              std::holds_alternative<NameMessage>(d.message);
+              std::holds_alternative<NameMessage>(d.message) ||
+              std::holds_alternative<JoinMessage>(d.message);
   if (!rate().take(last_activity()) && !once) return true;
   if (const auto* m = std::get_if<SessionMessage>(&d.message)) {
     if (!session(*m)) return false;  // gone, or waiting for the connection that had it
-  } else {
+  } else if (const auto* j = std::get_if<JoinMessage>(&d.message)) {
+    join(*j);
+  } else if (admits(d.message)) {
     // The teacher's tile shows how long ago the pupil last typed.
     if (std::holds_alternative<KeyMessage>(d.message) || std::holds_alternative<TextMessage>(d.message) ||
         std::holds_alternative<ClickMessage>(d.message))
@@ -71,6 +75,23 @@ bool PupilSocket::received(std::string_view text, Frame frame) {
     return false;
   }
   return true;
+}
+
+void PupilSocket::join(const JoinMessage& m) {
+  std::optional<ListedPupil> p = server_->lists->joining(class_code_, m.code);
+  if (!p) return send(encode_pupil(PupilState::NoSuchCode));
+  kept_->drill->join_listed(p->id, p->number, p->name);
+  told_list_only_ = false;
+  send(encode_pupil(PupilState::Listed, p->number, p->name));
+}
+
+bool PupilSocket::admits(const ClientMessage& m) {
+  if (std::holds_alternative<ResizeMessage>(m) || std::holds_alternative<AudioReadyMessage>(m)) return true;
+  if (kept_->drill->pupil().listed != 0 || !server_->lists->list_only(class_code_)) return true;
+  // A name is the page's first word: it hears why each time it gives one.
+  if (!told_list_only_ || std::holds_alternative<NameMessage>(m)) send(encode_pupil(PupilState::ListOnly));
+  told_list_only_ = true;
+  return false;
 }
 
 void PupilSocket::idle_from_last_activity() { idle_at(last_activity() + limits_.idle_timeout); }

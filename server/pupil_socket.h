@@ -30,6 +30,14 @@ class PupilSocket : public SocketSession {
   void tell_end(EndReason reason, const std::string& why) override;
 
   void idle_from_last_activity();
+  // The page brings a pupil's join code: the session is that pupil of the
+  // class list from now on, or the page hears that the code names nobody.
+  void join(const JoinMessage& m);
+  // Whether the class lets this message through to the drill: a class that
+  // takes only the pupils of its list keeps a page that joined by no code
+  // at its door (its names, keys, clicks and text are dropped; the page is
+  // told once why).
+  bool admits(const ClientMessage& m);
   // A page that keeps a resume key: it gets one for its drill, or the
   // drill of the key it brings. False when that drill is gone, or while the
   // connection that still holds it lets it go.
@@ -46,6 +54,7 @@ class PupilSocket : public SocketSession {
   std::shared_ptr<PupilSocket> self();
 
   std::shared_ptr<KeptSession> kept_;
+  bool told_list_only_ = false;
 };
 
 // The roster's way to a pupil's drill, wherever its connection is.

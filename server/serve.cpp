@@ -101,6 +101,7 @@ int serve(const ServeOptions& options, bool mute) {
   config.mute = mute;
   config.allow_hosts = options.allow_hosts;
   config.events = records.get();
+  config.class_lists = std::make_shared<ClassLists>(records.get());
   // The drills are kept in the record under their keys' hashes: without
   // the library that makes them, the answers are kept but not the drills.
   if (records && hash_of(ResumeKey{}))

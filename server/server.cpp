@@ -49,6 +49,7 @@ Server::Impl::Impl(net::io_context& io, ServerConfig config)
       roster(std::make_shared<Roster>(
           net::make_strand(io), this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
           this->config.events)),
+      lists(this->config.class_lists ? this->config.class_lists : std::make_shared<ClassLists>()),
       refusals(this->config.log ? this->config.log : warn,
                this->config.clock ? this->config.clock : std::make_shared<rt::SystemClock>(),
                this->config.refusal_window),
@@ -232,7 +233,7 @@ void Server::Impl::take_up_stored() {
     k->hash = d.hash;
     k->drill = std::make_unique<WebSession>(nowhere, config.make_deps(), config.mute);
     k->drill->detach();
-    Pupil who{++last_session_id, d.class_code, d.name};
+    Pupil who{++last_session_id, d.class_code, d.name, d.listed, d.number};
     k->drill->listen(roster.get(), who);
     k->drill->keep_with(config.keeper);
     config.keeper->restored(who, d);

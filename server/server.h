@@ -21,6 +21,7 @@
 #include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/class_list.h"
 #include "teacher/history_download.h"
 #include "teacher/records_download.h"
 #include "teacher/teacher_key.h"
@@ -49,6 +50,9 @@ struct ServerConfig {
   std::optional<TeacherKey> teacher_key;
   // The teacher's view's clock (safe from any thread); the system's unless given.
   std::shared_ptr<rt::Clock> clock;
+  // The classes' lists of pupils and their join codes; kept while the
+  // server runs unless given (with --records, kept in the record).
+  std::shared_ptr<ClassLists> class_lists;
   // The record a teacher's page offers as CSV (--records); none when empty.
   RecordsWriter write_records;
   // The class's history for the teacher's page's charts (--records); none when empty.

@@ -28,6 +28,7 @@
 #include "server/resume_key.h"
 #include "server/server.h"
 #include "session/web_session.h"
+#include "teacher/class_list.h"
 #include "teacher/roster.h"
 
 namespace web {
@@ -64,10 +65,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;  // on a strand of its own, with the timer
   ServerConfig config;
-  boost::asio::steady_timer timer;  // a pause after a failed accept; the deadline of a stop
-  AllowedHosts hosts;               // what a request's Host may name
-  const TeacherKey key;             // what opens the teacher's view
-  std::shared_ptr<Roster> roster;   // every class's tiles; hears every session
+  boost::asio::steady_timer timer;          // a pause after a failed accept; the deadline of a stop
+  AllowedHosts hosts;                       // what a request's Host may name
+  const TeacherKey key;                     // what opens the teacher's view
+  std::shared_ptr<Roster> roster;           // every class's tiles; hears every session
+  const std::shared_ptr<ClassLists> lists;  // every class's list of pupils
   RefusalLog refusals;
   boost::asio::steady_timer refusal_timer;  // says the counts once their window is over
   std::atomic<bool> refusal_timer_armed{false};

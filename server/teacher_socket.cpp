@@ -108,6 +108,11 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
     server_->roster->remove_tile(class_code_, r->session);
   } else if (std::holds_alternative<LessonMessage>(m)) {
     server_->roster->start_lesson(class_code_);
+  } else if (const auto* c = std::get_if<CardsMessage>(&m)) {
+    send_cards(c->address);
+  } else if (std::holds_alternative<ListPutMessage>(m) || std::holds_alternative<ListRemoveMessage>(m) ||
+             std::holds_alternative<ListRenewMessage>(m) || std::holds_alternative<ListOnlyMessage>(m)) {
+    change_list(m);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -126,6 +131,7 @@ bool TeacherSocket::hello(std::string_view text, Frame frame) {
   cancel_idle();
   out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
   send_json(server_->roster->add_teacher(class_code_, out_));
+  send_json(class_list_now());
   return true;
 }
 

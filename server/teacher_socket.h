@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "server/socket_session.h"
+#include "teacher/teacher_protocol.h"
 
 namespace web {
 
@@ -36,6 +37,10 @@ class TeacherSocket : public SocketSession {
   void stop_watching();
   // To every pupil of the class, or to pupil `to` if it is of the class.
   void say(const std::string& given, std::optional<std::uint64_t> to);
+  // The class list (teacher_list.cpp): a change made, or refused; the cards.
+  void change_list(const TeacherMessage& m);
+  void send_cards(const std::string& address);
+  std::string class_list_now() const;
 
   // Once the hello was right: what it is fed through, and the pupil it watches.
   std::shared_ptr<TeacherOut> out_;

@@ -22,6 +22,8 @@ using KeyHash = std::array<std::uint8_t, 32>;
 struct StoredDrill {
   KeyHash hash{};
   std::string class_code, name;
+  std::int64_t listed = 0;       // the pupil of the class list it was, 0 for a name
+  int number = 0;                // their 出席番号
   std::string state;             // as encode_snapshot wrote it
   std::int64_t saved_ms = 0;     // when it was last kept
   std::int64_t deadline_ms = 0;  // its page may take it up until then

@@ -219,6 +219,13 @@ Decoded decode_client(std::string_view bytes) {
       if (!decode_utf8(s, ignored)) return fail(DecodeError::BadText);
       return ok(NameMessage{std::string(s)});
     }
+    case ClientType::Join: {
+      std::string_view s = r.rest();
+      if (s.size() > kMaxJoinCodeBytes) return fail(DecodeError::BadLength);
+      std::u32string ignored;
+      if (!decode_utf8(s, ignored)) return fail(DecodeError::BadText);
+      return ok(JoinMessage{std::string(s)});
+    }
   }
   return fail(DecodeError::UnknownType);
 }
@@ -254,6 +261,10 @@ std::string encode_client(const ClientMessage& m) {
     void operator()(const NameMessage& m) {
       put8(out, static_cast<unsigned>(ClientType::Name));
       out += m.utf8;
+    }
+    void operator()(const JoinMessage& m) {
+      put8(out, static_cast<unsigned>(ClientType::Join));
+      out += m.code;
     }
   };
   std::visit(Visit{out}, m);
@@ -462,6 +473,16 @@ std::string encode_hint(std::string_view utf8) {
   return out;
 }
 
+std::string encode_pupil(PupilState state, int number, std::string_view name) {
+  std::string out(1, static_cast<char>(ServerType::Pupil));
+  put8(out, static_cast<unsigned>(state));
+  if (state == PupilState::Listed) {
+    put16(out, static_cast<unsigned>(number));
+    out += name;
+  }
+  return out;
+}
+
 ServerMessage decode_server(std::string_view bytes) {
   Reader r(bytes);
   unsigned type = 0;
@@ -535,6 +556,19 @@ ServerMessage decode_server(std::string_view bytes) {
       if (!r.get8(level) || !r.get16(right) || !r.get16(done) || r.left() == 0) return {};
       m.task = TaskProgress{std::string(r.rest()), static_cast<int>(level), static_cast<int>(right),
                             static_cast<int>(done)};
+      return m;
+    }
+    case ServerType::Pupil: {
+      unsigned state = 0, number = 0;
+      if (!r.get8(state) || state > static_cast<unsigned>(PupilState::ListOnly)) return {};
+      PupilMessage m{static_cast<PupilState>(state), 0, {}};
+      if (m.state != PupilState::Listed) {
+        if (r.left() != 0) return {};
+        return m;
+      }
+      if (!r.get16(number)) return {};
+      m.number = static_cast<int>(number);
+      m.name = std::string(r.rest());
       return m;
     }
     case ServerType::End: {

@@ -30,6 +30,7 @@ enum class ClientType : std::uint8_t {
   AudioReady = 0x05,
   Session = 0x06,
   Name = 0x07,
+  Join = 0x08,
 };
 
 // The keys a key message names; Alt carries its letter or digit.
@@ -95,8 +96,17 @@ struct NameMessage {
   std::string utf8;
   bool operator==(const NameMessage&) const = default;
 };
+// The join code of a pupil of the class list, as typed or as the card's
+// address gave it: any well-formed UTF-8 of at most kMaxJoinCodeBytes
+// (the server reads it as teacher/join_code.h says). A secret.
+inline constexpr std::size_t kMaxJoinCodeBytes = 64;
+struct JoinMessage {
+  std::string code;
+  bool operator==(const JoinMessage&) const = default;
+};
+
 using ClientMessage = std::variant<KeyMessage, TextMessage, ClickMessage, ResizeMessage, AudioReadyMessage,
-                                   SessionMessage, NameMessage>;
+                                   SessionMessage, NameMessage, JoinMessage>;
 
 // What was wrong with a client message; each closes the session with the
 // close code protocol_close_code() gives.
@@ -143,6 +153,7 @@ enum class ServerType : std::uint8_t {
   Teacher = 0x8B,
   Task = 0x8C,
   Hint = 0x8D,
+  Pupil = 0x8E,
 };
 
 // A cell as the page shows it: `ch` is the character to draw (the glyphs in
@@ -210,6 +221,15 @@ struct TaskProgress {
 std::string encode_task(const std::optional<TaskProgress>& task);
 std::string encode_hint(std::string_view utf8);
 
+// Who the page's pupil is to the class (the answer to a join, or to a name
+// or a key the class does not take).
+enum class PupilState : std::uint8_t {
+  Listed = 0,      // the pupil of the class list whose code it was: number and name follow
+  NoSuchCode = 1,  // the code names no pupil of the class (mistyped, or renewed)
+  ListOnly = 2,    // the class takes only the pupils of its list: a code is needed
+};
+std::string encode_pupil(PupilState state, int number = 0, std::string_view name = {});
+
 // Server messages decoded, for the tests and the load run (the page has its
 // own decoder in script).
 struct ScreenMessage {
@@ -254,9 +274,14 @@ struct TaskMessage {
 struct HintMessage {
   std::string text;
 };
+struct PupilMessage {
+  PupilState state;
+  int number = 0;
+  std::string name;
+};
 using ServerMessage = std::variant<std::monostate, ScreenMessage, RunsMessage, CursorMessage, NotesMessage,
                                    BellMessage, AnnounceMessage, EndMessage, HushMessage, SessionKeyMessage,
-                                   FocusMessage, TeacherNoteMessage, TaskMessage, HintMessage>;
+                                   FocusMessage, TeacherNoteMessage, TaskMessage, HintMessage, PupilMessage>;
 // std::monostate when the bytes are not a server message.
 ServerMessage decode_server(std::string_view bytes);
 

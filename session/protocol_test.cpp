@@ -76,6 +76,13 @@ TEST(ClientMessages, DecodeToTheEventsATerminalWouldGive) {
                    "evil"},
        {}},
       {"\x07"s + std::string(kMaxNameBytes, 'n'), NameMessage{std::string(kMaxNameBytes, 'n')}, {}},
+      // A join code as the card's address gave it, or as typed: the server reads it after.
+      {"\x08"
+       "abcd-efgh"s,
+       JoinMessage{"abcd-efgh"},
+       {}},
+      {"\x08ＡＢＣＤ ｅｆｇｈ"s, JoinMessage{"ＡＢＣＤ ｅｆｇｈ"}, {}},
+      {"\x08"s + std::string(kMaxJoinCodeBytes, 'a'), JoinMessage{std::string(kMaxJoinCodeBytes, 'a')}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.wire));
@@ -107,7 +114,9 @@ TEST(ClientMessages, MalformedOnesAreRefusedWithTheReason) {
   const std::vector<Case> cases = {
       {"", DecodeError::Empty},
       {bytes({0}), DecodeError::UnknownType},
-      {bytes({8}), DecodeError::UnknownType},
+      {bytes({9}), DecodeError::UnknownType},
+      {"\x08"s + std::string(kMaxJoinCodeBytes + 1, 'a'), DecodeError::BadLength},
+      {"\x08\xFF"s, DecodeError::BadText},
       {"\x07"s + std::string(kMaxNameBytes + 1, 'n'), DecodeError::BadLength},
       {"\x07\xC0\xAF"s, DecodeError::BadText},                   // an overlong "/"
       {"\x07\xED\xA0\x80"s, DecodeError::BadText},               // a surrogate
@@ -266,11 +275,25 @@ TEST(ServerMessages, OthersAndBrokenOnes) {
   std::string session = encode_session(key);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(session.substr(0, 32))));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(session + "x")));
+  // Who the pupil is: the list's number and name, or why not.
+  ServerMessage listed = decode_server(encode_pupil(PupilState::Listed, 312, "山田 太郎"));
+  ASSERT_TRUE(std::holds_alternative<PupilMessage>(listed));
+  EXPECT_EQ(std::get<PupilMessage>(listed).state, PupilState::Listed);
+  EXPECT_EQ(std::get<PupilMessage>(listed).number, 312);
+  EXPECT_EQ(std::get<PupilMessage>(listed).name, "山田 太郎");
+  EXPECT_EQ(encode_pupil(PupilState::Listed, 312, "x"), bytes({0x8E, 0, 0x38, 0x01, 'x'}));
+  for (PupilState state : {PupilState::NoSuchCode, PupilState::ListOnly}) {
+    EXPECT_EQ(encode_pupil(state), bytes({0x8E, static_cast<int>(state)}));
+    ServerMessage m = decode_server(encode_pupil(state));
+    ASSERT_TRUE(std::holds_alternative<PupilMessage>(m));
+    EXPECT_EQ(std::get<PupilMessage>(m).state, state);
+  }
   std::string screen = encode_screen(rt::ScreenBuffer(), 0, 0);
   for (const std::string& broken :
        {std::string(), bytes({0x80}), screen.substr(0, screen.size() - 1), screen + "x",
         bytes({0x82, 1, 0, 0, 0}), bytes({0x82, 1, 0, 25, 0, 0}), bytes({0x82, 1, 0, 0, 79, 2}),
-        bytes({0x83, 0}), bytes({0x85, 0}), bytes({0x84, 0, 1, 0, 1, 2, 3})})
+        bytes({0x83, 0}), bytes({0x85, 0}), bytes({0x84, 0, 1, 0, 1, 2, 3}), bytes({0x8E}), bytes({0x8E, 3}),
+        bytes({0x8E, 1, 0}), bytes({0x8E, 0, 1})})
     EXPECT_TRUE(std::holds_alternative<std::monostate>(decode_server(broken)))
         << testing::PrintToString(broken);
 }

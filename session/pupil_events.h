@@ -17,9 +17,17 @@ namespace web {
 struct Pupil {
   std::uint64_t session = 0;  // unique among the sessions of one server's run
   std::string class_code;     // "" for the default class
-  std::string name;           // as the pupil gave it; may be empty
+  std::string name;           // as the pupil gave it, or the class list's; may be empty
+  // The pupil of the class list the page joined as (with the pupil's own
+  // join code), the same on every device; 0 for a pupil not on the list.
+  std::int64_t listed = 0;
+  int number = 0;  // 出席番号 of the listed pupil
 };
 
+// What one pupil is known by across sessions and devices, for whatever
+// groups a class's sessions by pupil: the class list's pupil when the
+// session joined as one, else the class and the name given.
+std::string pupil_identity(const Pupil& who);
 // What the teacher asked of the class: `right` right answers at one drill
 // and level. Each task set is a new id, so a session counts afresh.
 struct ClassTask {

@@ -116,6 +116,14 @@ void WebSession::start() {
   after_event();
 }
 
+void WebSession::join_listed(std::int64_t listed, int number, const std::string& name) {
+  if (pupil_.listed == listed && pupil_.number == number && pupil_.name == name) return;
+  pupil_.listed = listed;
+  pupil_.number = number;
+  pupil_.name = name;
+  if (events_) events_->renamed(pupil_, deps_.clock->unix_ms());
+}
+
 bool WebSession::restore(const std::string& state) {
   std::optional<DrillSnapshot> s = decode_snapshot(state);
   if (!s || !restore_snapshot(runtime_, *s)) return false;
@@ -153,6 +161,8 @@ void WebSession::receive(const ClientMessage& m) {
     return;
   }
   if (const auto* n = std::get_if<NameMessage>(&m)) {
+    // A pupil of the list is named by the list.
+    if (pupil_.listed != 0) return;
     // A name that would not show as what it says is ignored: the old one stays.
     std::optional<std::string> name = plain_text(n->utf8, kMaxNameChars);
     if (name && *name != pupil_.name) {
@@ -161,6 +171,8 @@ void WebSession::receive(const ClientMessage& m) {
     }
     return;
   }
+  // Who the pupil of a class list is, the server says (join_listed).
+  if (std::holds_alternative<JoinMessage>(m)) return;
   if (std::holds_alternative<ResizeMessage>(m)) {
     // The page laid itself out anew: it gets the whole screen.
     display_.repaint();

@@ -58,6 +58,10 @@ class WebSession {
     pupil_ = std::move(who);
   }
   const Pupil& pupil() const { return pupil_; }
+  // The page joined as a pupil of the class list: from now on the list's
+  // number and name are the session's, and names the page sends are
+  // ignored. The listeners hear of it as of a name.
+  void join_listed(std::int64_t listed, int number, const std::string& name);
   Pupil& pupil() { return pupil_; }
   // Where the drill is kept beyond the process once its page holds a
   // resume key; null: nowhere.

@@ -19,12 +19,21 @@ Roster::Tile* Roster::tile_of(Class& c, std::uint64_t session) {
   return t == c.tiles.end() ? nullptr : &t->second;
 }
 
-std::map<std::uint64_t, Roster::Tile>::iterator Roster::named(Class& c, const std::string& name,
+std::map<std::uint64_t, Roster::Tile>::iterator Roster::named(Class& c, const Pupil& who,
                                                               std::uint64_t except) {
-  if (name.empty()) return c.tiles.end();  // a pupil without a name is its own tab
+  // A pupil with neither a code nor a name is its own tab.
+  if (who.listed == 0 && who.name.empty()) return c.tiles.end();
+  const std::string identity = pupil_identity(who);
   for (auto it = c.tiles.begin(); it != c.tiles.end(); ++it)
-    if (it->first != except && it->second.name == name) return it;
+    if (it->first != except && it->second.identity == identity) return it;
   return c.tiles.end();
+}
+
+void Roster::name_tile(Tile& t, const Pupil& who) {
+  t.name = who.name;
+  t.identity = pupil_identity(who);
+  t.listed = who.listed;
+  t.number = who.number;
 }
 
 std::int64_t Roster::last_key_ms(const Tile& t) {
@@ -38,16 +47,17 @@ void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Class& c = classes_[who.class_code];
-    auto same = named(c, who.name, who.session);
+    auto same = named(c, who, who.session);
     if (same != c.tiles.end()) {
       // Another tab of a pupil already here: its tile follows this one.
       same->second.tabs.push_back(Tab{who.session, nullptr});
       same->second.removed = false;
+      name_tile(same->second, who);
       relink(same->second);
       c.tile_of[who.session] = same->first;
     } else {
       Tile& t = c.tiles[who.session];
-      t.name = who.name;
+      name_tile(t, who);
       t.help = HelpRule(std::max(unix_ms, c.lesson_ms));
       t.tabs.push_back(Tab{who.session, nullptr});
       c.tile_of[who.session] = who.session;
@@ -178,14 +188,14 @@ void Roster::posed(const Pupil& who, const Posed& what) {
 
 // A tab renamed goes to the tile of its new name; the tile it leaves, if it
 // was that tile's only tab, goes with it (its counts added to the other's).
-void Roster::move_tab(Class& c, std::uint64_t session, const std::string& name, std::int64_t now) {
+void Roster::move_tab(Class& c, std::uint64_t session, const Pupil& who, std::int64_t now) {
   auto from = c.tiles.find(c.tile_of[session]);
   if (from == c.tiles.end()) return;
   Tile& old = from->second;
-  auto to = named(c, name, from->first);
+  auto to = named(c, who, from->first);
   bool alone = old.tabs.size() == 1;
   if (to == c.tiles.end() && alone) {
-    old.name = name;
+    name_tile(old, who);
     return;
   }
   auto tab =
@@ -206,7 +216,7 @@ void Roster::move_tab(Class& c, std::uint64_t session, const std::string& name, 
       c.tiles.emplace(renumbered, std::move(rest));
     }
     Tile& fresh = c.tiles[number];
-    fresh.name = name;
+    name_tile(fresh, who);
     fresh.help = HelpRule(std::max(now, c.lesson_ms));
     fresh.tabs.push_back(std::move(moving));
     relink(fresh);
@@ -228,6 +238,7 @@ void Roster::move_tab(Class& c, std::uint64_t session, const std::string& name, 
     c.tiles.erase(from);
   }
   into.removed = false;
+  name_tile(into, who);
   into.tabs.push_back(std::move(moving));
   relink(into);
   c.tile_of[session] = to->first;
@@ -238,7 +249,7 @@ void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto c = classes_.find(who.class_code);
     if (c != classes_.end() && c->second.tile_of.count(who.session))
-      move_tab(c->second, who.session, who.name, unix_ms);
+      move_tab(c->second, who.session, who, unix_ms);
   }
   if (also_) also_->renamed(who, unix_ms);
 }
@@ -285,6 +296,8 @@ TileView Roster::tile_view(std::uint64_t session, const Tile& t, std::int64_t no
   v.last = t.last == 0 ? LastVerdict::None : t.last > 0 ? LastVerdict::Right : LastVerdict::Wrong;
   v.last_ms = t.last_ms;
   v.key_ms = key_ms;
+  v.pupil = t.listed;
+  v.number = t.number;
   v.connected = t.tabs.empty();
   for (const Tab& tab : t.tabs) v.connected |= !tab.link || tab.link->connected();
   // Away, a pupil cannot be helped at its desk: the tile says it is away instead.
@@ -360,6 +373,17 @@ std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_
     for (const Tab& tab : tile.tabs)
       if (tab.link) out.push_back(tab.link);
   return out;
+}
+
+void Roster::tell_teachers(const std::string& class_code, const std::string& text) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(class_code);
+    if (c == classes_.end()) return;
+    for (const Teacher& t : c->second.teachers) feeds.push_back(t.feed);
+  }
+  for (const auto& f : feeds) f->deliver({text});
 }
 
 std::size_t Roster::connected_pupils(const std::string& class_code) {

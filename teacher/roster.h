@@ -97,6 +97,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
   // The pupils of the class with a tab connected now.
   std::size_t connected_pupils(const std::string& class_code);
+  // A message for every teacher of the class now (the class list changed).
+  void tell_teachers(const std::string& class_code, const std::string& text);
   // The teacher takes tile `tile` off the class's view: it comes back when
   // the pupil answers again or opens another tab. False: no such tile.
   bool remove_tile(const std::string& class_code, std::uint64_t tile);
@@ -121,6 +123,9 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // A tile is numbered by the session that opened it.
   struct Tile {
     std::string name;
+    std::string identity;     // pupil_identity() of its tabs' pupil: what a tab's tile is found by
+    std::int64_t listed = 0;  // the pupil of the class list, and their 出席番号
+    int number = 0;
     std::string drill;  // of the last 展開
     int level = 0, question = 0, right = 0, wrong = 0;
     int last = 0;  // 1 right, -1 wrong, 0 none yet
@@ -164,11 +169,13 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   void drop_if_empty(const std::string& code);  // under mutex_
   // Under mutex_: the tile of a tab, or null.
   static Tile* tile_of(Class& c, std::uint64_t session);
-  // Under mutex_: the tile named `name` other than `except`, or end.
-  static std::map<std::uint64_t, Tile>::iterator named(Class& c, const std::string& name,
-                                                       std::uint64_t except);
-  // Under mutex_: tab `session` (with its link) goes to the tile of its name.
-  static void move_tab(Class& c, std::uint64_t session, const std::string& name, std::int64_t now);
+  // Under mutex_: the tile of pupil `who` (by pupil_identity: the class
+  // list's pupil, else the name) other than `except`, or end.
+  static std::map<std::uint64_t, Tile>::iterator named(Class& c, const Pupil& who, std::uint64_t except);
+  // Under mutex_: tab `session` (with its link) goes to the tile of its pupil.
+  static void move_tab(Class& c, std::uint64_t session, const Pupil& who, std::int64_t now);
+  // The tile is pupil `who`'s.
+  static void name_tile(Tile& t, const Pupil& who);
   static void relink(Tile& t) { t.link = t.tabs.empty() ? nullptr : t.tabs.back().link; }
   static std::int64_t last_key_ms(const Tile& t);
 

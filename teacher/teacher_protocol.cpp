@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "forms/catalogue.h"
+#include "teacher/join_code.h"
 
 namespace web {
 
@@ -52,6 +53,8 @@ json tile_json(const TileView& t) {
               {"answer", std::move(answer)},
               {"recent_right", t.recent_right},
               {"recent_answers", t.recent_answers},
+              {"pupil", t.pupil ? json(t.pupil) : json(nullptr)},
+              {"number", t.pupil ? json(t.number) : json(nullptr)},
               {"task_right", t.task_done ? json(*t.task_done) : json(nullptr)},
               {"hints", t.hints}};
 }
@@ -130,6 +133,30 @@ TeacherMessage read_teacher_message(std::string_view text) {
   } else if (*type == "hints") {
     auto on = j.find("on");
     if (on != j.end() && on->is_boolean()) return SetHintsMessage{on->get<bool>()};
+  } else if (*type == "list_put") {
+    auto rows = j.find("pupils");
+    if (rows == j.end() || !rows->is_array()) return {};
+    ListPutMessage m;
+    for (const nlohmann::json& r : *rows) {
+      if (!r.is_object()) return {};
+      auto number = r.find("number");
+      const std::string* name = string_at(r, "name");
+      if (number == r.end() || !number->is_number_integer() || !name) return {};
+      const std::int64_t n = number->get<std::int64_t>();
+      // Out of range is for the list to refuse, not a malformed message.
+      m.rows.push_back({n < 0 || n > 1'000'000 ? -1 : static_cast<int>(n), *name});
+    }
+    return m;
+  } else if (*type == "list_remove" || *type == "list_renew") {
+    auto pupil = j.find("pupil");
+    if (pupil == j.end() || !pupil->is_number_integer()) return {};
+    if (*type == "list_remove") return ListRemoveMessage{pupil->get<std::int64_t>()};
+    return ListRenewMessage{pupil->get<std::int64_t>()};
+  } else if (*type == "list_only") {
+    auto on = j.find("on");
+    if (on != j.end() && on->is_boolean()) return ListOnlyMessage{on->get<bool>()};
+  } else if (*type == "cards") {
+    if (const std::string* address = string_at(j, "address")) return CardsMessage{*address};
   }
   return {};
 }
@@ -176,6 +203,24 @@ std::string watching_message(std::optional<std::uint64_t> session) {
 }
 
 std::string said_message(std::size_t pupils) { return dumped(json{{"type", "said"}, {"pupils", pupils}}); }
+
+std::string class_list_message(const std::vector<ListedPupil>& pupils, bool list_only) {
+  json all = json::array();
+  for (const ListedPupil& p : pupils)
+    all.push_back(
+        {{"pupil", p.id}, {"number", p.number}, {"name", p.name}, {"code", shown_join_code(p.code)}});
+  return dumped(json{{"type", "class_list"}, {"list_only", list_only}, {"pupils", std::move(all)}});
+}
+
+std::string list_refused_message(bool not_kept) {
+  return dumped(json{{"type", "list_refused"}, {"why", not_kept ? "not_kept" : "refused"}});
+}
+
+std::string cards_message(const std::vector<Card>& cards) {
+  json all = json::array();
+  for (const Card& c : cards) all.push_back({{"pupil", c.pupil}, {"address", c.address}, {"qr", c.qr}});
+  return dumped(json{{"type", "cards"}, {"cards", std::move(all)}});
+}
 
 std::string say_refused_message() { return dumped(json{{"type", "said"}, {"pupils", 0}, {"refused", true}}); }
 

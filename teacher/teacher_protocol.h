@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "record/listed_pupil.h"
 #include "session/pupil_events.h"
 
 namespace web {
@@ -48,9 +49,34 @@ struct RemoveMessage {
 };
 // A lesson starts: the counts start from now.
 struct LessonMessage {};
+// The class list (teacher/class_list.h): rows put on it (typed or from a
+// CSV file), a pupil taken off it or given a new code, the switch that
+// keeps pupils not on it out, and the cards to print.
+struct ListPutMessage {
+  struct Row {
+    int number = 0;
+    std::string name;
+  };
+  std::vector<Row> rows;
+};
+struct ListRemoveMessage {
+  std::int64_t pupil = 0;
+};
+struct ListRenewMessage {
+  std::int64_t pupil = 0;
+};
+struct ListOnlyMessage {
+  bool on = false;
+};
+// `address`: the class's pupils' page as the cards are to name it.
+struct CardsMessage {
+  std::string address;
+};
 // std::monostate: text that is not one of the messages.
-using TeacherMessage = std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage,
-                                    SetTaskMessage, SetHintsMessage, RemoveMessage, LessonMessage>;
+using TeacherMessage =
+    std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage, SetTaskMessage,
+                 SetHintsMessage, RemoveMessage, LessonMessage, ListPutMessage, ListRemoveMessage, ListRenewMessage,
+                 ListOnlyMessage, CardsMessage>;
 
 TeacherMessage read_teacher_message(std::string_view text);
 
@@ -78,6 +104,8 @@ struct TileView {
   int recent_right = 0, recent_answers = 0;  // of the last ten answers
   std::optional<int> task_done;              // right answers toward the class's task; none without one
   int hints = 0;                             // hints the pupil's page was given
+  std::int64_t pupil = 0;  // the pupil of the class list, 0 for a pupil who gave a name
+  int number = 0;          // their 出席番号
   bool operator==(const TileView&) const = default;
 };
 
@@ -112,5 +140,19 @@ std::string watching_message(std::optional<std::uint64_t> session);
 // The answer to a say: how many pupils (connected now) it went to, or that its text was refused.
 std::string said_message(std::size_t pupils);
 std::string say_refused_message();
+
+// The class's list, the codes among it (the teacher's page prints them).
+std::string class_list_message(const std::vector<ListedPupil>& pupils, bool list_only);
+// A change of the list that was not made: "refused" (not one the list
+// takes) or "not_kept" (the record did not take it).
+std::string list_refused_message(bool not_kept);
+// The cards: each pupil's own address and its QR code's modules, a row of
+// '1' (dark) and '0' a string.
+struct Card {
+  std::int64_t pupil = 0;
+  std::string address;
+  std::vector<std::string> qr;
+};
+std::string cards_message(const std::vector<Card>& cards);
 
 }  // namespace web

@@ -63,16 +63,16 @@ TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
   // only the box-drawing characters it draws as lines. Every colour of the
   // styles is a var(--cN).
   for (const char* script :
-       {"pages/app.js", "pages/beside.js", "pages/screen.js", "pages/teacher.js",
-        "pages/teacher_class_tools.js", "pages/teacher_history.js", "pages/teacher_order.js"}) {
+       {"pages/app.js", "pages/beside.js", "pages/screen.js", "pages/teacher.js", "pages/teacher_class_tools.js",
+        "pages/teacher_history.js", "pages/teacher_order.js", "pages/teacher_list.js"}) {
     const std::string js = source(script);
     ASSERT_FALSE(js.empty()) << script;
     for (char32_t c : rt::utf8_decode(js))
       EXPECT_TRUE(c < 0x80 || (c >= 0x2500 && c <= 0x257F))
           << "a text of its own in " << script << ": " << rt::utf8_encode(c);
   }
-  for (const char* styles :
-       {"pages/app.css", "pages/screen.css", "pages/teacher.css", "pages/teacher_history.css"}) {
+  for (const char* styles : {"pages/app.css", "pages/screen.css", "pages/teacher.css", "pages/teacher_history.css",
+                             "pages/cards.css"}) {
     const std::string css = source(styles);
     ASSERT_FALSE(css.empty()) << styles;
     // A colour is a # with three or six hex digits (the ids are words).

@@ -363,9 +363,10 @@ TEST(RecordsBinary, ThePupilsNamesInTheCsvAreQuotedAndNoneIsAFormula) {
   EXPECT_EQ(lines[0].substr(0, 3 + std::string("\"時刻\",").size()), "\xEF\xBB\xBF\"時刻\",");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    // Time, class, name: the name is the third cell, after the class's empty one.
-    std::size_t name_at = lines[i + 1].find(",\"\",") + 4;
-    ASSERT_NE(name_at, std::string::npos + 4) << lines[i + 1];
+    // Time, class, number, name: the name is the fourth cell, after the
+    // class's empty one and the empty number of a pupil not on a class list.
+    std::size_t name_at = lines[i + 1].find(",\"\",,") + 5;
+    ASSERT_NE(name_at, std::string::npos + 5) << lines[i + 1];
     EXPECT_EQ(lines[i + 1].substr(name_at, cases[i].cell.size() + 1), cases[i].cell + ",") << lines[i + 1];
   }
   term.send_signal(SIGTERM);
@@ -520,7 +521,8 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
        [&](const std::string& file) {
          sqltest::exec(file, cmdtest::read_file(fixtures + "record_version1.sql"));
        },
-       {"\n1-A       山田     1     2     1       1  ", "\n（なし）  =1+1     1     1     0       1  "},
+       {"\n1-A" + std::string(17, ' ') + "山田     1     2     1       1  ",
+        "\n（なし）" + std::string(12, ' ') + "=1+1     1     1     0       1  "},
        {"    (x＋a)(x＋b)型 レベル1  正解 1／2\n", "    混合問題 レベル1  正解 0／1\n",
         "    間違いの型  符号が両方逆 1\n"}},
   };
@@ -529,7 +531,7 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     cmdtest::ScratchDir dir;
     const std::string file = dir.path() + "/record.db", copy = file + ".v" + std::to_string(m.version);
     m.make(file);
-    const std::string kSessions = "SELECT * FROM sessions ORDER BY id";
+    const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
     const std::string kVersion1Expansions =
         "SELECT id, session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
         "wrong_form,"
@@ -564,10 +566,11 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     EXPECT_EQ(sqltest::rows(copy, kVersion1Expansions), expansions);
     EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // The file: version 4, the old rows as they were, with no mistake kept
-    // before version 2 and no hint before version 3; the new answer after
-    // them, with its own (no hint: the class had none turned on).
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"4"}}));
+    // The file: this version, the old rows as they were, with no mistake
+    // kept before version 2, no hint before version 3 and no pupil of a
+    // class list before version 5; the new answer after them, with its own
+    // (no hint: the class had none turned on).
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
@@ -638,7 +641,7 @@ TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
       "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
   EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
   EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
-  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"4"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"5"}}));
   EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
 
   struct Refused {

@@ -35,10 +35,10 @@ std::string get(int port, const std::string& path, const std::string& extra = ""
 TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   TestServer server;
   // The pupil's page and what it shows beside the screen, the teacher's with
-  // its class tools, history and tiles' order, the screen they share, the
-  // icon; the practice page, its module, its keeping of answers, manifest
-  // and worker.
-  ASSERT_EQ(web::assets().size(), 22u);
+  // its class tools, history and tiles' order, class list and cards, the
+  // screen they share, the icon; the practice page, its module, its keeping
+  // of answers, manifest and worker.
+  ASSERT_EQ(web::assets().size(), 24u);
   for (const web::Asset& a : web::assets()) {
     SCOPED_TRACE(a.path);
     std::string res = get(server.port(), a.path);

@@ -222,13 +222,15 @@ TEST_F(TeacherBrowser, APupilsAnswersReachTheTileWithinASecondAndTheCountsAreThe
   EXPECT_NE(tile["question"].get<std::string>().find("問"), std::string::npos) << tile.dump();
   EXPECT_EQ(tile["last"].get<std::string>().rfind("最後の答え合わせ：不正解", 0), 0u) << tile.dump();
   EXPECT_FALSE(tile["help"].get<bool>());
-  // Three wrong in a row: marked as needing help, in words as well as by its border.
+  // One right in five, then three wrong in a row: marked as needing help,
+  // in words as well as by its border. (The first of the two already
+  // flags it: the count tells when both are on the page.)
   sakura.expand_wrong();
   sakura.expand_wrong();
+  EXPECT_TRUE(becomes(teacher, tile_named("さくら") + ".wrong", "不正解 5"));
   EXPECT_TRUE(
       becomes(teacher, tile_named("さくら") + ".help && " + tile_named("さくら") + ".helpShown", true));
   EXPECT_EQ(teacher.eval("document.getElementById('alerts').textContent"), "さくら ！ 助けが必要");
-  EXPECT_EQ(teacher.eval(tile_named("さくら") + ".wrong"), "不正解 5");
   json help = teacher.eval(
       "(() => { const t = document.querySelector('#tiles .tile[data-help=\"true\"]'); const s = "
       "getComputedStyle(t); return [t.querySelector('.help').textContent, s.borderTopStyle]; })()");

@@ -92,6 +92,7 @@ enum class Say {
   kRecordName,
   kRecordExpansion,
   kRecordSessionEnd,
+  kRecordClassList,
   kRecordDrillState,
   kDrillsTakenUp,
   kCannotHashKeys,
@@ -127,6 +128,7 @@ enum class Say {
   kBackupGoesWithRecords,
   kBackupOnlyOfAFile,
   kBackupMade,
+  kRecordWritesWaitFirst,
   kCount  // not a text: how many there are
 };
 
@@ -301,6 +303,7 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kRecordName, "生徒の名前"},
     {Say::kRecordExpansion, "「展開」"},
     {Say::kRecordSessionEnd, "セッションの終わり"},
+    {Say::kRecordClassList, "クラスの名簿の変更"},
     {Say::kRecordDrillState, "再開を待つ練習の状態"},
     {Say::kDrillsTakenUp, "前の起動で残った練習 {1} 件が、生徒のページの再接続を待っています"},
     {Say::kCannotHashKeys, "{1} を読み込めないため、練習の状態を記録に残せません"},
@@ -338,6 +341,7 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kBackupOnlyOfAFile,
      "--backup が写すのは SQLite の記録ファイルだけです（PostgreSQL の記録は pg_dump で写します）"},
     {Say::kBackupMade, "solnika: 記録 {1} を {2} に写しました（持ち主だけが読めます）"},
+    {Say::kRecordWritesWaitFirst, "先に書く解答が待っています"},
 };
 
 inline constexpr SayText kSayEnglish[] = {
@@ -504,6 +508,7 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kRecordName, "a pupil's name"},
     {Say::kRecordExpansion, "a 展開"},
     {Say::kRecordSessionEnd, "a session's end"},
+    {Say::kRecordClassList, "a change of a class list"},
     {Say::kRecordDrillState, "a drill's state for resuming"},
     {Say::kDrillsTakenUp, "{1} drills kept by the server before this start wait for their pages"},
     {Say::kCannotHashKeys, "the drills' states cannot be kept in the record: {1} cannot be loaded"},
@@ -541,6 +546,7 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kBackupOnlyOfAFile,
      "--backup copies an SQLite record file only (copy a PostgreSQL record with pg_dump)"},
     {Say::kBackupMade, "solnika: copied the record {1} to {2} (readable by its owner only)"},
+    {Say::kRecordWritesWaitFirst, "answers wait to be written first"},
 };
 
 }  // namespace texts

@@ -43,8 +43,9 @@ inline constexpr char kDrillTwoFactors[] = "(x＋a)(x＋b)型";
 inline constexpr char kDrillSquare[] = "(x＋a)²型";
 inline constexpr char kDrillDifferenceOfSquares[] = "(x＋a)(x－a)型";
 inline constexpr char kDrillMixed[] = "混合問題";
-inline constexpr const char* kCsvHeader[] = {"時刻", "クラス", "名前", "ドリル",     "レベル",     "問題番号",
-                                             "問題", "答え",   "判定", "違った係数", "間違いの型", "ヒント"};
+inline constexpr const char* kCsvHeader[] = {"時刻",       "クラス",     "出席番号", "名前", "ドリル",
+                                             "レベル",     "問題番号",   "問題",     "答え", "判定",
+                                             "違った係数", "間違いの型", "ヒント"};
 inline constexpr char kRecordRight[] = "正解";
 inline constexpr char kRecordWrong[] = "不正解";
 // kWrongForm for an answer of the wrong form.
@@ -52,6 +53,7 @@ inline constexpr char kReportTitle[] = "記録";
 inline constexpr char kReportEmpty[] = "まだ何も記録されていません。";
 inline constexpr char kReportClass[] = "クラス";
 inline constexpr char kReportName[] = "名前";
+inline constexpr char kReportNumber[] = "出席番号";
 inline constexpr char kReportSessions[] = "回数";
 inline constexpr char kReportAnswers[] = "解答";
 inline constexpr char kReportRight[] = "正解";
@@ -193,6 +195,17 @@ inline constexpr char kPageNameStart[] = "始める";
 inline constexpr char kPageNameSkip[] = "名前なしで始める";
 inline constexpr char kPageNameShown[] = "名前：";
 inline constexpr char kPageNameGive[] = "名前を入れる";
+// A pupil of the class list joins with the code of their card (or its QR
+// code, which needs no typing); the bar then shows kPageNameShown, the
+// 出席番号, kPageNumberAfter and the name.
+inline constexpr char kPageCodeAsk[] = "カードのコード";
+inline constexpr char kPageCodeHint[] =
+    "先生からカードをもらった人は、カードのコードを入れます（ＱＲコードから開いたときは入れなくてかまいません"
+    "）。";
+inline constexpr char kPageCodeWrong[] =
+    "そのコードの人はいません。カードのコードを確かめて、もう一度入れてください。";
+inline constexpr char kPageCodeNeeded[] = "このクラスは、カードのコードを入れて始めます。";
+inline constexpr char kPageNumberAfter[] = "番";
 // Beside the screen, never over it: a message from the teacher until the
 // pupil closes it, the class's task and the pupil's progress (kPageTaskRight
 // done kReportOutOf asked), and a hint when the teacher has turned them on.
@@ -312,6 +325,46 @@ inline constexpr char kPageHistoryPupilWeeks[] = "週ごとの記録";
 inline constexpr char kPageHistoryPupilDays[] = "日ごとの記録";
 inline constexpr char kPageHistoryMinutesNote[] =
     "練習の分数は、同じ日の答え合わせの間の時間（長くても3分）を足し、その日の最初の答え合わせを1分として数えています。";
+// The class list: typed in or read from a CSV file (出席番号 and name), a
+// join code per pupil, the switch for pupils not on it, the cards to print.
+inline constexpr char kPageTeacherList[] = "クラスの名簿";
+inline constexpr char kPageTeacherListOnly[] = "名簿の生徒だけが参加できる（名前だけでは参加できない）";
+inline constexpr char kPageTeacherListNumber[] = "出席番号";
+inline constexpr char kPageTeacherListName[] = "名前";
+inline constexpr char kPageTeacherListCode[] = "参加コード";
+inline constexpr char kPageTeacherListActions[] = "操作";
+inline constexpr char kPageTeacherListAdd[] = "名簿に入れる";
+inline constexpr char kPageTeacherListImport[] = "CSV ファイルから読み込む（出席番号, 名前）";
+// The words a CSV file's header may name its columns by, between commas
+// (compared without case).
+inline constexpr char kPageTeacherCsvNumberHeads[] = "出席番号,番号,番,no,no.,number";
+inline constexpr char kPageTeacherCsvNameHeads[] = "名前,氏名,なまえ,name";
+inline constexpr char kPageTeacherListNone[] = "名簿にはまだ誰もいません。";
+inline constexpr char kPageTeacherListRead[] = "人を読み込みました。";
+inline constexpr char kPageTeacherListUnreadable[] =
+    "読み込めませんでした。1 列目に出席番号、2 列目に名前のある CSV ファイルを選んでください。";
+inline constexpr char kPageTeacherListRefused[] =
+    "名簿を変えられませんでした。出席番号は 1 から 9999、名前は 20 字までの表示できる文字です。";
+inline constexpr char kPageTeacherListNotKept[] = "記録に書けなかったため、名簿を変えられませんでした。";
+// The codes are hidden until asked for: the page may be on a projector.
+inline constexpr char kPageTeacherListShowCodes[] =
+    "参加コードを表示する（プロジェクターに映っていないときだけ）";
+inline constexpr char kPageTeacherListCodeHidden[] = "＊＊＊＊-＊＊＊＊";
+inline constexpr char kPageTeacherListRenew[] = "新しいコード";
+inline constexpr char kPageTeacherListRemove[] = "名簿から外す";
+// Asked before, after the pupil's number and name.
+inline constexpr char kPageTeacherListRemoveAsk[] =
+    " を名簿から外しますか？　カードのコードでは参加できなくなります（これまでの記録は残ります）。";
+inline constexpr char kPageTeacherCardsAddress[] = "カードに載せる生徒用のアドレス";
+inline constexpr char kPageTeacherCardsPrint[] = "参加カードを印刷";
+// The address above names this computer only (the page was opened on the server's own machine).
+inline constexpr char kPageTeacherCardsLoopback[] =
+    "このアドレスは、サーバーのコンピューターの中でしか開けません。サーバーが起動したときに表示した、生徒用の"
+    "アドレスに"
+    "書き換えてから印刷してください。";
+inline constexpr char kPageTeacherCardCode[] = "コード";
+inline constexpr char kPageTeacherCardHow[] =
+    "タブレットのカメラで QR コードを読むか、アドレスを開いてコードを入れてください。";
 // The class's tools: today's task (a drill, a level, how many right
 // answers), hints on or off, a message to the pupil being watched; on a
 // tile, the task's progress (kPageTaskRight done kReportOutOf asked) and how
@@ -365,6 +418,11 @@ inline constexpr PageText kPageTexts[] = {
     {"nameSkip", kPageNameSkip},
     {"nameShown", kPageNameShown},
     {"nameGive", kPageNameGive},
+    {"codeAsk", kPageCodeAsk},
+    {"codeHint", kPageCodeHint},
+    {"codeWrong", kPageCodeWrong},
+    {"codeNeeded", kPageCodeNeeded},
+    {"numberAfter", kPageNumberAfter},
     {"fromTeacher", kPageFromTeacher},
     {"closeMessage", kPageCloseMessage},
     {"task", kPageTask},
@@ -455,6 +513,31 @@ inline constexpr PageText kPageTexts[] = {
     {"historyPupilWeeks", kPageHistoryPupilWeeks},
     {"historyPupilDays", kPageHistoryPupilDays},
     {"historyMinutesNote", kPageHistoryMinutesNote},
+    {"teacherList", kPageTeacherList},
+    {"teacherListOnly", kPageTeacherListOnly},
+    {"teacherListNumber", kPageTeacherListNumber},
+    {"teacherListName", kPageTeacherListName},
+    {"teacherListCode", kPageTeacherListCode},
+    {"teacherListActions", kPageTeacherListActions},
+    {"teacherListAdd", kPageTeacherListAdd},
+    {"teacherListImport", kPageTeacherListImport},
+    {"teacherListNone", kPageTeacherListNone},
+    {"teacherCsvNumberHeads", kPageTeacherCsvNumberHeads},
+    {"teacherCsvNameHeads", kPageTeacherCsvNameHeads},
+    {"teacherListRead", kPageTeacherListRead},
+    {"teacherListUnreadable", kPageTeacherListUnreadable},
+    {"teacherListRefused", kPageTeacherListRefused},
+    {"teacherListNotKept", kPageTeacherListNotKept},
+    {"teacherListShowCodes", kPageTeacherListShowCodes},
+    {"teacherListCodeHidden", kPageTeacherListCodeHidden},
+    {"teacherListRenew", kPageTeacherListRenew},
+    {"teacherListRemove", kPageTeacherListRemove},
+    {"teacherListRemoveAsk", kPageTeacherListRemoveAsk},
+    {"teacherCardsAddress", kPageTeacherCardsAddress},
+    {"teacherCardsPrint", kPageTeacherCardsPrint},
+    {"teacherCardsLoopback", kPageTeacherCardsLoopback},
+    {"teacherCardCode", kPageTeacherCardCode},
+    {"teacherCardHow", kPageTeacherCardHow},
     {"teacherTask", kPageTeacherTask},
     {"teacherTaskDrill", kPageTeacherTaskDrill},
     {"teacherTaskRight", kPageTeacherTaskRight},

@@ -24,10 +24,12 @@ PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev 
 # of the installed files, lintian, systemd's analyzer for the unit,
 # debhelper for the package and devscripts' hardening-check of its binary,
 # chromium, nginx (with openssl for the test certificate) and a Japanese
-# font for the page in a real browser and behind a proxy; PostgreSQL's
-# server for the record kept there (its tests start their own).
+# font for the page in a real browser and behind a proxy; poppler-utils
+# (pdftoppm) and zbar-tools (zbarimg) to read back the QR codes of the
+# join cards the browser prints; PostgreSQL's server for the record kept
+# there (its tests start their own).
 TEST_PACKAGES="dpkg-dev debhelper devscripts openssl libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
-  lintian systemd chromium nginx fonts-ipafont-gothic postgresql"
+  lintian systemd chromium nginx fonts-ipafont-gothic poppler-utils zbar-tools postgresql"
 case "$1" in
   package) PACKAGES="$PACKAGES dpkg-dev debhelper" ;;
   test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

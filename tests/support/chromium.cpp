@@ -15,8 +15,6 @@
 
 namespace cdp {
 
-namespace {
-
 std::string base64_decode(const std::string& in) {
   static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -33,8 +31,6 @@ std::string base64_decode(const std::string& in) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string find_chromium() {
   if (const char* env = std::getenv("SOLNIKA_CHROMIUM"); env && *env)

@@ -20,6 +20,9 @@ namespace cdp {
 using json = nlohmann::json;
 using std::chrono::milliseconds;
 
+// What the browser gives in base64 (a screenshot, a PDF), as bytes.
+std::string base64_decode(const std::string& in);
+
 // The browser's path, or "" when there is none.
 std::string find_chromium();
 

@@ -158,6 +158,10 @@ bool PageClient::take(const std::string& bytes) {
   if (auto* n = std::get_if<web::NotesMessage>(&m)) notes.push_back(*n);
   if (auto* e = std::get_if<web::EndMessage>(&m)) end = *e;
   if (auto* k = std::get_if<web::SessionKeyMessage>(&m)) resume_key = k->key;
+  if (auto* p = std::get_if<web::PupilMessage>(&m)) {
+    pupil = *p;
+    ++pupil_messages;
+  }
   if (std::holds_alternative<web::BellMessage>(m)) ++bells;
   if (auto* t = std::get_if<web::TeacherNoteMessage>(&m)) teacher_notes.push_back(t->text);
   if (auto* t = std::get_if<web::TaskMessage>(&m)) task = *t;

@@ -96,6 +96,8 @@ class PageClient {
   std::vector<web::NotesMessage> notes;
   std::optional<web::EndMessage> end;
   std::optional<web::ResumeKey> resume_key;  // the last the server gave
+  std::optional<web::PupilMessage> pupil;    // who the class says the pupil is, last
+  std::size_t pupil_messages = 0;
   // Beside the screen: the teacher's messages, the task as last told
   // (nullopt inside: none), the hint as last told.
   std::vector<std::string> teacher_notes;
