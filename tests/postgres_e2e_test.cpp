@@ -73,7 +73,8 @@ TEST(PostgresBinary, TheDatabaseStoppedDuringAClassLosesNoAnswerAndTheTeacherHea
   PtyTerminal term(50, 250);  // each line of standard error in one
   int port = 0;
   ASSERT_TRUE(start_server(term, target, key_file, port));
-  const std::string shown = "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/" + db_name();
+  const std::string shown =
+      "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/" + db_name();
   EXPECT_TRUE(term.find_text("keeping every answer in " + shown)) << term.screen_text();
 
   wstest::TeacherClient teacher;

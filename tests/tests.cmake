@@ -72,10 +72,11 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_one_level_drill solni
 add_executable(solnika_web_tests
   session/drill_snapshot_test.cpp session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
   record/class_list_record_test.cpp record/record_history_test.cpp record/record_store_test.cpp record/postgres_record_test.cpp
-  teacher/class_list_test.cpp teacher/history_download_test.cpp teacher/teacher_key_test.cpp teacher/help_rule_test.cpp
-  server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
+  teacher/class_list_test.cpp teacher/history_download_test.cpp teacher/teacher_key_test.cpp teacher/class_map_test.cpp teacher/help_rule_test.cpp
+  server/allowed_hosts_test.cpp server/class_address_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
   tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
-  tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp
+  tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/class_map_browser_e2e_test.cpp
+  tests/teacher_test.cpp
   tests/history_browser_e2e_test.cpp tests/class_list_browser_e2e_test.cpp tests/class_list_test.cpp
   tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/postgres_e2e_test.cpp tests/restart_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
   tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/records_download_test.cpp
