@@ -33,17 +33,18 @@ std::string_view pattern_of(const Judged& what) {
 
 }  // namespace
 
-std::string ClassMap::key_of(std::uint64_t session, const std::string& name) {
-  return name.empty() ? "s:" + std::to_string(session) : "n:" + name;
+std::string ClassMap::key_of(const Pupil& who) {
+  if (who.listed != 0) return "p:" + std::to_string(who.listed);
+  return who.name.empty() ? "s:" + std::to_string(who.session) : "n:" + who.name;
 }
 
 ClassMap::Seen& ClassMap::seen(const Pupil& who) {
   auto [it, added] = sessions_.try_emplace(who.session);
   if (added) {
     it->second.name = who.name;
-    const std::string key = key_of(who.session, who.name);
-    groups_[key].sessions.insert(who.session);
-    changed(key);
+    it->second.key = key_of(who);
+    groups_[it->second.key].sessions.insert(who.session);
+    changed(it->second.key);
   }
   return it->second;
 }
@@ -62,15 +63,16 @@ void ClassMap::judged(const Pupil& who, const Judged& what) {
   latest->second.push_back(MapAnswer{what.unix_ms, what.drill, what.level, what.question, what.pa, what.pb,
                                      what.pc, what.answer, what.wrong});
   if (latest->second.size() > kAnswersKept) latest->second.pop_front();
-  changed(key_of(who.session, s.name));
+  changed(s.key);
 }
 
 // The session's answers go with it to the row of its new name.
 void ClassMap::renamed(const Pupil& who) {
   Seen& s = seen(who);
-  const std::string before = key_of(who.session, s.name), after = key_of(who.session, who.name);
+  const std::string before = s.key, after = key_of(who);
   s.name = who.name;
-  if (before == after) return;
+  s.key = after;
+  if (before == after) return changed(after);
   groups_[before].sessions.erase(who.session);
   changed(before);
   groups_[after].sessions.insert(who.session);
@@ -81,13 +83,13 @@ void ClassMap::left(const Pupil& who) {
   auto s = sessions_.find(who.session);
   if (s == sessions_.end() || s->second.ended) return;
   s->second.ended = true;
-  changed(key_of(who.session, s->second.name));
+  changed(s->second.key);
 }
 
 void ClassMap::start_over() {
   for (auto s = sessions_.begin(); s != sessions_.end();) {
     if (s->second.ended) {
-      groups_[key_of(s->first, s->second.name)].sessions.erase(s->first);
+      groups_[s->second.key].sessions.erase(s->first);
       s = sessions_.erase(s);
       continue;
     }
@@ -110,6 +112,7 @@ MapRow ClassMap::row(const std::string& key, const Group& g) const {
     auto s = sessions_.find(session);
     if (s == sessions_.end()) continue;
     if (!s->second.ended) r.sessions.push_back(session);
+    if (r.name.empty()) r.name = s->second.name;  // a listed pupil's, from the list
     for (const auto& [what, n] : s->second.counts) {
       counts[std::get<2>(what)] += n;
       by[what] += n;

@@ -1,8 +1,9 @@
 // The class map of misunderstandings: for each pupil of a class, how many
 // of the pupil's wrong 展開 fit each pattern of the drills' tables
 // (drill/misconception.h), and the latest of those answers for the teacher
-// to look at. A pupil is a name within the class (two tabs under one name
-// are one pupil), or a session when it has no name.
+// to look at. A pupil is the class list's pupil a tab joined as (the same on
+// every device), else a name within the class (two tabs under one name are
+// one pupil), or a session when it has no name.
 //
 // Not safe by itself from several threads: the roster keeps one per class
 // under its own mutex.
@@ -73,12 +74,14 @@ class ClassMap {
   // The latest answers of `pupil` (a row's key) that fit `mistake`, oldest first.
   std::vector<MapAnswer> answers(const std::string& pupil, std::string_view mistake) const;
 
-  // The row key of a session under its name.
-  static std::string key_of(std::uint64_t session, const std::string& name);
+  // The row key of a session: the class list's pupil it joined as, else
+  // its name, else the session itself.
+  static std::string key_of(const Pupil& who);
 
  private:
   struct Seen {  // one session's wrong answers
     std::string name;
+    std::string key;  // its row's
     bool ended = false;
     std::map<std::tuple<std::string, int, std::string>, int> counts;  // by drill, level and pattern
     std::map<std::string, std::deque<MapAnswer>, std::less<>> latest;

@@ -72,6 +72,31 @@ TEST(ClassMap, CountsByPupilAndPatternOneRowPerNameAndRenamesTakeTheirAnswers) {
       (Seen{"n:さくら", {1, 2, 3}, {{"signs-reversed", 1}, {"one-sign", 2}, {"blank", 1}, {"other", 1}}, 5}));
 }
 
+// A pupil of the class list is one row on every device, whatever another
+// tab calls itself: one who only types the same name has a row of their own.
+TEST(ClassMap, APupilOfTheListIsOneRowOnEveryDeviceApartFromTheSameNameTyped) {
+  web::ClassMap map;
+  web::Pupil school{1, "3-1", ""}, home{2, "3-1", ""};
+  const web::Pupil typed{3, "3-1", "山田 花子"};
+  map.joined(school);
+  map.joined(home);
+  map.joined(typed);
+  for (web::Pupil* p : {&school, &home}) {  // each joins with the card's code
+    p->listed = 7;
+    p->number = 12;
+    p->name = "山田 花子";
+    map.renamed(*p);
+  }
+  map.judged(school, wrong("one-sign"));
+  map.judged(home, wrong("one-sign"));
+  map.judged(typed, wrong("signs-reversed"));
+  EXPECT_EQ(seen(map.rows_since(0)), (std::vector<Seen>{{"n:山田 花子", {3}, {{"signs-reversed", 1}}, 1},
+                                                        {"p:7", {1, 2}, {{"one-sign", 2}}, 2},
+                                                        {"s:1", {}, {}, 0},
+                                                        {"s:2", {}, {}, 0}}));
+  EXPECT_EQ(map.rows_since(0)[1].name, "山田 花子");
+}
+
 // A lesson starts: every row again, without counts; a pupil who has gone
 // has no row left to show.
 TEST(ClassMap, ALessonStartsOverWithThePupilsStillThere) {
