@@ -49,6 +49,7 @@ class PostgresDatabase : public RecordDatabase {
   std::string change_listed(const ListedPupil& p) override;
   std::string remove_listed(std::int64_t id) override;
   std::string set_list_only(const std::string& class_code, bool list_only) override;
+  bool remote() const override { return true; }
   void reconnect() override { conn_.reset_if_lost(); }
 
  private:

@@ -37,6 +37,9 @@ struct RecordSettings {
   // Writes that wait for the database at most, and how often they are tried.
   std::size_t max_waiting = 100000;
   std::chrono::milliseconds retry_every{1000};
+  // How long a stopping server goes on writing to a remote database what
+  // waits, at most (the rest is said on standard error).
+  std::chrono::milliseconds stop_within{10000};
   // How often the drills' states that changed are written, at most.
   std::chrono::milliseconds state_every{500};
   // --keep-days: rows older than this many days are removed, at the start
@@ -106,6 +109,10 @@ class RecordDatabase {
   virtual std::string change_listed(const ListedPupil& p) = 0;
   virtual std::string remove_listed(std::int64_t id) = 0;
   virtual std::string set_list_only(const std::string& class_code, bool list_only) = 0;
+
+  // A database across the network (PostgreSQL): the store writes to it
+  // behind the sessions, on its own thread, rather than on theirs.
+  virtual bool remote() const { return false; }
 
   // Around a turn of the store's retries of what waits: SQLite waits for
   // no lock meanwhile.

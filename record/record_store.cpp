@@ -30,6 +30,7 @@ Say what_is(int kind) {
 RecordStore::RecordStore(const std::string& target, Settings settings, rt::Clock* clock)
     : target_(target), settings_(settings), clock_(clock ? clock : &system_clock_) {
   db_ = open_database(target_, settings_);
+  remote_ = db_->remote();
   // What is older goes before the first pupil joins.
   if (settings_.keep_days > 0) remove_old();
   try {
@@ -63,23 +64,35 @@ void RecordStore::run() {
   while (true) {
     // No timer while nothing waits and nothing is removed: an idle server
     // does not wake.
-    auto woken = [this] { return stopping_ || retrying_ || states_due_; };
+    auto woken = [this] { return stopping_ || retrying_ || states_due_ || queued_; };
     if (removing)
       wake_.wait_until(lock, next_removal, woken);
     else
       wake_.wait(lock, woken);
     // The drills' states go first: half a second of typing at most is
     // what a killed server loses.
-    if (!stopping_ && states_due_)
+    // Rows queued for a remote database go at once, while it takes them.
+    if (!stopping_ && queued_ && !retrying_) {
+    } else if (!stopping_ && states_due_)
       wake_.wait_for(lock, settings_.state_every, stop);
     else if (!stopping_ && retrying_)
       wake_.wait_for(lock, settings_.retry_every, stop);
     if (stopping_) break;
-    const bool retry = retrying_, states = states_due_;
+    const bool retry = retrying_, states = states_due_, rows = queued_;
     states_due_ = false;
+    queued_ = false;
     lock.unlock();
-    if (retry) retry_waiting();
-    if (states) flush_states();
+    if (remote_) {
+      if (retry) {
+        std::lock_guard<std::mutex> db(db_mutex_);
+        db_->reconnect();
+      }
+      if (retry || rows) write_behind();
+      if (states) flush_states_behind();
+    } else {
+      if (retry) retry_waiting();
+      if (states) flush_states();
+    }
     if (removing && Clock::now() >= next_removal) {
       remove_old();
       next_removal = Clock::now() + settings_.remove_every;
@@ -88,8 +101,18 @@ void RecordStore::run() {
   }
   lock.unlock();
   // What came before the stop, while the database is still open.
-  retry_waiting();
-  flush_states();
+  if (!remote_) {
+    retry_waiting();
+    flush_states();
+    return;
+  }
+  const Clock::time_point give_up = Clock::now() + settings_.stop_within;
+  while (!write_behind() && Clock::now() < give_up) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(settings_.retry_every, give_up - Clock::now()));
+    std::lock_guard<std::mutex> db(db_mutex_);
+    db_->reconnect();
+  }
+  flush_states_behind();
 }
 
 bool RecordStore::failed() const {
@@ -101,8 +124,12 @@ std::size_t RecordStore::waiting() const { return waiting_count_.load(std::memor
 
 std::string RecordStore::write(const Write& w) {
   switch (w.kind) {
-    case Write::kJoined:
-      return db_->add_session(w.class_code, w.name, w.listed, w.unix_ms, w.session->row);
+    case Write::kJoined: {
+      std::int64_t row = 0;
+      std::string why = db_->add_session(w.class_code, w.name, w.listed, w.unix_ms, row);
+      if (why.empty()) w.session->row = row;
+      return why;
+    }
     case Write::kRenamed:
       if (w.session->row == 0) return "";  // its session's row was never written
       return db_->rename_session(w.session->row, w.class_code, w.name, w.listed);
@@ -110,7 +137,7 @@ std::string RecordStore::write(const Write& w) {
       if (w.session->row == 0) return "";
       return db_->end_session(w.session->row, w.unix_ms);
     case Write::kJudged:
-      return db_->add_expansion(w.session ? w.session->row : 0, w.class_code, w.name, w.listed, w.judged);
+      return db_->add_expansion(w.session ? w.session->row.load() : 0, w.class_code, w.name, w.listed, w.judged);
     case Write::kForget:
       if (w.session->row == 0) return "";  // nothing was kept of it
       return db_->drop_state(w.session->row);
@@ -123,6 +150,7 @@ std::string RecordStore::write(const Write& w) {
 }
 
 void RecordStore::put(Write w) {
+  if (remote_) return queue(std::move(w));
   if (waiting_.empty()) {
     std::string why = write(w);
     if (why.empty()) return;
@@ -135,16 +163,103 @@ void RecordStore::put(Write w) {
     }
     wake_.notify_one();
   } else if (waiting_.size() >= settings_.max_waiting) {
-    lost_ += w.kind == Write::kJudged;
-    if (!dropping_) {
-      dropping_ = true;
-      rt::write_line(stderr, rt::Priority::kError,
-                     rt::say(Say::kRecordWritesWait, {std::to_string(waiting_.size()), name()}));
-    }
-    return;
+    return drop(w);
   }
   waiting_.push_back(std::move(w));
   waiting_count_.store(waiting_.size(), std::memory_order_relaxed);
+}
+
+void RecordStore::drop(const Write& w) {
+  lost_ += w.kind == Write::kJudged;
+  if (!dropping_) {
+    dropping_ = true;
+    rt::write_line(stderr, rt::Priority::kError,
+                   rt::say(Say::kRecordWritesWait, {std::to_string(waiting_.size() + writing_), name()}));
+  }
+}
+
+void RecordStore::queue(Write w) {
+  if (waiting_.size() + writing_ >= settings_.max_waiting) return drop(w);
+  if (w.kind == Write::kJoined) w.session->joining = true;
+  waiting_.push_back(std::move(w));
+  waiting_count_.store(waiting_.size() + writing_, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    if (queued_) return;  // the thread is woken already
+    queued_ = true;
+  }
+  wake_.notify_one();
+}
+
+std::string RecordStore::write_row(Write& w) {
+  if (w.kind != Write::kJudged || !w.state) return write(w);
+  std::string why = db_->begin();
+  if (!why.empty()) return why;
+  why = write(w);
+  if (why.empty() && w.session->row != 0)
+    why = db_->save_state(w.session->row, w.state->key_hash, w.state->saved_ms, w.state->state);
+  if (why.empty()) why = db_->commit();
+  if (!why.empty()) db_->rollback();
+  return why;
+}
+
+bool RecordStore::write_behind() {
+  // Short turns: the sessions queue theirs meanwhile, and a turn that
+  // fails puts back at most this many.
+  constexpr std::size_t kTurn = 64;
+  while (true) {
+    std::vector<Write> turn;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (waiting_.empty()) return true;
+      const std::size_t n = std::min(kTurn, waiting_.size());
+      turn.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        turn.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+      }
+      writing_ = n;
+    }
+    std::size_t done = 0;
+    std::string why;
+    {
+      std::lock_guard<std::mutex> db(db_mutex_);
+      if (stalled_) db_->retrying(true);
+      for (; done < turn.size(); ++done) {
+        why = write_row(turn[done]);
+        if (!why.empty()) break;
+      }
+      if (stalled_) db_->retrying(false);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < done; ++i) {
+      waited_answers_ += stalled_ && turn[i].kind == Write::kJudged;
+      if (turn[i].kind == Write::kJoined) turn[i].session->joining = false;
+    }
+    // What was not written goes back in front, in order: the failed row is
+    // the next one the database is asked for (its guard for a lost reply).
+    waiting_.insert(waiting_.begin(),
+                    std::make_move_iterator(turn.begin() + static_cast<std::ptrdiff_t>(done)),
+                    std::make_move_iterator(turn.end()));
+    writing_ = 0;
+    waiting_count_.store(waiting_.size(), std::memory_order_relaxed);
+    if (!why.empty()) {
+      if (!stalled_) {
+        stalled_ = true;
+        failed_ = true;
+        rt::write_line(
+            stderr, rt::Priority::kError,
+            rt::say(Say::kRecordCannotWrite, {rt::say(what_is(waiting_.front().kind)), name(), why}));
+        std::lock_guard<std::mutex> wake(wake_mutex_);
+        retrying_ = true;
+      }
+      return false;
+    }
+    if (stalled_ && waiting_.empty()) {
+      stalled_ = false;
+      resumed();
+    }
+  }
 }
 
 bool RecordStore::write_waiting(std::size_t most) {
@@ -208,7 +323,7 @@ std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) 
     s->class_code = who.class_code;
     s->name = who.name;
     s->listed = who.listed;
-    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
+    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}, {}});
   }
   return s;
 }
@@ -218,8 +333,8 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   // A drill taken up again goes on in its session of before.
   auto known = sessions_.find(who.session);
   if (known != sessions_.end()) {
-    if (known->second->row == 0)
-      put(Write{Write::kJoined, known->second, who.class_code, who.name, who.listed, unix_ms, {}});
+    if (known->second->row == 0 && !known->second->joining)
+      put(Write{Write::kJoined, known->second, who.class_code, who.name, who.listed, unix_ms, {}, {}});
     return;
   }
   auto s = std::make_shared<Session>();
@@ -227,13 +342,20 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   s->name = who.name;
   s->listed = who.listed;
   sessions_[who.session] = s;
-  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}});
+  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}, {}});
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
-  Write w{Write::kJudged, s, who.class_code, who.name, who.listed, what.unix_ms, what};
+  Write w{Write::kJudged, s, who.class_code, who.name, who.listed, what.unix_ms, what, {}};
+  if (remote_) {
+    if (s && s->dirty) {
+      w.state = Write::State{bytes_of(*s->key), s->state, s->saved_ms};
+      s->dirty = false;
+    }
+    return put(std::move(w));
+  }
   // The drill's state shows the answer: the two are kept together or not at all.
   if (waiting_.empty() && s && s->dirty && write_with_state(w, *s)) return;
   put(std::move(w));
@@ -293,6 +415,55 @@ void RecordStore::flush_states() {
   }
 }
 
+// As flush_states, the states taken out under the mutex and written
+// outside it; put back when the database refuses them.
+void RecordStore::flush_states_behind() {
+  constexpr std::size_t kTurn = 64;
+  struct Taken {
+    std::shared_ptr<Session> session;
+    Write::State state;
+  };
+  while (true) {
+    std::vector<Taken> turn;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::erase_if(dirty_, [](const std::shared_ptr<Session>& s) { return !s->dirty; });
+      if (dirty_.empty()) return;
+      if (!waiting_.empty()) return states_due();  // after the rows they may show
+      const std::size_t n = std::min(kTurn, dirty_.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        Session& s = *dirty_[i];
+        s.dirty = false;
+        turn.push_back({dirty_[i], {bytes_of(*s.key), s.state, s.saved_ms}});
+      }
+      dirty_.erase(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    bool ok;
+    {
+      std::lock_guard<std::mutex> db(db_mutex_);
+      ok = db_->begin().empty();
+      for (std::size_t i = 0; ok && i < turn.size(); ++i) {
+        const Session& s = *turn[i].session;
+        if (s.row != 0)
+          ok = db_->save_state(s.row, turn[i].state.key_hash, turn[i].state.saved_ms, turn[i].state.state)
+                   .empty();
+      }
+      ok = ok && db_->commit().empty();
+      if (!ok) db_->rollback();
+    }
+    if (ok) continue;
+    // Kept in memory, tried again a moment later; a state newer since, or a
+    // drill ended, is not put back.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Taken& t : turn) {
+      if (t.session->dirty || t.session->ended) continue;
+      t.session->dirty = true;
+      dirty_.push_back(t.session);
+    }
+    return states_due();
+  }
+}
+
 void RecordStore::keyed(const Pupil& who, const KeyHash& hash) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sessions_.find(who.session);
@@ -319,7 +490,10 @@ void RecordStore::keep_on_stop() {
 std::vector<StoredDrill> RecordStore::stored(std::int64_t now_ms, std::int64_t resume_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<RecordDatabase::StoredState> rows;
-  db_->stored_states(rows);  // none read: none taken up
+  {
+    std::lock_guard<std::mutex> db(db_mutex_);
+    db_->stored_states(rows);
+  }  // none read: none taken up
   std::vector<StoredDrill> out;
   std::int64_t last = 0;  // the server before this one's last step, as near as the record tells
   for (RecordDatabase::StoredState& r : rows) {
@@ -350,6 +524,7 @@ void RecordStore::let_go(const StoredDrill& d) {
 }
 
 void RecordStore::let_go_locked(const StoredDrill& d) {
+  std::lock_guard<std::mutex> db(db_mutex_);
   db_->end_if_running(d.id, d.saved_ms);
   db_->drop_state(d.id);
 }
@@ -377,25 +552,26 @@ void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::shared_ptr<Session> s = session_of(who);
   sessions_.erase(who.session);
   if (!s) return;
+  s->ended = true;
   // The server stops: a drill that can be resumed goes on after the next
   // start, its session with it (its last state is written at the close).
   if (s->key && keep_on_stop_) return;
-  put(Write{Write::kLeft, s, who.class_code, who.name, who.listed, unix_ms, {}});
+  put(Write{Write::kLeft, s, who.class_code, who.name, who.listed, unix_ms, {}, {}});
   if (!s->key) return;
   s->dirty = false;
-  put(Write{Write::kForget, s, who.class_code, who.name, who.listed, unix_ms, {}});
+  put(Write{Write::kForget, s, who.class_code, who.name, who.listed, unix_ms, {}, {}});
 }
 
 void RecordStore::remove_pupil(const std::string& class_code, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  put(Write{Write::kRemovePupil, nullptr, class_code, name, 0, 0, {}});
+  put(Write{Write::kRemovePupil, nullptr, class_code, name, 0, 0, {}, {}});
 }
 
 void RecordStore::remove_old() {
   constexpr std::int64_t kDay = 24LL * 3600 * 1000;
   const std::int64_t before = clock_->unix_ms() - settings_.keep_days * kDay;
   std::lock_guard<std::mutex> lock(mutex_);
-  put(Write{Write::kRemoveOld, nullptr, "", "", 0, before, {}});
+  put(Write{Write::kRemoveOld, nullptr, "", "", 0, before, {}, {}});
 }
 
 }  // namespace web

@@ -1,23 +1,30 @@
 // --records: every 展開 a pupil saw judged, and every session's start and
 // end, kept in a database (record/record_database.h: an SQLite file or
-// PostgreSQL) as they happen, each row committed before `judged` returns.
-// The sessions' strands call in from several threads: one write at a time,
-// under a mutex.
+// PostgreSQL) as they happen. In an SQLite file each row is committed
+// before `judged` returns, under a mutex, on the calling session's thread.
+// A remote database (PostgreSQL) is written behind the sessions: `judged`
+// and the others only queue the row, and the store's thread writes what
+// waits, in order, in short turns, outside the mutex, so that a network
+// round trip, or a database host gone, never holds up a pupil's key; a
+// row is committed a moment after its verdict went to the page.
 //
 // A write that fails (a full disk, another program's lock, a database
 // server gone) loses nothing: it and every later one wait in memory, in
 // order, up to Settings::max_waiting, and the store's thread tries them
 // again every Settings::retry_every until the database takes them, each
 // written once. Standard error says when writing stopped and when it
-// resumed; behind() tells the teacher's page meanwhile.
+// resumed; behind() tells the teacher's page meanwhile (rows merely queued
+// for a remote database are not behind). A stopping server writes what
+// waits first: for a remote database for Settings::stop_within at most.
 //
 // With the answers it keeps the drills that can be resumed (DrillKeeper):
 // a drill's state after each step waits in memory, the latest only, and is
 // written with the drill's next answer, in the answer's own transaction,
 // or with the others' states every Settings::state_every, so that a key
 // costs no write of its own; a server killed in the middle of a lesson
-// loses at most that much of the pupils' typing, and never an answer that
-// its state shows. Only the SHA-256 of a drill's resume key is kept.
+// loses at most that much of the pupils' typing (and, with a remote
+// database, the rows still queued), and never an answer that its state
+// shows. Only the SHA-256 of a drill's resume key is kept.
 //
 // With Settings::keep_days, the rows older than that are removed when the
 // store opens and then every Settings::remove_every, in order with the
@@ -64,7 +71,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   bool failed() const;
   // Writes that wait for the database to take them.
   std::size_t waiting() const;
-  bool behind() const override { return waiting() > 0; }
+  bool behind() const override { return remote_ ? stalled_.load(std::memory_order_relaxed) : waiting() > 0; }
 
   void joined(const Pupil& who, std::int64_t unix_ms) override;
   void judged(const Pupil& who, const Judged& what) override;
@@ -99,7 +106,11 @@ class RecordStore : public PupilEvents, public DrillKeeper {
 
  private:
   struct Session {
-    std::int64_t row = 0;  // 0: not written (yet)
+    // 0: not written (yet). Set by the store's thread outside the mutex
+    // when the database is remote.
+    std::atomic<std::int64_t> row{0};
+    bool joining = false;  // its row queued to be written (remote)
+    bool ended = false;
     std::string class_code, name;
     std::int64_t listed = 0;  // the pupil of the class list, 0 for none
     // A drill that can be resumed: its key's hash, its latest state and
@@ -118,9 +129,27 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     std::int64_t listed = 0;
     std::int64_t unix_ms = 0;  // kRemoveOld: the rows before this go
     Judged judged;
+    // kJudged to a remote database: the drill's state before the answer,
+    // taken when the answer came, written in its transaction.
+    struct State {
+      std::string key_hash, state;
+      std::int64_t saved_ms = 0;
+    };
+    std::optional<State> state;
   };
   // Writes `w` now, or queues it behind those that wait (under mutex_).
   void put(Write w);
+  // Queues `w` for the store's thread (remote; under mutex_).
+  void queue(Write w);
+  void drop(const Write& w);  // more than max_waiting wait (under mutex_)
+  // A remote database, on the store's thread: writes what waits, in turns
+  // taken out under the mutex and written outside it, until nothing waits
+  // (true) or the database fails (false, the rest waiting in front).
+  bool write_behind();
+  std::string write_row(Write& w);  // with its state, if any
+  void flush_states_behind();
+  // Before a class list's change: whether the answers wait for the database.
+  bool writes_wait() const { return remote_ ? stalled_.load() : !waiting_.empty(); }
   std::string write(const Write& w);  // "" or the database's word
   std::string write_state(const Session& s);
   // The answer and the drill's state after it, in one transaction; false
@@ -149,7 +178,13 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   rt::SystemClock system_clock_;
   rt::Clock* clock_;
   std::unique_ptr<RecordDatabase> db_;
+  bool remote_ = false;
   mutable std::mutex mutex_;
+  // Taken for each use of db_ when it is remote, inside mutex_ or (the
+  // store's thread) alone; never mutex_ inside it.
+  std::mutex db_mutex_;
+  std::size_t writing_ = 0;           // taken out of waiting_, being written (remote)
+  std::atomic<bool> stalled_{false};  // a write failed, the rest wait (remote)
   std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
   std::vector<std::shared_ptr<Session>> dirty_;  // their states wait to be written
   bool keep_on_stop_ = false;
@@ -166,6 +201,7 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   bool stopping_ = false;
   bool retrying_ = false;    // something waits: the thread tries it again
   bool states_due_ = false;  // drills' states wait to be written
+  bool queued_ = false;      // rows wait to be written (remote)
   std::thread thread_;
 };
 

@@ -2,7 +2,8 @@
 // (record_schema.cpp). Rare writes, each the teacher's: run at once under
 // the store's mutex, beside the answers, never waiting behind them; while
 // answers wait for the database (the store's thread may be connecting to
-// it again), a change is refused.
+// it again), a change is refused. (Rows merely queued for a remote
+// database do not count: only one that failed.)
 #include <cstdio>
 
 #include "record/record_store.h"
@@ -23,6 +24,7 @@ bool RecordStore::list_write(const std::string& result) {
 
 std::vector<ListedPupil> RecordStore::listed_pupils() {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> db(db_mutex_);
   std::vector<ListedPupil> out;
   db_->listed_pupils(out);
   return out;
@@ -30,6 +32,7 @@ std::vector<ListedPupil> RecordStore::listed_pupils() {
 
 std::vector<std::string> RecordStore::list_only_classes() {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> db(db_mutex_);
   std::vector<std::string> out;
   db_->list_only_classes(out);
   return out;
@@ -37,26 +40,30 @@ std::vector<std::string> RecordStore::list_only_classes() {
 
 std::optional<std::int64_t> RecordStore::add_listed(const ListedPupil& p) {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> db(db_mutex_);
   std::int64_t id = 0;
-  if (!list_write(waiting_.empty() ? db_->add_listed(p, id) : rt::say(Say::kRecordWritesWaitFirst)))
+  if (!list_write(!writes_wait() ? db_->add_listed(p, id) : rt::say(Say::kRecordWritesWaitFirst)))
     return std::nullopt;
   return id;
 }
 
 bool RecordStore::change_listed(const ListedPupil& p) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return list_write(waiting_.empty() ? db_->change_listed(p) : rt::say(Say::kRecordWritesWaitFirst));
+  std::lock_guard<std::mutex> db(db_mutex_);
+  return list_write(!writes_wait() ? db_->change_listed(p) : rt::say(Say::kRecordWritesWaitFirst));
 }
 
 bool RecordStore::remove_listed(std::int64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return list_write(waiting_.empty() ? db_->remove_listed(id) : rt::say(Say::kRecordWritesWaitFirst));
+  std::lock_guard<std::mutex> db(db_mutex_);
+  return list_write(!writes_wait() ? db_->remove_listed(id) : rt::say(Say::kRecordWritesWaitFirst));
 }
 
 bool RecordStore::set_list_only(const std::string& class_code, bool list_only) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return list_write(waiting_.empty() ? db_->set_list_only(class_code, list_only)
-                                     : rt::say(Say::kRecordWritesWaitFirst));
+  std::lock_guard<std::mutex> db(db_mutex_);
+  return list_write(!writes_wait() ? db_->set_list_only(class_code, list_only)
+                                   : rt::say(Say::kRecordWritesWaitFirst));
 }
 
 }  // namespace web
