@@ -351,12 +351,15 @@ TEST(PostgresRecord, AServerLostAndBackLosesNoAnswerAndDoublesNone) {
   web::Pupil p{1, "1-A", "山田"};
   store.joined(p, kNoon);
   store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  ASSERT_TRUE(store.written(5s));
   ASSERT_TRUE(server.stop());
   testing::internal::CaptureStderr();
   for (int i = 2; i <= 4; ++i)
     store.judged(p, judged(kNoon + i, "case1", 1, i, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   p.name = "山田 花子";
   store.judged(p, judged(kNoon + 5, "case1", 1, 5, 1, 3, 2, "(x－1)(x－2)", kWrongX, "signs-reversed"));
+  // Queued at once; behind once the database fails to take them.
+  for (int n = 0; n < 2500 && !store.behind(); ++n) std::this_thread::sleep_for(2ms);
   EXPECT_TRUE(store.behind());
   EXPECT_EQ(store.waiting(), 5u) << "four answers and a name";
   std::this_thread::sleep_for(100ms);  // retries that fail
@@ -395,29 +398,71 @@ TEST(PostgresRecord, ARowWhoseAnswerWasLostOnItsWayBackIsKeptOnce) {
   web::RecordStore store(target, settings);
   auto written = [&] {
     for (int n = 0; n < 2500 && store.behind(); ++n) std::this_thread::sleep_for(2ms);
-    return !store.behind();
+    return !store.behind() && store.written(5s);
   };
   testing::internal::CaptureStderr();
   web::Pupil p{1, "1-A", "山田"}, q{2, "1-A", "佐藤"};
   store.joined(p, kNoon);
   store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  ASSERT_TRUE(written());
   proxy.lose_next_reply();
   store.judged(p, judged(kNoon + 2, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  EXPECT_TRUE(store.behind()) << "the answer was lost: it waits";
   ASSERT_TRUE(written());
   proxy.lose_next_reply();
   store.joined(q, kNoon + 3);
   ASSERT_TRUE(written());
   store.judged(q, judged(kNoon + 4, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
   store.judged(p, judged(kNoon + 5, "case1", 1, 3, 1, 3, 2, "(x＋1)(x＋2)", kRight));
-  EXPECT_FALSE(store.behind());
-  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(written());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot write a 展開"), std::string::npos) << "the answer was lost: it waited\n"
+                                                                 << said;
   const std::string local = server.connection(db_name());
   EXPECT_EQ(pgtest::rows(local,
                          "SELECT s.name, e.question FROM expansions e JOIN sessions s ON s.id = e.session"
                          " ORDER BY e.id"),
             (Rows{{"山田", "1"}, {"山田", "2"}, {"佐藤", "1"}, {"山田", "3"}}));
   EXPECT_EQ(pgtest::rows(local, "SELECT name FROM sessions ORDER BY id"), (Rows{{"山田"}, {"佐藤"}}));
+}
+
+// The database slow to answer: `judged` only queues the rows, the
+// sessions going on meanwhile, and they are written, in order and once
+// each, when the answers come. Queued rows are not "behind".
+TEST(PostgresRecord, JudgedReturnsWithoutWaitingForTheDatabase) {
+  NEED_POSTGRES();
+  pgtest::Server& server = pgtest::server();
+  server.new_database(db_name());
+  wstest::CutProxy proxy(server.port());
+  const std::string target =
+      "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=solnika dbname=" + db_name();
+  web::RecordStore store(target);
+  web::Pupil p{1, "1-A", "山田"}, q{2, "1-A", "佐藤"};
+  store.joined(p, kNoon);
+  store.judged(p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  ASSERT_TRUE(store.written(5s));
+  testing::internal::CaptureStderr();
+  proxy.hold();
+  // Each returns although no reply comes (had one waited, the test would hang here).
+  store.judged(p, judged(kNoon + 2, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  store.joined(q, kNoon + 3);
+  store.judged(q, judged(kNoon + 4, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  store.judged(p, judged(kNoon + 5, "case1", 1, 3, 1, 3, 2, "(x＋1)(x＋2)", kRight));
+  store.left(q, kNoon + 6);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GE(store.waiting(), 4u) << "the first is on its way, the rest behind it";
+  EXPECT_FALSE(store.behind()) << "nothing has failed";
+  const std::string local = server.connection(db_name());
+  EXPECT_LE(std::stoi(pgtest::rows(local, "SELECT count(*) FROM expansions")[0][0]), 2);
+  proxy.let_go();
+  ASSERT_TRUE(store.written(5s));
+  EXPECT_FALSE(store.failed());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(pgtest::rows(local,
+                         "SELECT s.name, e.question FROM expansions e JOIN sessions s ON s.id = e.session"
+                         " ORDER BY e.id"),
+            (Rows{{"山田", "1"}, {"山田", "2"}, {"佐藤", "1"}, {"山田", "3"}}));
+  EXPECT_EQ(pgtest::rows(local, "SELECT name, ended IS NOT NULL FROM sessions ORDER BY id"),
+            (Rows{{"山田", "f"}, {"佐藤", "t"}}));
 }
 
 // A drill kept for the next start: its key's hash and its state (bytes of
@@ -532,6 +577,7 @@ TEST(RecordKeeping, KeepDaysRemovesWhatIsOlderInEitherDatabase) {
     settings.remove_every = 10ms;
     {
       web::RecordStore store(db.target, settings, &clock);
+      ASSERT_TRUE(store.written(5s));
       EXPECT_EQ(db.rows("SELECT name, question FROM expansions ORDER BY id"),
                 (Rows{{"最近", "1"}, {"最近", "2"}}));
       EXPECT_EQ(db.rows("SELECT name FROM sessions ORDER BY id"), (Rows{{"最近"}, {"空"}}));
@@ -561,12 +607,14 @@ TEST(RecordKeeping, APupilsRowsAreRemovedByClassAndNameOnly) {
       store.judged(*p, judged(kNoon + 1, "case1", 1, 1, 1, 3, 2, "(x＋1)(x＋2)", kRight));
     }
     store.remove_pupil("1-A", "山田");
+    ASSERT_TRUE(store.written(5s));
     EXPECT_EQ(db.rows("SELECT class, name FROM expansions ORDER BY id"),
               (Rows{{"1-B", "山田"}, {"1-A", "佐藤"}}));
     EXPECT_EQ(db.rows("SELECT class, name FROM sessions ORDER BY id"),
               (Rows{{"1-B", "山田"}, {"1-A", "佐藤"}}));
     store.judged(a, judged(kNoon + 2, "case1", 1, 2, 1, 3, 2, "(x＋1)(x＋2)", kRight));
     store.left(a, kNoon + 3);
+    EXPECT_TRUE(store.written(5s));
     EXPECT_FALSE(store.behind());
     EXPECT_FALSE(store.failed());
     EXPECT_EQ(db.rows("SELECT count(*) FROM expansions WHERE class = '1-A' AND name = '山田'"),

@@ -120,6 +120,15 @@ bool RecordStore::failed() const {
   return failed_;
 }
 
+bool RecordStore::written(std::chrono::milliseconds within) const {
+  const auto give_up = std::chrono::steady_clock::now() + within;
+  while (waiting() > 0) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 std::size_t RecordStore::waiting() const { return waiting_count_.load(std::memory_order_relaxed); }
 
 std::string RecordStore::write(const Write& w) {
@@ -137,7 +146,8 @@ std::string RecordStore::write(const Write& w) {
       if (w.session->row == 0) return "";
       return db_->end_session(w.session->row, w.unix_ms);
     case Write::kJudged:
-      return db_->add_expansion(w.session ? w.session->row.load() : 0, w.class_code, w.name, w.listed, w.judged);
+      return db_->add_expansion(w.session ? w.session->row.load() : 0, w.class_code, w.name, w.listed,
+                                w.judged);
     case Write::kForget:
       if (w.session->row == 0) return "";  // nothing was kept of it
       return db_->drop_state(w.session->row);

@@ -71,6 +71,9 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   bool failed() const;
   // Writes that wait for the database to take them.
   std::size_t waiting() const;
+  // Waits until nothing waits to be written (a remote database's queue
+  // taken), `within` at most; whether nothing does.
+  bool written(std::chrono::milliseconds within) const;
   bool behind() const override { return remote_ ? stalled_.load(std::memory_order_relaxed) : waiting() > 0; }
 
   void joined(const Pupil& who, std::int64_t unix_ms) override;

@@ -10,10 +10,12 @@
 #include <csignal>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/answering_pupil.h"
 #include "tests/support/commands.h"
+#include "tests/support/cut_proxy.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
@@ -143,6 +145,66 @@ TEST(PostgresBinary, TheDatabaseStoppedDuringAClassLosesNoAnswerAndTheTeacherHea
   EXPECT_NE(r.out.find("正解 " + std::to_string(expected.size() - expected.size() / 3)), std::string::npos)
       << r.out;
   EXPECT_EQ((r.out + r.err).find(kPassword), std::string::npos) << r.out;
+}
+
+// The database host stops answering in the middle of a lesson (every
+// reply swallowed): one pupil's answer waits for it, and the other
+// pupil's keys are answered all the same; what waited is written, once
+// each, when the replies come.
+TEST(PostgresBinary, ADatabaseThatStopsAnsweringHoldsUpNoPupil) {
+  pgtest::Server& server = pgtest::server();
+  ASSERT_TRUE(server.ok()) << server.why();
+  server.new_database(db_name());
+  wstest::CutProxy proxy(server.port());
+  const std::string target =
+      "host=127.0.0.1 port=" + std::to_string(proxy.port()) + " user=solnika dbname=" + db_name();
+  cmdtest::ScratchDir dir;
+  PtyTerminal term(50, 250);
+  int port = 0;
+  ASSERT_TRUE(start_server(term, target, dir.path() + "/teacher.key", port));
+  Pupil first, second;
+  ASSERT_TRUE(first.start(port));
+  ASSERT_TRUE(second.start(port));
+  Rows expected;
+  auto answer = [&](Pupil& pupil, bool next) {
+    if (next) {
+      ASSERT_TRUE(pupil.next());
+    }
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(true, p, said));
+    EXPECT_EQ(said.rfind("正解です。", 0), 0u) << said;
+    expected.push_back({std::to_string(p.b), std::to_string(p.c)});
+  };
+  answer(first, false);
+  const std::string local = server.connection(db_name());
+  auto written = [&] {
+    for (int n = 0; n < 500; ++n) {
+      if (pgtest::rows(local, "SELECT count(*) FROM expansions") == Rows{{std::to_string(expected.size())}})
+        return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(written());
+
+  proxy.hold();
+  answer(first, true);  // its row goes out, and no reply comes back
+  answer(second, false);
+  answer(second, true);
+  answer(first, true);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_LE(std::stoi(pgtest::rows(local, "SELECT count(*) FROM expansions")[0][0]), 2);
+
+  proxy.let_go();
+  EXPECT_TRUE(written());
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(first.wait_closed());
+  EXPECT_TRUE(second.wait_closed());
+  ASSERT_TRUE(term.wait_exit(5000ms)) << term.screen_text();
+  EXPECT_FALSE(term.find_text("cannot write")) << term.screen_text();
+  EXPECT_EQ(pgtest::rows(local, "SELECT pb, pc FROM expansions ORDER BY id"), expected);
+  EXPECT_EQ(pgtest::rows(local, "SELECT count(*) FROM sessions WHERE ended IS NOT NULL"), (Rows{{"2"}}));
 }
 
 // Nothing listens: the start stops before anything does, saying which

@@ -6,6 +6,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <future>
+#include <utility>
 
 namespace wstest {
 
@@ -14,10 +15,12 @@ using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
 
 struct CutProxy::Pipe : std::enable_shared_from_this<Pipe> {
-  Pipe(tcp::socket client, std::atomic<bool>& lose_reply)
-      : a(std::move(client)), b(a.get_executor()), lose_reply(lose_reply) {}
+  Pipe(tcp::socket client, std::atomic<bool>& lose_reply, std::atomic<bool>& hold)
+      : a(std::move(client)), b(a.get_executor()), lose_reply(lose_reply), hold(hold) {}
   tcp::socket a, b;
   std::atomic<bool>& lose_reply;
+  std::atomic<bool>& hold;
+  std::function<void()> held;  // the server's bytes read while held, to pass on
   std::array<char, 16384> from_a{}, from_b{};
 
   void start(int port) {
@@ -32,10 +35,14 @@ struct CutProxy::Pipe : std::enable_shared_from_this<Pipe> {
                                                                                       std::size_t n) {
       if (ec) return self->close();
       if (&in == &self->b && self->lose_reply.exchange(false)) return self->close();
-      net::async_write(out, net::buffer(buf.data(), n), [self, &in, &out, &buf](error_code e, std::size_t) {
-        if (e) return self->close();
-        self->pump(in, out, buf);
-      });
+      auto pass_on = [self, &in, &out, &buf, n] {
+        net::async_write(out, net::buffer(buf.data(), n), [self, &in, &out, &buf](error_code e, std::size_t) {
+          if (e) return self->close();
+          self->pump(in, out, buf);
+        });
+      };
+      if (&in == &self->b && self->hold) return void(self->held = pass_on);
+      pass_on();
     });
   }
   void close() {
@@ -72,7 +79,7 @@ CutProxy::~CutProxy() {
 void CutProxy::accept() {
   acceptor_.async_accept([this](error_code ec, tcp::socket s) {
     if (ec) return;
-    auto pipe = std::make_shared<Pipe>(std::move(s), lose_reply_);
+    auto pipe = std::make_shared<Pipe>(std::move(s), lose_reply_, hold_);
     pipes_.insert(pipe);
     pipe->start(target_);
     accept();
@@ -87,6 +94,18 @@ void CutProxy::cut() {
     done.set_value();
   });
   done.get_future().wait();
+}
+
+}  // namespace wstest
+
+namespace wstest {
+
+void CutProxy::let_go() {
+  net::post(io_, [this] {
+    hold_ = false;
+    for (const auto& p : pipes_)
+      if (p->held) std::exchange(p->held, nullptr)();
+  });
 }
 
 }  // namespace wstest

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -28,6 +29,10 @@ class CutProxy {
   // that connection ends instead (an answer lost on its way back, after
   // the server acted on the request).
   void lose_next_reply() { lose_reply_ = true; }
+  // From now on what the server sends is held back (a host that stops
+  // answering), until let_go() passes it all on, in order.
+  void hold() { hold_ = true; }
+  void let_go();
 
   struct Pipe;
 
@@ -38,6 +43,7 @@ class CutProxy {
   boost::asio::ip::tcp::acceptor acceptor_{io_};
   std::atomic<int> target_;
   std::atomic<bool> lose_reply_{false};
+  std::atomic<bool> hold_{false};
   std::set<std::shared_ptr<Pipe>> pipes_;
   std::thread thread_;
   int port_ = 0;
