@@ -71,15 +71,21 @@ void RecordStore::run() {
       wake_.wait(lock, woken);
     // The drills' states go first: half a second of typing at most is
     // what a killed server loses.
-    // Rows queued for a remote database go at once, while it takes them.
-    if (!stopping_ && queued_ && !retrying_) {
-    } else if (!stopping_ && states_due_)
+    // Rows queued for a remote database go at once, while it takes them;
+    // the states still wait their time, counted from when they became due.
+    auto rows_or_stop = [this] { return stopping_ || queued_; };
+    if (remote_ && !stopping_ && queued_ && !retrying_) {
+    } else if (remote_ && !stopping_ && states_due_ && !retrying_)
+      wake_.wait_until(lock, states_since_ + settings_.state_every, rows_or_stop);
+    else if (!stopping_ && states_due_)
       wake_.wait_for(lock, settings_.state_every, stop);
     else if (!stopping_ && retrying_)
       wake_.wait_for(lock, settings_.retry_every, stop);
     if (stopping_) break;
-    const bool retry = retrying_, states = states_due_, rows = queued_;
-    states_due_ = false;
+    const bool retry = retrying_, rows = queued_;
+    const bool states =
+        states_due_ && (!remote_ || retry || Clock::now() >= states_since_ + settings_.state_every);
+    if (states) states_due_ = false;
     queued_ = false;
     lock.unlock();
     if (remote_) {
@@ -393,6 +399,7 @@ void RecordStore::states_due() {
     std::lock_guard<std::mutex> lock(wake_mutex_);
     if (states_due_) return;
     states_due_ = true;
+    states_since_ = std::chrono::steady_clock::now();
   }
   wake_.notify_one();
 }

@@ -202,9 +202,10 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  bool retrying_ = false;    // something waits: the thread tries it again
-  bool states_due_ = false;  // drills' states wait to be written
-  bool queued_ = false;      // rows wait to be written (remote)
+  bool retrying_ = false;                               // something waits: the thread tries it again
+  bool states_due_ = false;                             // drills' states wait to be written
+  bool queued_ = false;                                 // rows wait to be written (remote)
+  std::chrono::steady_clock::time_point states_since_;  // when states_due_ was set
   std::thread thread_;
 };
 
