@@ -112,8 +112,12 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     // 0: not written (yet). Set by the store's thread outside the mutex
     // when the database is remote.
     std::atomic<std::int64_t> row{0};
-    bool joining = false;  // its row queued to be written (remote)
     bool ended = false;
+    // A session is written once something of it is worth keeping (a
+    // resume key, a name, an answer): a connection that only took up
+    // another session's drill leaves no row.
+    bool begun = false;
+    std::int64_t started_ms = 0;
     std::string class_code, name;
     std::int64_t listed = 0;  // the pupil of the class list, 0 for none
     // A drill that can be resumed: its key's hash, its latest state and
@@ -170,6 +174,8 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   void retry_waiting();
   // Said on standard error: writing resumed.
   void resumed();
+  // Writes the session's row (in order with the rest) if it is not yet.
+  void begin(const std::shared_ptr<Session>& s);
   // The session's record, its class and name brought up to date.
   std::shared_ptr<Session> session_of(const Pupil& who);
   // --keep-days: the removal of what is older, due now.
