@@ -39,6 +39,13 @@ using texts::Say;
   " state BLOB NOT NULL"     /* session/drill_snapshot.h */                               \
   ");"
 
+// Answers given on the practice page away from the server (version 6):
+// each comes with the id the page gave it, kept once whatever the page
+// sends again; a row of a lesson has none.
+#define PRACTICE_IDS                                    \
+  "ALTER TABLE expansions ADD COLUMN practice_id TEXT;" \
+  "CREATE UNIQUE INDEX expansions_by_practice_id ON expansions(practice_id);"
+
 const char kCreateTables[] = SOLNIKA_CLASS_LISTS
     "CREATE TABLE sessions ("
     " id INTEGER PRIMARY KEY,"
@@ -66,10 +73,10 @@ const char kCreateTables[] = SOLNIKA_CLASS_LISTS
     " hint TEXT,"     // the hint the pupil's page was given after this answer; '' when none
     " pupil INTEGER REFERENCES pupils(id)"
     ");"
-    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE
-    "PRAGMA user_version = 5;"
+    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE PRACTICE_IDS
+    "PRAGMA user_version = 6;"
     "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 5 && kApplicationId == 1399811182, "kCreateTables sets both");
+static_assert(kSchemaVersion == 6 && kApplicationId == 1399811182, "kCreateTables sets both");
 
 namespace {
 
@@ -86,9 +93,12 @@ constexpr const char* kSteps[] = {
     SOLNIKA_CLASS_LISTS
     "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
     "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);",
+    // Version 5 kept no practice at home: its rows are all of lessons.
+    PRACTICE_IDS,
 };
 
 #undef SOLNIKA_CLASS_LISTS
+#undef PRACTICE_IDS
 static_assert(std::size(kSteps) == kSchemaVersion - 1, "a new version adds its step here");
 
 }  // namespace

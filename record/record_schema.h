@@ -11,7 +11,7 @@ namespace web::records {
 
 // PRAGMA user_version of the tables below; a later program that changes
 // them counts it up. PRAGMA application_id tells this program's files apart.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 // The tables, made in one transaction with the two pragmas. Times are UTC

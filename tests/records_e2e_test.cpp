@@ -654,7 +654,7 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     // kept before version 2, no hint before version 3 and no pupil of a
     // class list before version 5; the new answer after them, with its own
     // (no hint: the class had none turned on).
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
