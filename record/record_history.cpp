@@ -18,14 +18,16 @@ std::string pupil_key(const std::string& /*class_code*/, const std::string& name
 history::History read_history(const RecordReader& record, const std::string& class_code, history::Span span) {
   // Times are UTC text whose order is time order: the range is two
   // comparisons the time index answers. Version 1 kept no mistake; versions
-  // before 4 no class lists, whose pupils are named as the list names them now.
+  // before 4 no class lists, whose pupils are named as the list names them now;
+  // before 6 no answers from home.
   const bool lists = record.version() >= 4;
-  const std::string text = std::string("SELECT e.time, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
-                           ", e.drill, e.level, e.correct, " +
-                           (record.version() >= 2 ? "e.mistake" : "NULL") + ", " +
-                           (lists ? "e.pupil, p.number FROM expansions e LEFT JOIN pupils p ON p.id = e.pupil"
-                                  : "NULL, NULL FROM expansions e") +
-                           " WHERE e.class = ?1 AND e.time >= ?2 AND e.time < ?3 ORDER BY e.time, e.id";
+  const std::string text =
+      std::string("SELECT e.time, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
+      ", e.drill, e.level, e.correct, " + (record.version() >= 2 ? "e.mistake" : "NULL") + ", " +
+      (lists ? "e.pupil, p.number, " : "NULL, NULL, ") +
+      (record.version() >= 6 ? "e.practice_id IS NOT NULL" : "0") +
+      (lists ? " FROM expansions e LEFT JOIN pupils p ON p.id = e.pupil" : " FROM expansions e") +
+      " WHERE e.class = ?1 AND e.time >= ?2 AND e.time < ?3 ORDER BY e.time, e.id";
   sqlite3* db = record.connection();
   sql::Statement s(db, text.c_str());
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {record.path(), sqlite3_errmsg(db)}));
@@ -41,6 +43,7 @@ history::History read_history(const RecordReader& record, const std::string& cla
     a.level = static_cast<int>(s.integer(3));
     a.correct = s.integer(4) != 0;
     a.mistake = s.text(5);
+    a.at_home = s.integer(8) != 0;
     built.add(a);
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {record.path(), sqlite3_errmsg(db)}));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "record/record_history.h"
+#include "record/record_reader.h"
 #include "record/record_store.h"
 #include "teacher/class_list.h"
 #include "tests/support/commands.h"

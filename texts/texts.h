@@ -318,13 +318,17 @@ inline constexpr char kPageHistoryRight[] = "正解";
 inline constexpr char kPageHistoryRate[] = "正答率";
 inline constexpr char kPageHistoryMinutes[] = "練習（分）";
 inline constexpr char kPageHistoryTopLevel[] = "正解した最高レベル";
+// The answers a pupil gave on the practice page away from the class, apart from the lessons'.
+inline constexpr char kPageHistoryHome[] = "家での練習（授業とは別）";
+inline constexpr char kPageHistoryHomeShort[] = "家での練習";
 inline constexpr char kPageHistoryPatterns[] = "間違いの型";
 inline constexpr char kPageHistoryAsTable[] = "表で見る";
 inline constexpr char kPageHistoryAsChart[] = "グラフで見る";
 inline constexpr char kPageHistoryPupilWeeks[] = "週ごとの記録";
 inline constexpr char kPageHistoryPupilDays[] = "日ごとの記録";
 inline constexpr char kPageHistoryMinutesNote[] =
-    "練習の分数は、同じ日の答え合わせの間の時間（長くても3分）を足し、その日の最初の答え合わせを1分として数えています。";
+    "練習の分数は、同じ日の答え合わせの間の時間（長くても3分）を足し、その日の最初の答え合わせを1分として数え"
+    "ています。";
 // The class list: typed in or read from a CSV file (出席番号 and name), a
 // join code per pupil, the switch for pupils not on it, the cards to print.
 inline constexpr char kPageTeacherList[] = "クラスの名簿";
@@ -507,6 +511,8 @@ inline constexpr PageText kPageTexts[] = {
     {"historyRate", kPageHistoryRate},
     {"historyMinutes", kPageHistoryMinutes},
     {"historyTopLevel", kPageHistoryTopLevel},
+    {"historyHome", kPageHistoryHome},
+    {"historyHomeShort", kPageHistoryHomeShort},
     {"historyPatterns", kPageHistoryPatterns},
     {"historyAsTable", kPageHistoryAsTable},
     {"historyAsChart", kPageHistoryAsChart},
