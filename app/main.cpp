@@ -13,6 +13,7 @@
 #include "backends/terminal.h"
 #include "drill/palette.h"
 #include "forms/registry.h"
+#include "record/record_copy.h"
 #include "record/record_report.h"
 #include "runtime/clock_random.h"
 #include "runtime/event_loop.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
       return web::serve(options.serve, options.mute);
     case app::Options::Action::kReport:
       return web::report(options.report);
+    case app::Options::Action::kBackup:
+      return web::records::backup(options.serve.records, options.backup);
     case app::Options::Action::kTeacherUrl:
       return app::print_teacher_urls(options.settings, options.class_code);
     case app::Options::Action::kExportPractice:

@@ -54,7 +54,7 @@ bool parse_address(std::string_view text, ServeOptions& out) {
 Options parse_options(int argc, const char* const* argv) {
   Options o;
   bool help = false, version = false, serve = false, limits = false, records = false, report = false,
-       practice = false;
+       practice = false, keep_days = false, backup = false;
   bool teacher_url = false, teacher_url_options = false;
   auto fail = [&](std::string why) {
     if (o.error.empty()) o.error = std::move(why);
@@ -91,8 +91,8 @@ Options parse_options(int argc, const char* const* argv) {
     for (const LimitOption& l : kLimits)
       if (arg == l.name) limit = &l;
     if (has_value && arg != "--serve" && arg != "--allow-host" && arg != "--threads" && arg != "--records" &&
-        arg != "--report" && arg != "--export-practice" && arg != "--teacher-key-file" && arg != "--class" &&
-        arg != "--settings" && !limit) {
+        arg != "--report" && arg != "--backup" && arg != "--keep-days" && arg != "--export-practice" &&
+        arg != "--teacher-key-file" && arg != "--class" && arg != "--settings" && !limit) {
       fail(rt::say(Say::kUnknownArgument, {argv[i]}));
     } else if (arg == "--help") {
       help = true;
@@ -132,6 +132,27 @@ Options parse_options(int argc, const char* const* argv) {
         fail(rt::say(Say::kTakesAFileName, {arg}));
       else
         (arg == "--records" ? o.serve.records : o.report) = std::string(value);
+    } else if (arg == "--keep-days") {
+      keep_days = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      long long v;
+      if (!has_value || !parse_int(value, 1, 36500, v))
+        fail(rt::say(Say::kKeepDaysTakesANumber));
+      else
+        o.serve.keep_days = static_cast<int>(v);
+    } else if (arg == "--backup") {
+      backup = true;
+      if (!has_value && i + 1 < argc) {
+        value = argv[++i];
+        has_value = true;
+      }
+      if (!has_value || value.empty())
+        fail(rt::say(Say::kBackupTakesAFileName));
+      else
+        o.backup = std::string(value);
     } else if (arg == "--teacher-url") {
       teacher_url = true;
     } else if (arg == "--class" || arg == "--settings") {
@@ -193,7 +214,10 @@ Options parse_options(int argc, const char* const* argv) {
     }
   }
   if (limits && !serve) fail(rt::say(Say::kLimitsOnlyWithServe));  // and --allow-host
-  if (records && !serve) fail(rt::say(Say::kRecordsOnlyWithServe));
+  if (backup && (!records || serve || report || practice || keep_days || o.mute || o.marks || o.contrast))
+    fail(rt::say(Say::kBackupGoesWithRecords));
+  if (records && !serve && !backup) fail(rt::say(Say::kRecordsOnlyWithServe));
+  if (keep_days && (!serve || !records)) fail(rt::say(Say::kKeepDaysOnlyWithRecords));
   if (report && (serve || o.mute || o.marks || o.contrast)) fail(rt::say(Say::kReportGoesAlone));
   if (teacher_url && (serve || report || practice || o.mute || o.marks || o.contrast))
     fail(rt::say(Say::kTeacherUrlGoesAlone));
@@ -210,6 +234,8 @@ Options parse_options(int argc, const char* const* argv) {
     o.action = Options::Action::kServe;
   else if (report)
     o.action = Options::Action::kReport;
+  else if (backup)
+    o.action = Options::Action::kBackup;
   else if (teacher_url)
     o.action = Options::Action::kTeacherUrl;
   else if (practice)

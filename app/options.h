@@ -11,13 +11,14 @@ namespace app {
 using web::ServeOptions;
 
 struct Options {
-  enum class Action { kRun, kServe, kReport, kTeacherUrl, kExportPractice, kHelp, kVersion, kError };
+  enum class Action { kRun, kServe, kReport, kBackup, kTeacherUrl, kExportPractice, kHelp, kVersion, kError };
   Action action = Action::kRun;
   bool mute = false;      // no sound and no bell
   bool marks = false;     // wrong coefficients underlined on a colour terminal too
   bool contrast = false;  // the high-contrast palette
   ServeOptions serve;
   std::string report;        // kReport: the record file to summarise
+  std::string backup;        // kBackup: the copy to write of --records
   std::string class_code;    // kTeacherUrl: --class, "" the default class
   std::string settings;      // kTeacherUrl: --settings, "" the service's own
   std::string practice_dir;  // kExportPractice: where the practice page's files go
@@ -29,8 +30,8 @@ extern const char kServiceSettings[];
 
 // Any argument other than those --help lists is an error; of the rest --help
 // comes first, then --version; --mute goes with a run or --serve, the
-// limits and --records only with --serve; --report and --export-practice
-// alone; --teacher-url alone or with --class and --settings.
+// limits, --records and --keep-days only with --serve; --report and
+// --export-practice alone; --backup with --records alone; --teacher-url alone or with --class and --settings.
 Options parse_options(int argc, const char* const* argv);
 
 // "HOST:PORT", "[V6]:PORT" or "PORT" into `out`; false when it is not one.

@@ -217,6 +217,77 @@ TEST(Options, RecordsGoWithServeAndReportGoesAlone) {
   }
 }
 
+// --keep-days goes with --serve and --records and takes a number of days;
+// --backup names the copy of the record --records names, and goes with
+// nothing else.
+TEST(Options, KeepDaysGoWithARecordAndBackupWithRecordsAlone) {
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    int keep_days;
+    std::string records, backup, error;
+  };
+  const std::string pg = "host=/run/postgresql dbname=solnika";
+  const std::vector<Case> cases = {
+      {{"--serve", "--records", "r.db", "--keep-days", "365"}, Action::kServe, 365, "r.db", "", ""},
+      {{"--serve", "--keep-days=30", "--records", pg.c_str()}, Action::kServe, 30, pg, "", ""},
+      {{"--serve", "--records", "r.db", "--keep-days", "0"},
+       Action::kError,
+       0,
+       "r.db",
+       "",
+       "--keep-days takes a number of days from 1 to 36500"},
+      {{"--serve", "--records", "r.db", "--keep-days", "36501"},
+       Action::kError,
+       0,
+       "r.db",
+       "",
+       "--keep-days takes a number of days from 1 to 36500"},
+      {{"--serve", "--records", "r.db", "--keep-days"},
+       Action::kError,
+       0,
+       "r.db",
+       "",
+       "--keep-days takes a number of days from 1 to 36500"},
+      {{"--serve", "--keep-days", "30"},
+       Action::kError,
+       30,
+       "",
+       "",
+       "--keep-days goes only with --serve and --records"},
+      {{"--records", "r.db", "--backup", "copy.db"}, Action::kBackup, 0, "r.db", "copy.db", ""},
+      {{"--backup=copy.db", "--records=r.db"}, Action::kBackup, 0, "r.db", "copy.db", ""},
+      {{"--backup", "copy.db"}, Action::kError, 0, "", "copy.db", "--backup goes only with --records FILE"},
+      {{"--records", "r.db", "--backup"},
+       Action::kError,
+       0,
+       "r.db",
+       "",
+       "--backup takes the copy's file name"},
+      {{"--serve", "--records", "r.db", "--backup", "c.db"},
+       Action::kError,
+       0,
+       "r.db",
+       "c.db",
+       "--backup goes only with --records FILE"},
+      {{"--records", "r.db", "--backup", "c.db", "--report", "r.db"},
+       Action::kError,
+       0,
+       "r.db",
+       "c.db",
+       "--backup goes only with --records FILE"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = written(c.args);
+    app::Options o = parsed(c.args);
+    EXPECT_EQ(o.action, c.action) << what;
+    EXPECT_EQ(o.serve.keep_days, c.keep_days) << what;
+    EXPECT_EQ(o.serve.records, c.records) << what;
+    EXPECT_EQ(o.backup, c.backup) << what;
+    EXPECT_EQ(o.error, c.error) << what;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -22,6 +22,8 @@
 //     (bench/floor_server.cpp) first, told the sizes of the program's answers
 //     to the same keys, and each figure of the program as a ratio to the
 //     floor's; with --markdown FILE too, the pair as a section of FILE,
+//   - with --records --postgres, the record in a fresh database of a
+//     PostgreSQL server of its own (tests/support/postgres_server.h) instead,
 //   - with --records and --fill-rows N, the record holding N answers
 //     before the lesson begins; with --download too, a teacher downloads
 //     the whole record (all of it as CSV) a third into the typing: how long
@@ -36,7 +38,7 @@
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
-//                [--expand-every N] [--records [--fill-rows N] [--download]]
+//                [--expand-every N] [--records [--postgres] [--fill-rows N] [--download]]
 //                [--floor FLOOR [--markdown FILE]]
 //   solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]
 #include <fcntl.h>
@@ -78,6 +80,7 @@
 #include "record/record_store.h"
 #include "session/protocol.h"
 #include "session/web_session.h"
+#include "tests/support/postgres_server.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -98,6 +101,7 @@ struct Settings {
   int teachers = 0;
   int expand_every = 0;  // 0: Tabs on the menu
   bool records = false;
+  bool postgres = false;  // the record in PostgreSQL
   std::string floor;      // the floor program, run first under the same load
   std::string markdown;   // the file whose section the pair is written to
   int fill_rows = 0;      // answers in the record before the lesson
@@ -677,8 +681,17 @@ Figures run(const Settings& s, Subject subject) {
     if (!mkdtemp(pattern.data())) std::exit(2);
     records_dir = pattern;
     records_file = records_dir + "/record.db";
+    if (s.postgres) {
+      static int runs = 0;
+      pgtest::Server& pg = pgtest::server();
+      if (!pg.ok()) {
+        std::fprintf(stderr, "solnika_load: %s\n", pg.why().c_str());
+        std::exit(2);
+      }
+      records_file = pg.new_database("load_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+    }
   }
-  if (records && s.fill_rows > 0) fill_record(records_file, s.fill_rows);
+  if (records && s.fill_rows > 0 && !s.postgres) fill_record(records_file, s.fill_rows);
   pid_t server = fork();
   if (server == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -793,7 +806,8 @@ Figures run(const Settings& s, Subject subject) {
   std::filesystem::remove(key_file);
   std::filesystem::remove(sizes_file);
   if (records) {
-    f.kept = rows_kept(records_file);
+    f.kept = s.postgres ? std::stol(pgtest::rows(records_file, "SELECT count(*) FROM expansions").at(0).at(0))
+                        : rows_kept(records_file);
     std::filesystem::remove_all(records_dir);
   }
   f.cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, f.answers);
@@ -946,7 +960,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
-        "                   [--teachers T] [--expand-every N] [--records [--fill-rows N] [--download]]\n"
+        "                   [--teachers T] [--expand-every N] [--records [--postgres] [--fill-rows N] "
+        "[--download]]\n"
         "                   [--floor FLOOR [--markdown FILE]]\n"
         "       solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]\n");
     return 2;
@@ -954,8 +969,11 @@ int main(int argc, char** argv) {
   s.binary = argv[1];
   for (int i = 2; i < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--records" || a == "--download" || a == "--mistakes") {
-      (a == "--records" ? s.records : a == "--download" ? s.download : s.mistakes) = true;
+    if (a == "--records" || a == "--download" || a == "--mistakes" || a == "--postgres") {
+      (a == "--records"    ? s.records
+       : a == "--download" ? s.download
+       : a == "--postgres" ? s.postgres
+                           : s.mistakes) = true;
       --i;
       continue;
     }

@@ -41,7 +41,7 @@ set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog} COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/debian/changelog > ${changelog}
                    DEPENDS debian/changelog COMMENT "Compressing the changelog")
 add_custom_target(man_pages ALL DEPENDS ${man_pages} ${changelog})
-install(FILES ${changelog} debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${changelog} debian/copyright doc/PRIVACY.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES server/nginx/solnika.conf server/nginx/solnika-tls.conf server/nginx/CERTIFICATES.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nginx)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME solnika)

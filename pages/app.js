@@ -331,6 +331,27 @@
     // Beside the page: /ws for the page at /, /c/CODE/ws for a class's page.
     return new WebSocket(scheme + location.host + new URL('ws', location.href).pathname, SUBPROTOCOL);
   }
+  // The class's name as its teacher set it, over the screen: asked of the
+  // server beside the page on each connection, so that a name set
+  // meanwhile shows once the page reconnects or is loaded again.
+  const classTitle = document.getElementById('class-title');
+  const pageTitle = document.title;
+  async function showClassTitle() {
+    if (window.SolnikaPractice) return;
+    let title = '';
+    try {
+      const res = await fetch(new URL('class.json', location.href).pathname, { cache: 'no-store' });
+      if (!res.ok) return;
+      const got = await res.json();
+      title = got && typeof got.title === 'string' ? got.title : '';
+    } catch (e) {
+      return;
+    }
+    classTitle.textContent = title;
+    classTitle.hidden = !title;
+    document.title = title ? title + ' ' + pageTitle : pageTitle;
+    fit();
+  }
   function connect() {
     const ws = openLink();
     socket = ws;
@@ -340,6 +361,7 @@
       if (ws !== socket) return;
       everOpen = true;
       hello(ws);
+      showClassTitle();
       if (!resuming) {
         hideNotice();
         setState('open');

@@ -25,6 +25,20 @@
   const state = $('state');
   const alerts = $('alerts');
   const tools = window.SolnikaClassTools;  // the task, hints, a message to one pupil
+  // The class map and how pupils join the class (teacher_map.js, teacher_join.js).
+  let classCode = '';
+  let classTitle = '';
+  const classMap = SolnikaMap.create({ send });
+  const join = SolnikaJoin.create({ send, view, onTitle: (title) => {
+    classTitle = title;
+    showClassName(title);
+  } });
+  function showClassName(title) {
+    const text = TEXTS.teacherClass + (classCode || TEXTS.teacherDefaultClass) + (title ? ' ' + title : '');
+    $('class-name').textContent = text;
+    document.title = TEXTS.teacherTitle + ' ' + text;
+    join.setHeading(text);
+  }
 
   // The key: in the address's fragment, which never reaches a server or a
   // proxy's log. Taken out of the address bar at once, so that it is not
@@ -60,6 +74,7 @@
     if (s) s.removeItem(KEY_STORE);
     view.remove();
     watchBox.remove();
+    $('join-big').remove();
     state.remove();
     $('forbidden').hidden = false;
     document.title = TEXTS.teacherTitle;
@@ -230,6 +245,7 @@
     order.place(list.map((entry) => entry.element), sortBy === 'need', !!atOnce);
     $('nobody').hidden = list.length > 0;
     $('count').textContent = list.filter((entry) => entry.tile.connected).length + TEXTS.teacherPeople;
+    classMap.tilesChanged();
   }
   function setSort(by) {
     sortBy = by;
@@ -427,8 +443,8 @@
     switch (message.type) {
       case 'roster':
         setNow(message.now);
-        $('class-name').textContent = TEXTS.teacherClass + (message['class'] || TEXTS.teacherDefaultClass);
-        document.title = TEXTS.teacherTitle + ' ' + $('class-name').textContent;
+        classCode = message['class'] || '';
+        showClassName(classTitle);
         for (const session of Array.from(tiles.keys())) dropTile(session);
         for (const t of message.tiles || []) setTile(t);
         showSummary(message.summary);
@@ -468,6 +484,8 @@
       case 'said':
         sayResult.textContent = message.refused ? TEXTS.teacherSayRefused : message.pupils + TEXTS.teacherSent;
         break;
+      default:
+        if (!classMap.receive(message)) join.receive(message);
     }
     // The class list's part of the page (teacher_list.js) hears every message too.
     for (const listener of listeners) listener(message);

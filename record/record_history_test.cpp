@@ -89,7 +89,7 @@ const std::vector<Row> kRows = {
 
 std::string record_of(const cmdtest::ScratchDir& dir, const std::vector<Row>& rows) {
   const std::string file = dir.path() + "/record.db";
-  sqltest::exec(file, web::records::kCreateTables);
+  sqltest::exec(file, web::records::sqlite_create_tables());
   insert(file, rows);
   return file;
 }

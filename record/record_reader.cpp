@@ -1,20 +1,75 @@
 #include "record/record_reader.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "record/postgres_connection.h"
+#include "record/record_database.h"
 #include "record/record_schema.h"
 #include "record/record_sql.h"
-#include "record/record_store.h"
 #include "runtime/messages.h"
 
 namespace web {
 
 using texts::Say;
 
-RecordReader::RecordReader(const std::string& path) : path_(path) {
+namespace {
+
+// The class lists came with version 5.
+constexpr int kListsVersion = 5;
+
+}  // namespace
+
+std::string expansions_query(int version) {
+  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
+  // there; versions before 5 kept no class lists. A pupil of a list is
+  // named as the list names them now. The text is made of constants only;
+  // the values are parameters (CAST: PostgreSQL is told they are text).
+  const bool lists = version >= kListsVersion;
+  return std::string("SELECT e.time, e.class, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
+         ", e.drill, e.level, e.question, e.pa, e.pb, e.pc, e.answer, e.correct, e.wrong_form,"
+         " e.wrong_x2, e.wrong_x, e.wrong_constant, " +
+         (version >= 2 ? "e.mistake" : "NULL") + ", " + (version >= 3 ? "e.hint" : "NULL") + ", " +
+         (lists ? "e.pupil, p.number" : "NULL, NULL") + " FROM expansions e" +
+         (lists ? " LEFT JOIN pupils p ON p.id = e.pupil" : "") +
+         " WHERE (CAST(?1 AS TEXT) IS NULL OR e.time >= ?1) AND (CAST(?2 AS TEXT) IS NULL OR e.time < ?2)"
+         " AND (CAST(?3 AS TEXT) IS NULL OR e.class = ?3)"
+         " ORDER BY e.time, e.id";
+}
+
+std::string sessions_query(int version) {
+  return version >= kListsVersion
+             ? "SELECT s.class, COALESCE(p.name, s.name), s.started, s.ended, s.pupil, p.number"
+               " FROM sessions s LEFT JOIN pupils p ON p.id = s.pupil ORDER BY s.started, s.id"
+             : "SELECT class, name, started, ended, NULL, NULL FROM sessions ORDER BY started, id";
+}
+
+namespace {
+
+class SqliteSource : public RecordReader::Source {
+ public:
+  explicit SqliteSource(const std::string& path);
+  ~SqliteSource() override;
+  SqliteSource(const SqliteSource&) = delete;
+  SqliteSource& operator=(const SqliteSource&) = delete;
+  void expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                  const std::function<void(const RecordedExpansion&)>& each) const override;
+  void sessions(const std::function<void(const RecordedSession&)>& each) const override;
+  void query(const std::string& sql, const std::vector<std::string>& params,
+             const std::function<void(const RecordReader::Row&)>& each) const override;
+  int version() const override { return version_; }
+  const std::string& name() const override { return path_; }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  int version_ = 0;  // of the file's tables: an earlier one is read as it is
+};
+
+SqliteSource::SqliteSource(const std::string& path) : path_(path) {
   auto refuse = [&](const std::string& why) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -34,24 +89,11 @@ RecordReader::RecordReader(const std::string& path) : path_(path) {
   version_ = holds.holds == records::Holds::kRecord ? records::kSchemaVersion : holds.version;
 }
 
-RecordReader::~RecordReader() { sqlite3_close(db_); }
+SqliteSource::~SqliteSource() { sqlite3_close(db_); }
 
-void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+void SqliteSource::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
                               const std::function<void(const RecordedExpansion&)>& each) const {
-  // Version 1 kept no mistake, version 2 no hint: their rows read NULL
-  // there; versions before 4 kept no class lists. A pupil of a list is
-  // named as the list names them now. The text is made of constants only;
-  // the values are bound.
-  const bool lists = version_ >= 4;
-  const std::string text =
-      std::string("SELECT e.time, e.class, ") + (lists ? "COALESCE(p.name, e.name)" : "e.name") +
-      ", e.drill, e.level, e.question, e.pa, e.pb, e.pc, e.answer, e.correct, e.wrong_form,"
-      " e.wrong_x2, e.wrong_x, e.wrong_constant, " +
-      (version_ >= 2 ? "e.mistake" : "NULL") + ", " + (version_ >= 3 ? "e.hint" : "NULL") + ", " +
-      (lists ? "e.pupil, p.number" : "NULL, NULL") + " FROM expansions e" +
-      (lists ? " LEFT JOIN pupils p ON p.id = e.pupil" : "") +
-      " WHERE (?1 IS NULL OR e.time >= ?1) AND (?2 IS NULL OR e.time < ?2) AND (?3 IS NULL OR e.class = ?3)"
-      " ORDER BY e.time, e.id";
+  const std::string text = expansions_query(version_);
   sql::Statement s(db_, text.c_str());
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   if (day) s.bind(1, utc_text(day->from)).bind(2, utc_text(day->to));
@@ -81,12 +123,8 @@ void RecordReader::expansions(const std::optional<Day>& day, const std::optional
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
 
-void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
-  const std::string text =
-      version_ >= 4 ? "SELECT s.class, COALESCE(p.name, s.name), s.started, s.ended, s.pupil, p.number"
-                      " FROM sessions s LEFT JOIN pupils p ON p.id = s.pupil ORDER BY s.started, s.id"
-                    : "SELECT class, name, started, ended, NULL, NULL FROM sessions ORDER BY started, id";
-  sql::Statement s(db_, text.c_str());
+void SqliteSource::sessions(const std::function<void(const RecordedSession&)>& each) const {
+  sql::Statement s(db_, sessions_query(version_).c_str());
   if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) {
@@ -101,5 +139,55 @@ void RecordReader::sessions(const std::function<void(const RecordedSession&)>& e
   }
   if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
 }
+
+class SqliteRow : public RecordReader::Row {
+ public:
+  explicit SqliteRow(const sql::Statement& s) : s_(s) {}
+  std::string text(int column) const override { return s_.text(column); }
+  std::int64_t integer(int column) const override { return s_.integer(column); }
+
+ private:
+  const sql::Statement& s_;
+};
+
+void SqliteSource::query(const std::string& text, const std::vector<std::string>& params,
+                         const std::function<void(const RecordReader::Row&)>& each) const {
+  sql::Statement s(db_, text.c_str());
+  if (!s.ok()) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
+  for (std::size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
+  int rc;
+  SqliteRow row(s);
+  while ((rc = s.step()) == SQLITE_ROW) each(row);
+  if (rc != SQLITE_DONE) throw RecordError(rt::say(Say::kCannotRead, {path_, sqlite3_errmsg(db_)}));
+}
+
+}  // namespace
+
+RecordReader::RecordReader(const std::string& target) {
+  if (pg::is_postgres(target))
+    source_ = postgres_source(target);
+  else
+    source_ = std::make_unique<SqliteSource>(target);
+}
+
+RecordReader::~RecordReader() = default;
+
+void RecordReader::expansions(const std::optional<Day>& day, const std::optional<std::string>& class_code,
+                              const std::function<void(const RecordedExpansion&)>& each) const {
+  source_->expansions(day, class_code, each);
+}
+
+void RecordReader::sessions(const std::function<void(const RecordedSession&)>& each) const {
+  source_->sessions(each);
+}
+
+void RecordReader::query(const std::string& sql, const std::vector<std::string>& params,
+                         const std::function<void(const Row&)>& each) const {
+  source_->query(sql, params, each);
+}
+
+int RecordReader::version() const { return source_->version(); }
+
+const std::string& RecordReader::path() const { return source_->name(); }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 
 #include "forms/catalogue.h"
 #include "record/record_csv.h"
+#include "record/record_database.h"
 #include "record/record_store.h"
 #include "runtime/text.h"
 #include "session/plain_text.h"
@@ -162,7 +163,7 @@ std::string report_text(const RecordReader& record, const std::string& path) {
 int report(const std::string& path) {
   try {
     RecordReader reader(path);
-    std::string text = report_text(reader, path);
+    std::string text = report_text(reader, shown_target(path));
     std::fputs(text.c_str(), stdout);
     return 0;
   } catch (const RecordError& e) {

@@ -9,12 +9,13 @@
 
 namespace web {
 
-// The summary as printed, in the local time; throws RecordError when the
-// file cannot be read.
+// The summary as printed, in the local time, headed by `path` (the record
+// as messages name it); throws RecordError when it cannot be read.
 std::string report_text(const RecordReader& record, const std::string& path);
 
-// Prints it; refuses (on standard error, exit status 1) a file that holds
-// no record. The exit status.
+// Prints the summary of the record `path` (a file or a PostgreSQL
+// database); refuses (on standard error, exit status 1) one that holds no
+// record. The exit status.
 int report(const std::string& path);
 
 }  // namespace web

@@ -1,8 +1,6 @@
 #include "record/record_schema.h"
 
 #include <iterator>
-#include <string>
-#include <vector>
 
 #include "record/record_sql.h"
 #include "runtime/messages.h"
@@ -11,111 +9,175 @@ namespace web::records {
 
 using texts::Say;
 
-// The class lists (version 5): a pupil of a list keeps their id, and every
-// session and 展開 of theirs names it, whichever device they joined from.
-// A pupil taken off the list stays, `removed`, for the rows that name them.
-#define SOLNIKA_CLASS_LISTS                                                            \
-  "CREATE TABLE pupils ("                                                              \
-  " id INTEGER PRIMARY KEY,"                                                           \
-  " class TEXT NOT NULL,"                                                              \
-  " number INTEGER NOT NULL," /* 出席番号 */                                       \
-  " name TEXT NOT NULL,"                                                               \
-  " code TEXT NOT NULL," /* the join code on the pupil's card */                       \
-  " removed INTEGER NOT NULL DEFAULT 0"                                                \
-  ");"                                                                                 \
-  "CREATE TABLE classes ("                                                             \
-  " class TEXT PRIMARY KEY,"                                                           \
-  " list_only INTEGER NOT NULL" /* 1: pupils not on the list may not join by a name */ \
-  ");"
-
-// A drill whose page holds a resume key, as it stands after its last step,
-// one row to its session (one B-tree: a step writes one page); a row goes
-// when the drill ends or its resume time runs out.
-#define DRILL_STATES_TABLE                                                                \
-  "CREATE TABLE drill_states ("                                                           \
-  " session INTEGER PRIMARY KEY REFERENCES sessions(id),"                                 \
-  " key_hash BLOB NOT NULL," /* SHA-256 of the page's resume key, never the key itself */ \
-  " saved TEXT NOT NULL,"    /* the last step kept */                                     \
-  " state BLOB NOT NULL"     /* session/drill_snapshot.h */                               \
-  ");"
-
-// Answers given on the practice page away from the server (version 6):
-// each comes with the id the page gave it, kept once whatever the page
-// sends again; a row of a lesson has none.
-#define PRACTICE_IDS                                    \
-  "ALTER TABLE expansions ADD COLUMN practice_id TEXT;" \
-  "CREATE UNIQUE INDEX expansions_by_practice_id ON expansions(practice_id);"
-
-const char kCreateTables[] = SOLNIKA_CLASS_LISTS
-    "CREATE TABLE sessions ("
-    " id INTEGER PRIMARY KEY,"
-    " class TEXT NOT NULL,"  // the class code, '' for the default class
-    " name TEXT NOT NULL,"   // as the pupil gave it, or the list's; '' when none
-    " started TEXT NOT NULL,"
-    " ended TEXT,"                          // NULL while it runs, or when the server was killed
-    " pupil INTEGER REFERENCES pupils(id)"  // the pupil of the class list, NULL for a name
-    ");"
-    "CREATE TABLE expansions ("
-    " id INTEGER PRIMARY KEY,"
-    " session INTEGER REFERENCES sessions(id),"
-    " time TEXT NOT NULL,"
-    " class TEXT NOT NULL,"
-    " name TEXT NOT NULL,"
-    " drill TEXT NOT NULL,"  // the form, as forms/catalogue.h names the drill
-    " level INTEGER NOT NULL,"
-    " question INTEGER NOT NULL,"  // 第N問 of the level
-    " pa INTEGER NOT NULL, pb INTEGER NOT NULL, pc INTEGER NOT NULL,"
-    " answer TEXT NOT NULL,"  // the answer row as the pupil saw it
-    " correct INTEGER NOT NULL,"
-    " wrong_form INTEGER NOT NULL,"  // every coefficient right, but not the answer's form
-    " wrong_x2 INTEGER NOT NULL, wrong_x INTEGER NOT NULL, wrong_constant INTEGER NOT NULL,"
-    " mistake TEXT,"  // the pattern a wrong answer fits (drill/misconception.h); '' when right
-    " hint TEXT,"     // the hint the pupil's page was given after this answer; '' when none
-    " pupil INTEGER REFERENCES pupils(id)"
-    ");"
-    "CREATE INDEX expansions_by_time ON expansions(time);" DRILL_STATES_TABLE PRACTICE_IDS
-    "PRAGMA user_version = 6;"
-    "PRAGMA application_id = 1399811182;";
-static_assert(kSchemaVersion == 6 && kApplicationId == 1399811182, "kCreateTables sets both");
-
 namespace {
 
-// One step per version, each bringing the version before it to the next:
-// kSteps[v - 1] takes version v to v + 1.
-constexpr const char* kSteps[] = {
-    // Version 1 kept no mistake: its rows read NULL there.
-    "ALTER TABLE expansions ADD COLUMN mistake TEXT;",
-    // Version 2 kept no hints: its rows read NULL there.
-    "ALTER TABLE expansions ADD COLUMN hint TEXT;",
-    // Version 3 kept no drills beyond the process.
-    DRILL_STATES_TABLE,
-    // Version 4 kept no class lists: its rows name no pupil of one.
-    SOLNIKA_CLASS_LISTS
-    "ALTER TABLE sessions ADD COLUMN pupil INTEGER REFERENCES pupils(id);"
-    "ALTER TABLE expansions ADD COLUMN pupil INTEGER REFERENCES pupils(id);",
-    // Version 5 kept no practice at home: its rows are all of lessons.
-    PRACTICE_IDS,
+using C = Column;
+using T = ColumnType;
+
+// Times are UTC text as record_time.h writes them.
+const Step kSteps[] = {
+    {1,
+     {{Change::kCreateTable,
+       "sessions",
+       {
+           {"id", T::kRowId, true},
+           {"class", T::kText, true},  // the class code, '' for the default class
+           {"name", T::kText, true},   // as the pupil gave it, '' when none
+           {"started", T::kText, true},
+           {"ended", T::kText, false},  // NULL while it runs, or when the server was killed
+       }},
+      {Change::kCreateTable,
+       "expansions",
+       {
+           {"id", T::kRowId, true},
+           {"session", T::kSessionRow, false},
+           {"time", T::kText, true},
+           {"class", T::kText, true},
+           {"name", T::kText, true},
+           {"drill", T::kText, true},  // the form, as forms/catalogue.h names the drill
+           {"level", T::kInteger, true},
+           {"question", T::kInteger, true},  // 第N問 of the level
+           {"pa", T::kInteger, true},
+           {"pb", T::kInteger, true},
+           {"pc", T::kInteger, true},
+           {"answer", T::kText, true},  // the answer row as the pupil saw it
+           {"correct", T::kInteger, true},
+           {"wrong_form", T::kInteger, true},  // every coefficient right, but not the answer's form
+           {"wrong_x2", T::kInteger, true},
+           {"wrong_x", T::kInteger, true},
+           {"wrong_constant", T::kInteger, true},
+       }},
+      {Change::kCreateIndex, "expansions", {{"time", T::kText, true}}, "expansions_by_time"}}},
+    // The pattern a wrong answer fits (drill/misconception.h); '' when
+    // right. Version 1 kept none: its rows read NULL there.
+    {2, {{Change::kAddColumn, "expansions", {{"mistake", T::kText, false}}}}},
+    // The hint the pupil's page was given after this answer; '' when none.
+    // Version 2 kept none: its rows read NULL there.
+    {3, {{Change::kAddColumn, "expansions", {{"hint", T::kText, false}}}}},
+    // A drill whose page holds a resume key, as it stands after its last
+    // step, one row to its session (one B-tree: a step writes one page); a
+    // row goes when the drill ends or its resume time runs out.
+    {4,
+     {{Change::kCreateTable,
+       "drill_states",
+       {
+           {"session", T::kSessionKey, true},
+           {"key_hash", T::kBytes, true},  // SHA-256 of the page's resume key, never the key itself
+           {"saved", T::kText, true},      // the last step kept
+           {"state", T::kBytes, true},     // session/drill_snapshot.h
+       }}}},
+    // The class lists: a pupil of a list keeps their id, and every session
+    // and 展開 of theirs names it, whichever device they joined from. A
+    // pupil taken off the list stays, `removed`, for the rows that name
+    // them. Version 4 kept no class lists: its rows name no pupil of one.
+    {5,
+     {{Change::kCreateTable,
+       "pupils",
+       {
+           {"id", T::kRowId, true},
+           {"class", T::kText, true},
+           {"number", T::kInteger, true},  // 出席番号
+           {"name", T::kText, true},
+           {"code", T::kText, true},  // the join code on the pupil's card
+           {"removed", T::kInteger, true, "0"},
+       }},
+      {Change::kCreateTable,
+       "classes",
+       {
+           {"class", T::kTextKey, true},
+           {"list_only", T::kInteger, true},  // 1: pupils not on the list may not join by a name
+       }},
+      // The pupil of the class list, NULL for a name.
+      {Change::kAddColumn, "sessions", {{"pupil", T::kPupilRow, false}}},
+      {Change::kAddColumn, "expansions", {{"pupil", T::kPupilRow, false}}}}},
+    // Answers given on the practice page away from the server, each with
+    // the id the page gave it, kept once whatever the page sends again; a
+    // row of a lesson has none. Version 5 kept no practice at home.
+    {6,
+     {{Change::kAddColumn, "expansions", {{"practice_id", T::kText, false}}},
+      {Change::kCreateUniqueIndex,
+       "expansions",
+       {{"practice_id", T::kText, false}},
+       "expansions_by_practice_id"}}},
 };
 
-#undef SOLNIKA_CLASS_LISTS
-#undef PRACTICE_IDS
-static_assert(std::size(kSteps) == kSchemaVersion - 1, "a new version adds its step here");
+std::string type_of(ColumnType type, Dialect d) {
+  const bool pg = d == Dialect::kPostgres;
+  switch (type) {
+    case T::kRowId:
+      return pg ? "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY";
+    case T::kInteger:
+      return pg ? "BIGINT" : "INTEGER";
+    case T::kText:
+      return "TEXT";
+    case T::kSessionRow:
+      // SQLite does not hold the reference to it (no PRAGMA foreign_keys),
+      // and neither does PostgreSQL: a pupil's rows removed while their
+      // page is open must not make the answers after it fail.
+      return pg ? "BIGINT" : "INTEGER REFERENCES sessions(id)";
+    case T::kSessionKey:
+      return pg ? "BIGINT PRIMARY KEY" : "INTEGER PRIMARY KEY REFERENCES sessions(id)";
+    case T::kBytes:
+      return pg ? "BYTEA" : "BLOB";
+    case T::kTextKey:
+      return "TEXT PRIMARY KEY";
+    case T::kPupilRow:
+      // Not held in PostgreSQL, as kSessionRow.
+      return pg ? "BIGINT" : "INTEGER REFERENCES pupils(id)";
+  }
+  return "";
+}
+
+std::string column_of(const Column& c, Dialect d) {
+  std::string out = std::string(c.name) + " " + type_of(c.type, d);
+  if (c.not_null && c.type != T::kRowId && c.type != T::kSessionKey && c.type != T::kTextKey)
+    out += " NOT NULL";
+  if (c.default_value) out += std::string(" DEFAULT ") + c.default_value;
+  return out;
+}
+
+std::string change_of(const Change& c, Dialect d) {
+  std::string out;
+  switch (c.kind) {
+    case Change::kCreateTable:
+      out = std::string("CREATE TABLE ") + c.table + " (";
+      for (std::size_t i = 0; i < c.columns.size(); ++i) out += (i ? ", " : "") + column_of(c.columns[i], d);
+      return out + ");";
+    case Change::kAddColumn:
+      return std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + column_of(c.columns.front(), d) + ";";
+    case Change::kCreateIndex:
+    case Change::kCreateUniqueIndex:
+      out = std::string(c.kind == Change::kCreateUniqueIndex ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+            c.index + " ON " + c.table + "(";
+      for (std::size_t i = 0; i < c.columns.size(); ++i)
+        out += (i ? ", " : "") + std::string(c.columns[i].name);
+      return out + ");";
+  }
+  return out;
+}
 
 }  // namespace
 
-const char* migration_from(int from) {
-  // The steps from each older version on, then the version they reach.
-  static const std::vector<std::string> kFrom = [] {
-    std::vector<std::string> all;
-    for (std::size_t first = 0; first < std::size(kSteps); ++first) {
-      std::string sql;
-      for (std::size_t i = first; i < std::size(kSteps); ++i) sql += kSteps[i];
-      all.push_back(sql + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
-    }
-    return all;
-  }();
-  if (from < 1 || from >= kSchemaVersion) return nullptr;
-  return kFrom[static_cast<std::size_t>(from - 1)].c_str();
+static_assert(std::size(kSteps) == kSchemaVersion, "a new version adds its step to kSteps");
+
+std::span<const Step> steps() { return kSteps; }
+
+std::string sql_of(int from, Dialect dialect) {
+  std::string out;
+  for (const Step& s : kSteps)
+    if (s.version > from)
+      for (const Change& c : s.changes) out += change_of(c, dialect);
+  return out;
+}
+
+std::string sqlite_create_tables() {
+  return sql_of(0, Dialect::kSqlite) + "PRAGMA user_version = " + std::to_string(kSchemaVersion) +
+         ";PRAGMA application_id = " + std::to_string(kApplicationId) + ";";
+}
+
+std::string sqlite_migration_from(int from) {
+  if (from < 1 || from >= kSchemaVersion) return "";
+  return sql_of(from, Dialect::kSqlite) + "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
 }
 
 namespace {
@@ -167,7 +229,7 @@ Inspection inspect(sqlite3* db) {
     out.holds = Holds::kNothing;
   } else if (application != kApplicationId || !sessions || !expansions) {
     out.holds = Holds::kOtherTables;
-  } else if (version >= 1 && version < kSchemaVersion && migration_from(version)) {
+  } else if (version >= 1 && version < kSchemaVersion) {
     out.holds = Holds::kOlderVersion;
     out.version = version;
   } else if (version != kSchemaVersion) {

@@ -1,12 +1,15 @@
-// --records FILE: every 展開 a pupil saw judged, and every session's start
-// and end, kept in an SQLite database as they happen. One connection, under
-// a mutex (the sessions' strands call in from several threads), its
-// statements prepared once; each row is committed before `judged` returns.
-// WAL with synchronous=NORMAL: no fsync per answer, and a killed process
-// loses nothing committed (a power cut may lose the last moments).
-// The WAL is copied back into the file (checkpointed) by a thread of the
-// store's own, on a second connection, so that no answer waits for the
-// disk's sync: the writer never checkpoints while the store is open.
+// --records: every 展開 a pupil saw judged, and every session's start and
+// end, kept in a database (record/record_database.h: an SQLite file or
+// PostgreSQL) as they happen, each row committed before `judged` returns.
+// The sessions' strands call in from several threads: one write at a time,
+// under a mutex.
+//
+// A write that fails (a full disk, another program's lock, a database
+// server gone) loses nothing: it and every later one wait in memory, in
+// order, up to Settings::max_waiting, and the store's thread tries them
+// again every Settings::retry_every until the database takes them, each
+// written once. Standard error says when writing stopped and when it
+// resumed; behind() tells the teacher's page meanwhile.
 //
 // With the answers it keeps the drills that can be resumed (DrillKeeper):
 // a drill's state after each step waits in memory, the latest only, and is
@@ -16,81 +19,51 @@
 // loses at most that much of the pupils' typing, and never an answer that
 // its state shows. Only the SHA-256 of a drill's resume key is kept.
 //
-// A write that fails (a full disk, another program's lock) loses nothing:
-// it and every later one wait in memory, in order, up to Settings::
-// max_waiting, and the checkpointer thread tries them again every
-// Settings::retry_every until the file takes them, each written once.
-// Standard error says when writing stopped and when it resumed; behind()
-// tells the teacher's page meanwhile.
-//
-// The file is made readable by its owner only, before SQLite opens it
-// (the -wal and -shm files take its mode), and locked (flock) against a
-// second server for as long as the store is open; readers (the CSV,
-// solnika --report) open it apart, read-only, without that lock.
+// With Settings::keep_days, the rows older than that are removed when the
+// store opens and then every Settings::remove_every, in order with the
+// writes (a removal that fails waits as they do).
 #pragma once
 
-#include <sqlite3.h>
-
-#include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "record/listed_pupil.h"
 #include "record/practice_answer.h"
-#include "record/record_sql.h"
+#include "record/record_database.h"
+#include "runtime/clock_random.h"
 #include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 
 namespace web {
 
-// Why a record file was refused, for standard error.
-class RecordError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class RecordStore : public PupilEvents, public DrillKeeper {
  public:
-  struct Settings {
-    // How long a write waits for another program's lock on the file.
-    std::chrono::milliseconds busy_timeout{1000};
-    // The checkpointer runs when the WAL has this many frames not yet
-    // copied back, and at least this often while anything was written.
-    int checkpoint_frames = 1000;
-    std::chrono::milliseconds checkpoint_every{1000};
-    // Past this many frames in the WAL, it is made to start again from its
-    // beginning (see RecordStore::checkpoint).
-    int restart_frames = 10000;
-    // Writes that wait for the file at most, and how often they are tried.
-    std::size_t max_waiting = 100000;
-    std::chrono::milliseconds retry_every{1000};
-    // How often the drills' states that changed are written, at most.
-    std::chrono::milliseconds state_every{500};
-  };
-  // Opens FILE or creates it (mode 0600); throws RecordError when it is no
-  // record of this program, is in use, or cannot be made.
-  explicit RecordStore(const std::string& path) : RecordStore(path, Settings{}) {}
-  RecordStore(const std::string& path, Settings settings);
+  using Settings = RecordSettings;
+  // Opens the database `target` names (record/record_database.h's
+  // open_database); throws RecordError when it is refused. `clock` tells
+  // which rows are older than Settings::keep_days (the system's when null).
+  explicit RecordStore(const std::string& target) : RecordStore(target, Settings{}) {}
+  RecordStore(const std::string& target, Settings settings, rt::Clock* clock = nullptr);
   ~RecordStore() override;
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
-  const std::string& path() const { return path_; }
+  // What readers open (the CSV): the file, or the connection string.
+  const std::string& path() const { return target_; }
+  // The record as messages name it (no password).
+  const std::string& name() const { return db_->name(); }
   // Whether a write has failed (said on standard error, once a time).
   bool failed() const;
-  // Writes that wait for the file to take them.
+  // Writes that wait for the database to take them.
   std::size_t waiting() const;
   bool behind() const override { return waiting() > 0; }
 
@@ -101,9 +74,14 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   void renamed(const Pupil& who, std::int64_t unix_ms) override;
   void left(const Pupil& who, std::int64_t unix_ms) override;
 
+  // Removes every row of the pupil `name` of class `class_code` (""
+  // the default class): their sessions and their answers, in order with
+  // the writes before it.
+  void remove_pupil(const std::string& class_code, const std::string& name);
+
   // The class lists kept with the record (record_store_list.cpp): read once
   // at the start, each change written as the teacher makes it. A change the
-  // file does not take is refused (said on standard error): nothing, false.
+  // database does not take is refused (said on standard error): nothing, false.
   std::vector<ListedPupil> listed_pupils();
   // The classes that take only the pupils of their list.
   std::vector<std::string> list_only_classes();
@@ -114,9 +92,10 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   bool set_list_only(const std::string& class_code, bool list_only);
   // Answers of the practice page, under the pupil `who` of the class list
   // (record_store_practice.cpp): all or none, in one transaction; an id
-  // already kept adds nothing. How many were new; nothing when the file
+  // already kept adds nothing. How many were new; nothing when the record
   // did not take them (said on standard error).
   std::optional<int> keep_practice(const ListedPupil& who, const std::vector<PracticeAnswer>& answers);
+
   void keyed(const Pupil& who, const KeyHash& hash) override;
   void saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) override;
   void keep_on_stop() override;
@@ -137,56 +116,49 @@ class RecordStore : public PupilEvents, public DrillKeeper {
     bool dirty = false;
   };
   // One write, as it waits: a session begun, renamed or ended, a 展開, a
-  // kept drill let go.
+  // kept drill let go, a pupil's rows or the old rows removed.
   struct Write {
-    enum Kind { kJoined, kRenamed, kLeft, kJudged, kForget } kind;
+    enum Kind { kJoined, kRenamed, kLeft, kJudged, kForget, kRemovePupil, kRemoveOld } kind;
     std::shared_ptr<Session> session;  // as it was then for kJoined and kRenamed
     std::string class_code, name;
     std::int64_t listed = 0;
-    std::int64_t unix_ms = 0;
+    std::int64_t unix_ms = 0;  // kRemoveOld: the rows before this go
     Judged judged;
   };
   // Writes `w` now, or queues it behind those that wait (under mutex_).
   void put(Write w);
-  int write(const Write& w);  // an SQLite result
-  int write_state(const Session& s);
+  std::string write(const Write& w);  // "" or the database's word
+  std::string write_state(const Session& s);
   // The answer and the drill's state after it, in one transaction; false
-  // (nothing written) when the file refuses them.
+  // (nothing written) when the database refuses them.
   bool write_with_state(const Write& w, Session& s);
-  // Writes the states that changed, in turns (on the checkpointer's thread).
+  // Writes the states that changed, in turns (on the store's thread).
   void flush_states();
-  void states_due();  // wakes the checkpointer for them (under mutex_)
+  void states_due();  // wakes the store's thread for them (under mutex_)
   void let_go_locked(const StoredDrill& drill);
-  // Every prepared statement of the writer's.
-  std::array<sql::Statement*, 9> statements() {
-    return {&add_session_, &rename_session_, &end_session_, &add_expansion_, &save_state_,
-            &drop_state_,  &begin_,          &commit_,      &rollback_};
-  }
+  // A change of the class lists: said on standard error when it fails.
+  bool list_write(const std::string& why);
   // Writes what waits, in order, until one fails or `most` are written;
   // true when nothing waits any more (under mutex_).
   bool write_waiting(std::size_t most);
   void retry_waiting();
-  // Said on standard error: writing stopped, or resumed.
-  void stopped(int rc);
+  // Said on standard error: writing resumed.
   void resumed();
-  // A change of the class lists: run now, said on standard error when it fails.
-  bool list_write(sql::Statement& s);
   // The session's record, its class and name brought up to date.
   std::shared_ptr<Session> session_of(const Pupil& who);
-  // SQLite's word after each commit of the writer: the WAL's frames.
-  static int committed(void* self, sqlite3*, const char*, int frames);
-  void checkpointer();
-  void checkpoint();
+  // --keep-days: the removal of what is older, due now.
+  void remove_old();
+  void run();  // the store's thread
 
-  std::string path_;
-  int lock_fd_ = -1;
-  sqlite3* db_ = nullptr;
+  std::string target_;
+  Settings settings_;
+  rt::SystemClock system_clock_;
+  rt::Clock* clock_;
+  std::unique_ptr<RecordDatabase> db_;
   mutable std::mutex mutex_;
-  sql::Statement add_session_, rename_session_, end_session_, add_expansion_;
-  sql::Statement save_state_, drop_state_, begin_, commit_, rollback_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
   std::vector<std::shared_ptr<Session>> dirty_;  // their states wait to be written
   bool keep_on_stop_ = false;
-  std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
   std::deque<Write> waiting_;
   std::atomic<std::size_t> waiting_count_{0};
   std::size_t waited_answers_ = 0;  // written since writing stopped
@@ -194,16 +166,11 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   bool dropping_ = false;           // since then (said once)
   bool failed_ = false;
 
-  // The checkpointer's: its connection, and what wakes it (under wake_mutex_).
-  Settings settings_;
-  sqlite3* checkpoint_db_ = nullptr;
+  // What wakes the thread (under wake_mutex_).
   std::mutex wake_mutex_;
   std::condition_variable wake_;
-  int wal_frames_ = 0;    // in the WAL at the last commit
-  int seen_frames_ = 0;   // of them, what the last checkpoint found
-  bool written_ = false;  // since the last checkpoint
   bool stopping_ = false;
-  bool retrying_ = false;    // something waits: the checkpointer tries it again
+  bool retrying_ = false;    // something waits: the thread tries it again
   bool states_due_ = false;  // drills' states wait to be written
   std::thread thread_;
 };

@@ -24,6 +24,7 @@
 #include "record/record_reader.h"
 #include "record/record_report.h"
 #include "tests/support/commands.h"
+#include "tests/support/record_events.h"
 #include "tests/support/sqlite_rows.h"
 
 namespace {
@@ -34,34 +35,7 @@ using namespace std::chrono_literals;
 using sqltest::exec;
 using sqltest::rows;
 
-constexpr std::int64_t kNoon = 1767268800000;  // 2026-01-01 12:00:00 UTC
-
-drill::Verdict verdict(drill::Mark x2, drill::Mark x, drill::Mark c, bool right) { return {x2, x, c, right}; }
-
-web::Judged judged(std::int64_t at, std::string drill, int level, int question, int pa, int pb, int pc,
-                   std::string answer, drill::Verdict v, std::string mistake = "") {
-  web::Judged j;
-  j.unix_ms = at;
-  j.drill = std::move(drill);
-  j.level = level;
-  j.question = question;
-  j.pa = pa;
-  j.pb = pb;
-  j.pc = pc;
-  j.answer = std::move(answer);
-  j.verdict = v;
-  j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
-  j.mistake = std::move(mistake);
-  return j;
-}
-
-using drill::Mark;
-const drill::Verdict kRight = verdict(Mark::Right, Mark::Right, Mark::Right, true);
-const drill::Verdict kWrongX = verdict(Mark::Right, Mark::Wrong, Mark::Right, false);
-// The mixed drill's perfect square answered as two factors: every mark
-// right, the answer not.
-const drill::Verdict kWrongForm = verdict(Mark::Right, Mark::Right, Mark::Right, false);
-const drill::Verdict kOverflow = verdict(Mark::Overflow, Mark::Wrong, Mark::Right, false);
+using namespace recordtest;
 
 TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
   cmdtest::ScratchDir dir;

@@ -29,8 +29,13 @@ void ScreenBuffer::clear(std::uint8_t fg, std::uint8_t bg) {
     dirty_ = ~0u;
     return;
   }
-  for (int r = 0; r < kRows; ++r)
-    for (int c = clip_->from(r); c < clip_->to(r); ++c) at(r, c) = blank;
+  // A row's span at once: its dirty bit set once, the cells filled together.
+  for (int r = 0; r < kRows; ++r) {
+    int from = clip_->from(r), to = clip_->to(r);
+    if (from >= to) continue;
+    dirty_ |= 1u << r;
+    std::fill(cells_.begin() + r * kCols + from, cells_.begin() + r * kCols + to, blank);
+  }
 }
 
 int ScreenBuffer::put_cell(int row, int col, char32_t ch, std::uint8_t fg, std::uint8_t bg,
@@ -52,7 +57,9 @@ int ScreenBuffer::text(int row, int col, const std::string& utf8, std::uint8_t f
                        std::uint8_t attr, int max_col) {
   int c = col;
   if (max_col > kCols) max_col = kCols;
-  for (char32_t ch : utf8_decode(utf8)) {
+  // Decoded as it goes: a label drawn at every key allocates nothing.
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t ch = utf8_next(utf8, i);
     int w = char_width(ch);
     if (w == 0) continue;
     if (c + w > max_col) break;

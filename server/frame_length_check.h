@@ -62,11 +62,35 @@ class FrameLengthCheck {
   struct ReadOp {
     FrameLengthCheck& s;
     Buffers buffers;
-    enum { kStart, kRead, kDeliver } at = kStart;
+    enum { kStart, kReadDirect, kRead, kDeliver } at = kStart;
     std::size_t ready = 0;
+    boost::asio::mutable_buffer direct{};
 
     template <class Self>
     void operator()(Self& self, boost::system::error_code ec = {}, std::size_t n = 0) {
+      if (at == kStart && s.held_.size() == 0) {
+        // Nothing held: the connection is read straight into the reader's
+        // buffer, which is looked over there; only the start of a header
+        // that cannot go on yet is held back.
+        direct = *boost::asio::buffer_sequence_begin(buffers);
+        if (direct.size() >= kLeastDirect) {
+          at = kReadDirect;
+          return s.next_.async_read_some(direct, std::move(self));
+        }
+      }
+      if (at == kReadDirect) {
+        if (ec) return self.complete(ec, 0);
+        auto* data = static_cast<unsigned char*>(direct.data());
+        ready = s.scan_.pass(data, n, n);
+        if (ready < n) {
+          std::size_t kept = boost::asio::buffer_copy(s.held_.prepare(n - ready),
+                                                      boost::asio::buffer(data + ready, n - ready));
+          s.held_.commit(kept);
+        }
+        if (ready > 0) return self.complete({}, ready);
+        at = kRead;
+        return s.next_.async_read_some(s.held_.prepare(kReadSize), std::move(self));
+      }
       if (at == kRead) {
         if (ec) return self.complete(ec, 0);
         s.held_.commit(n);
@@ -74,6 +98,9 @@ class FrameLengthCheck {
       if (at == kDeliver) {
         std::size_t copied = boost::asio::buffer_copy(buffers, s.held_.data(), ready);
         s.held_.consume(copied);
+        // Held bytes are rare (a header cut between reads): an idle
+        // session keeps no buffer for them.
+        if (s.held_.size() == 0) s.held_.shrink_to_fit();
         return self.complete({}, copied);
       }
       std::size_t limit = std::min(s.held_.size(), boost::asio::buffer_size(buffers));
@@ -90,6 +117,8 @@ class FrameLengthCheck {
       s.next_.async_read_some(s.held_.prepare(kReadSize), std::move(self));
     }
   };
+  // A reader's buffer smaller than this is read through the held bytes.
+  static constexpr std::size_t kLeastDirect = 16;
   static constexpr std::size_t kReadSize = 4096;
 
   HandedOverStream next_;

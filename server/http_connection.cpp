@@ -9,6 +9,7 @@
 
 #include "runtime/clock_random.h"
 #include "runtime/journal.h"
+#include "server/class_address.h"
 #include "server/class_path.h"
 #include "server/history_response.h"
 #include "server/limits.h"
@@ -185,6 +186,8 @@ void HttpConnection::on_read(error_code ec) {
         std::move(req),
         std::string(question == std::string_view::npos ? std::string_view() : target.substr(question + 1)),
         where.code);
+  if (where.kind == ClassPath::Kind::Found && where.rest == "/class.json")
+    return respond(title_response(req, server_->roster->title(where.code)));
   if (where.kind == ClassPath::Kind::Found && where.rest == "/teacher/history.json")
     return download_history(
         std::move(req),
@@ -297,7 +300,8 @@ void HttpConnection::upgrade(const Request& req) {
   handed.buffer().commit(net::buffer_copy(handed.buffer().prepare(early.size()), early));
   std::shared_ptr<SocketSession> session;
   if (teacher)
-    session = std::make_shared<TeacherSocket>(server_, where.code);
+    session =
+        std::make_shared<TeacherSocket>(server_, where.code, std::string(field_value(req, field::origin)));
   else
     session = std::make_shared<PupilSocket>(server_, where.code);
   done();

@@ -67,7 +67,9 @@ int serve(const ServeOptions& options, bool mute) {
   std::unique_ptr<RecordStore> records;
   if (!options.records.empty()) {
     try {
-      records = std::make_unique<RecordStore>(options.records);
+      RecordStore::Settings settings;
+      settings.keep_days = options.keep_days;
+      records = std::make_unique<RecordStore>(options.records, settings);
     } catch (const RecordError& e) {
       error(std::string("solnika: ") + e.what());
       return 1;
@@ -176,7 +178,8 @@ int serve(const ServeOptions& options, bool mute) {
       for (const std::string& line : code) info(line);
     }
   }
-  if (records) info(rt::say(Say::kKeepingAnswers, {options.records}));
+  // Named as messages name it: a connection string's password never shown.
+  if (records) info(rt::say(Say::kKeepingAnswers, {records->name()}));
   if (server->taken_up() > 0) info(rt::say(Say::kDrillsTakenUp, {std::to_string(server->taken_up())}));
   // The key opens every class's view: on a terminal it is shown; a service
   // writing to its journal names where to find it instead.

@@ -15,7 +15,8 @@ struct ServeOptions {
   Limits limits;
   std::vector<std::string> allow_hosts;  // --allow-host: more names of this server
   int threads = 0;                       // --threads; 0: one a core, at most 16
-  std::string records;                   // --records FILE; "": nothing is kept
+  std::string records;                   // --records FILE or a PostgreSQL database; "": nothing is kept
+  int keep_days = 0;                     // --keep-days: older rows are removed; 0 keeps them
   std::string teacher_key_file;          // --teacher-key-file: keeps the teacher's key; "" none
 };
 inline constexpr int kMaxThreads = 64;  // what --threads may ask for

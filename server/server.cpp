@@ -341,7 +341,8 @@ Server::Server(net::io_context& io, const tcp::endpoint& at, ServerConfig config
   if (at.protocol() == tcp::v6()) a.set_option(net::ip::v6_only(true));
   a.bind(at);
   a.listen(net::socket_base::max_listen_connections);
-  impl_->hosts = AllowedHosts::for_listener(a.local_endpoint(), impl_->config.allow_hosts);
+  impl_->bound = a.local_endpoint();
+  impl_->hosts = AllowedHosts::for_listener(impl_->bound, impl_->config.allow_hosts);
   impl_->take_up_stored();
 }
 

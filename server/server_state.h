@@ -68,6 +68,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   ServerConfig config;
   boost::asio::steady_timer timer;          // a pause after a failed accept; the deadline of a stop
   AllowedHosts hosts;                       // what a request's Host may name
+  boost::asio::ip::tcp::endpoint bound;     // where it listens, once it does
   const TeacherKey key;                     // what opens the teacher's view
   std::shared_ptr<Roster> roster;           // every class's tiles; hears every session
   const std::shared_ptr<ClassLists> lists;  // every class's list of pupils

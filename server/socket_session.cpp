@@ -1,12 +1,18 @@
 #include "server/socket_session.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
+#include <array>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <span>
 
 #include "server/frame_length_check.h"
+#include "server/one_write_stream.h"
 #include "server/socket_opening.h"
 #include "teacher/teacher_protocol.h"
 
@@ -17,12 +23,15 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using error_code = boost::system::error_code;
 
-// The stream under the WebSocket checks what its layer leaves unchecked of
+// The stream under the WebSocket writes the session's small messages in one
+// write (one_write_stream.h) and checks what its layer leaves unchecked of
 // a frame's header (frame_length_check.h).
+using WireStream = websocket::stream<OneWriteStream<FrameLengthCheck>>;
+
 struct SocketSession::Wire {
   explicit Wire(HandedOverStream&& stream)
       : ws(std::move(stream)), idle(ws.get_executor()), watchdog(ws.get_executor()) {}
-  websocket::stream<FrameLengthCheck> ws;
+  WireStream ws;
   beast::flat_buffer buffer;
   net::steady_timer idle, watchdog;
 };
@@ -42,7 +51,7 @@ SocketSession::~SocketSession() = default;
 
 void SocketSession::open(Upgrade&& upgrade) {
   wire_ = std::make_unique<Wire>(std::move(upgrade.stream));
-  websocket::stream<FrameLengthCheck>& ws = wire_->ws;
+  WireStream& ws = wire_->ws;
   beast::get_lowest_layer(ws).expires_never();
   ws.set_option(
       websocket::stream_base::timeout{limits_.handshake_timeout, websocket::stream_base::none(), false});
@@ -111,7 +120,11 @@ void SocketSession::on_accept(error_code ec) {
   }
   life_ = Life::Live;
   last_activity_ = SteadyClock::now();
+  // The first screen and its focus go out together.
+  gathering_ = true;
   opened();
+  gathering_ = false;
+  write_next();
 }
 
 // The stream answers a close with its code, and refuses the codes it knows
@@ -166,9 +179,13 @@ void SocketSession::on_read(error_code ec) {
   if (!wire_->ws.is_message_done()) return read();
   last_activity_ = SteadyClock::now();
   auto data = buffer.data();
+  // What the message makes goes out together, once it is answered.
+  gathering_ = true;
   bool read_on = received(std::string_view(static_cast<const char*>(data.data()), data.size()),
                           wire_->ws.got_binary() ? Frame::Binary : Frame::Text);
+  gathering_ = false;
   buffer.consume(buffer.size());
+  write_next();
   if (read_on && !finished()) read();
 }
 
@@ -176,7 +193,7 @@ void SocketSession::queue(std::string message) {
   // A whole screen makes every screen, run and cursor still waiting
   // stale: at most one whole screen waits behind the one being written.
   if (static_cast<unsigned char>(message[0]) == static_cast<unsigned char>(ServerType::Screen)) {
-    auto waiting = queue_.begin() + (writing_since_ && !queue_.empty() ? 1 : 0);
+    auto waiting = queue_.begin() + static_cast<std::ptrdiff_t>(in_flight_);
     auto stale = std::remove_if(waiting, queue_.end(), [&](const std::string& m) {
       if (!draws_screen(m)) return false;
       queued_ -= m.size();
@@ -188,13 +205,17 @@ void SocketSession::queue(std::string message) {
   queue_.push_back(std::move(message));
   // A page that does not read: dropped before it holds more than the bound.
   if (queued_ > queue_bound_) return abort();
-  if (!writing_since_) write_next();
+  // A write is watched once something waits behind it: a write that goes
+  // at once, as nearly all do, costs no timer. (One that stalls with
+  // nothing behind it holds nothing more, and the idle timeout ends it.)
+  if (writing_since_) watch_until(*writing_since_ + limits_.write_stall);
+  write_next();
 }
 
 void SocketSession::write_next() {
   // Once the closing handshake is under way nothing else goes out.
-  if (life_ >= Life::CloseSent) return;
-  websocket::stream<FrameLengthCheck>& ws = wire_->ws;
+  if (life_ >= Life::CloseSent || gathering_ || writing_since_) return;
+  WireStream& ws = wire_->ws;
   if (queue_.empty()) {
     if (!close_after_) {
       // Nothing left to write: an idle session keeps no timer but its idle timeout.
@@ -212,19 +233,56 @@ void SocketSession::write_next() {
     return;
   }
   writing_since_ = SteadyClock::now();
-  watch_until(*writing_since_ + limits_.write_stall);
-  // A teacher's JSON goes as text.
-  ws.binary(!is_json(queue_.front()));
-  ws.async_write(net::buffer(queue_.front()),
-                 [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); });
+  auto done = [self = shared_from_this()](error_code ec, std::size_t) { self->on_write(ec); };
+  // The messages waiting (a key's runs, cursor, focus) go framed together
+  // in one write, and so does a whole screen when the page has taken
+  // everything before it (the first screen): its bytes are let go at once.
+  // A whole screen behind bytes the page has not taken yet goes as the
+  // WebSocket writes it, in frames of its write buffer, each a turn of the
+  // thread: whole screens asked for meanwhile merge in the queue. Once the
+  // WebSocket is closing, its own write refuses them all.
+  const bool screen_at_once =
+      is_screen(queue_.front()) && queue_.front().size() <= kMostGathered && nothing_unacknowledged();
+  if (!(screen_at_once || gathers(queue_.front())) || !ws.is_open()) {
+    in_flight_ = 1;
+    ws.binary(!is_json(queue_.front()));  // a teacher's JSON goes as text
+    ws.async_write(net::buffer(queue_.front()), std::move(done));
+    return;
+  }
+  std::array<Message, OneWriteStream<FrameLengthCheck>::kMostMessages> messages;
+  in_flight_ = 0;
+  for (auto it = queue_.begin(); it != queue_.end() && in_flight_ < messages.size() &&
+                                 ((screen_at_once && in_flight_ == 0) || gathers(*it));
+       ++it)
+    messages[in_flight_++] = Message{is_json(*it), *it};
+  ws.next_layer().async_write_messages(std::span<const Message>(messages.data(), in_flight_),
+                                       std::move(done));
+}
+
+bool SocketSession::is_screen(const std::string& message) {
+  return static_cast<unsigned char>(message[0]) == static_cast<unsigned char>(ServerType::Screen);
+}
+
+bool SocketSession::gathers(const std::string& message) {
+  return message.size() <= kMostGathered && !is_screen(message);
+}
+
+// Whether every byte written to the connection has been acknowledged by
+// the page's end; when that cannot be told, not.
+bool SocketSession::nothing_unacknowledged() {
+  int unacknowledged = 0;
+  int fd = beast::get_lowest_layer(wire_->ws).socket().native_handle();
+  return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
 }
 
 void SocketSession::on_write(error_code ec) {
   writing_since_.reset();
   if (ec) return abort();
-  queued_ -= queue_.front().size();
-  written(queue_.front());
-  queue_.pop_front();
+  for (; in_flight_ > 0; --in_flight_) {
+    queued_ -= queue_.front().size();
+    written(queue_.front());
+    queue_.pop_front();
+  }
   write_next();
 }
 

@@ -106,6 +106,10 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   void on_ping_or_pong();
   void on_read(boost::system::error_code ec);
   void write_next();
+  static bool is_screen(const std::string& message);
+  // Whether a message goes with the small ones of one write.
+  static bool gathers(const std::string& message);
+  bool nothing_unacknowledged();
   void on_write(boost::system::error_code ec);
   void watch_until(SteadyClock::time_point t);
   void on_watchdog();
@@ -116,13 +120,19 @@ class SocketSession : public std::enable_shared_from_this<SocketSession>, public
   // A handshake that failed: only the place reserved at the upgrade is given back.
   void give_back_place();
 
+  // The largest message framed with others in one write (a whole screen
+  // is some 14 kB); a larger one goes in the WebSocket's frames.
+  static constexpr std::size_t kMostGathered = 64 * 1024;
+
   const char* const subprotocol_;
   const std::size_t queue_bound_;
   std::unique_ptr<Wire> wire_;
   Life life_ = Life::Handshake;
   RateLimit rate_, flood_;
   std::deque<std::string> queue_;
+  std::size_t in_flight_ = 0;  // the messages at the queue's front that a write is taking
   std::size_t queued_ = 0;
+  bool gathering_ = false;  // while a message is answered, what it makes waits
   std::optional<std::pair<std::uint16_t, std::string>> close_after_;  // the close's code and reason
   std::optional<SteadyClock::time_point> writing_since_;              // while a write is under way
   std::optional<SteadyClock::time_point> watchdog_at_;                // while the watchdog is set

@@ -6,9 +6,7 @@ namespace web {
 
 namespace ip = boost::asio::ip;
 
-std::vector<std::string> teacher_urls(const ServeOptions& where, const std::vector<ip::address>& machine,
-                                      const std::string& class_code, const TeacherKey& key) {
-  const ip::address listen = ip::make_address(where.host);
+std::vector<ip::address> page_addresses(const ip::address& listen, const std::vector<ip::address>& machine) {
   std::vector<ip::address> at;
   if (listen.is_unspecified()) {
     for (const ip::address& a : machine)
@@ -18,6 +16,12 @@ std::vector<std::string> teacher_urls(const ServeOptions& where, const std::vect
   } else {
     at.push_back(listen);
   }
+  return at;
+}
+
+std::vector<std::string> teacher_urls(const ServeOptions& where, const std::vector<ip::address>& machine,
+                                      const std::string& class_code, const TeacherKey& key) {
+  const std::vector<ip::address> at = page_addresses(ip::make_address(where.host), machine);
   const std::string page = (class_code.empty() ? "" : "c/" + class_code + "/") + "teacher#" + key.hex();
   std::vector<std::string> urls;
   for (const ip::address& a : at)

@@ -11,6 +11,12 @@
 
 namespace web {
 
+// Where a browser reaches a server listening at `listen`: on every network
+// (0.0.0.0, [::]) each of `machine` that is not a loopback, then the
+// loopback; else its one address.
+std::vector<boost::asio::ip::address> page_addresses(const boost::asio::ip::address& listen,
+                                                     const std::vector<boost::asio::ip::address>& machine);
+
 // The teacher's page of class `class_code` ("" the default class) of a
 // server started with `where`: on every network (0.0.0.0, [::]) at each
 // of `machine` (the addresses of the machine's interfaces) and at the

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "server/class_address.h"
+#include "server/machine_addresses.h"
 #include "session/plain_text.h"
 #include "teacher/teacher_protocol.h"
 #include "texts/texts.h"
@@ -18,6 +20,9 @@ namespace {
 // A teacher's page is sent a whole class's tiles at once: it may have more
 // waiting than a pupil's before it counts as not reading.
 constexpr std::size_t kTeacherQueueFactor = 4;
+
+// A class's name beside its code, at most this many characters.
+constexpr std::size_t kMaxTitleChars = 30;
 
 }  // namespace
 
@@ -63,9 +68,10 @@ class TeacherTap : public ScreenTap {
   std::uint64_t watch_;
 };
 
-TeacherSocket::TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code)
+TeacherSocket::TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code, std::string origin)
     : SocketSession(server, std::move(class_code), kTeacherSubprotocol,
-                    server->config.limits.send_queue * kTeacherQueueFactor) {}
+                    server->config.limits.send_queue * kTeacherQueueFactor),
+      origin_(std::move(origin)) {}
 
 // The hello with the key comes first, within the handshake timeout; till
 // then nothing is sent.
@@ -113,6 +119,10 @@ bool TeacherSocket::received(std::string_view text, Frame frame) {
   } else if (std::holds_alternative<ListPutMessage>(m) || std::holds_alternative<ListRemoveMessage>(m) ||
              std::holds_alternative<ListRenewMessage>(m) || std::holds_alternative<ListOnlyMessage>(m)) {
     change_list(m);
+  } else if (const auto* a = std::get_if<MapAnswersMessage>(&m)) {
+    send_json(server_->roster->map_answers(class_code_, a->pupil, a->mistake));
+  } else if (const auto* t = std::get_if<TitleMessage>(&m)) {
+    set_title(t->title);
   } else {
     end(EndReason::Refused, close_code::kProtocol, "not a message of the teacher's protocol");
     return false;
@@ -130,9 +140,22 @@ bool TeacherSocket::hello(std::string_view text, Frame frame) {
   }
   cancel_idle();
   out_ = std::make_shared<TeacherOut>(weak_from_this(), executor());
-  send_json(server_->roster->add_teacher(class_code_, out_));
+  for (std::string& first : server_->roster->add_teacher(class_code_, out_)) send_json(std::move(first));
   send_json(class_list_now());
+  const bool v6 = server_->bound.address().is_v6();
+  std::vector<std::string> pupils =
+      pupil_urls(server_->bound,
+                 interface_addresses(v6 ? AddressFamilies::V4AndV6 : AddressFamilies::V4, Loopback::LeftOut),
+                 class_code_);
+  send_json(class_message(class_code_, server_->roster->title(class_code_),
+                          origin_first(origin_, std::move(pupils), class_code_)));
   return true;
+}
+
+void TeacherSocket::set_title(const std::string& given) {
+  std::optional<std::string> title = plain_text(given, kMaxTitleChars);
+  if (!title) return send_json(title_refused_message());
+  server_->roster->set_title(class_code_, *title);  // told to this page too, with the others
 }
 
 void TeacherSocket::send_json(std::string text) {

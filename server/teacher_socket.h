@@ -19,7 +19,8 @@ class TeacherTap;
 
 class TeacherSocket : public SocketSession {
  public:
-  TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code);
+  // `origin`: the Origin of its handshake, the teacher's page's own scheme, host and port.
+  TeacherSocket(std::shared_ptr<Server::Impl> server, std::string class_code, std::string origin);
 
  private:
   friend class TeacherTap;
@@ -41,12 +42,14 @@ class TeacherSocket : public SocketSession {
   void change_list(const TeacherMessage& m);
   void send_cards(const std::string& address);
   std::string class_list_now() const;
+  void set_title(const std::string& given);
 
   // Once the hello was right: what it is fed through, and the pupil it watches.
   std::shared_ptr<TeacherOut> out_;
   std::shared_ptr<PupilLink> watched_;
   std::shared_ptr<TeacherTap> tap_;
   std::uint64_t watch_number_ = 0;
+  std::string origin_;
 };
 
 }  // namespace web

@@ -62,6 +62,7 @@ void Roster::joined(const Pupil& who, std::int64_t unix_ms) {
       t.tabs.push_back(Tab{who.session, nullptr});
       c.tile_of[who.session] = who.session;
     }
+    c.map.joined(who);
   }
   if (also_) also_->joined(who, unix_ms);
 }
@@ -165,6 +166,7 @@ void Roster::judged(const Pupil& who, const Judged& what) {
         t.last = -1;
       }
     }
+    c.map.judged(who, what);
     Count& n = c.summary[{what.drill, what.level}];
     ++n.answers;
     if (what.verdict.right) ++n.right;
@@ -250,6 +252,7 @@ void Roster::renamed(const Pupil& who, std::int64_t unix_ms) {
     auto c = classes_.find(who.class_code);
     if (c != classes_.end() && c->second.tile_of.count(who.session))
       move_tab(c->second, who.session, who, unix_ms);
+    if (c != classes_.end()) c->second.map.renamed(who);
   }
   if (also_) also_->renamed(who, unix_ms);
 }
@@ -277,6 +280,7 @@ void Roster::left(const Pupil& who, std::int64_t unix_ms) {
           if (tabs.empty()) c->second.tiles.erase(t);
         }
       }
+      c->second.map.left(who);
       drop_if_empty(who.class_code);
     }
   }
@@ -322,11 +326,12 @@ ClassSummary Roster::summary_of(const std::map<std::pair<std::string, int>, Coun
   return out;
 }
 
-std::string Roster::add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed) {
+std::vector<std::string> Roster::add_teacher(const std::string& class_code,
+                                             const std::shared_ptr<TeacherFeed>& feed) {
   std::lock_guard<std::mutex> lock(mutex_);
   Class& c = classes_[class_code];
   std::int64_t now = clock_->unix_ms();
-  Teacher t{feed, {}, summary_of(c.summary)};
+  Teacher t{feed, {}, summary_of(c.summary), c.map.version()};
   std::vector<TileView> tiles;
   tiles.reserve(c.tiles.size());
   for (const auto& [number, tile] : c.tiles) {
@@ -334,10 +339,23 @@ std::string Roster::add_teacher(const std::string& class_code, const std::shared
     tiles.push_back(tile_view(number, tile, now, c.task.has_value()));
     t.sent.emplace(number, tiles.back());
   }
-  std::string roster = roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, c.lesson_ms, now);
+  std::vector<std::string> first{
+      roster_message(class_code, tiles, t.summary_sent, c.task, c.hints, c.lesson_ms, now),
+      map_message(c.map.rows_since(0))};
   c.teachers.push_back(std::move(t));
   start_ticking();
-  return roster;
+  return first;
+}
+
+std::string Roster::map_answers(const std::string& class_code, const std::string& pupil,
+                                const std::string& mistake) {
+  std::vector<MapAnswer> answers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto c = classes_.find(class_code);
+    if (c != classes_.end()) answers = c->second.map.answers(pupil, mistake);
+  }
+  return map_answers_message(pupil, mistake, answers);
 }
 
 void Roster::remove_teacher(const TeacherFeed* feed) {
@@ -362,6 +380,25 @@ std::shared_ptr<PupilLink> Roster::pupil(const std::string& class_code, std::uin
   if (t != c->second.tiles.end()) return t->second.link;
   const Tile* of = tile_of(c->second, tile);
   return of ? of->link : nullptr;
+}
+
+void Roster::set_title(const std::string& class_code, const std::string& title) {
+  std::vector<std::shared_ptr<TeacherFeed>> feeds;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Class& c = classes_[class_code];
+    c.title = title;
+    feeds = feeds_of(c);
+    drop_if_empty(class_code);
+  }
+  const std::string told = title_message(title);
+  for (const auto& feed : feeds) feed->deliver({told});
+}
+
+std::string Roster::title(const std::string& class_code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto c = classes_.find(class_code);
+  return c == classes_.end() ? "" : c->second.title;
 }
 
 std::vector<std::shared_ptr<PupilLink>> Roster::pupils(const std::string& class_code) {
@@ -423,9 +460,10 @@ void Roster::start_lesson(const std::string& class_code) {
       t.answer = LastAnswer{};
       t.help = HelpRule(now);
     }
+    c.map.start_over();
     for (const Teacher& t : c.teachers) feeds.push_back(t.feed);
   }
-  // The tiles and the summary follow with the next tick.
+  // The tiles, the summary and the map follow with the next tick.
   std::string told = lesson_message(now);
   for (const auto& f : feeds) f->deliver({told});
 }
@@ -439,7 +477,8 @@ void Roster::stop() {
 void Roster::drop_if_empty(const std::string& code) {
   auto c = classes_.find(code);
   if (c != classes_.end() && c->second.tiles.empty() && c->second.teachers.empty() &&
-      c->second.summary.empty() && !c->second.lesson_ms && !c->second.task && !c->second.hints)
+      c->second.summary.empty() && !c->second.lesson_ms && !c->second.task && !c->second.hints &&
+      c->second.title.empty())
     classes_.erase(c);
 }
 
@@ -472,8 +511,11 @@ void Roster::tick() {
     bool tasked = false;
     std::vector<TileView> views;
     ClassSummary summary_now;
-    // Each view's message, written once for all the class's teachers.
-    std::vector<std::string> messages;
+    // The map's rows changed since the ready teacher sent the least, and its version now.
+    std::vector<MapRow> map_rows;
+    std::uint64_t map_version = 0;
+    // Each view's message and each row's JSON, written once for all the class's teachers.
+    std::vector<std::string> messages, map_messages;
     std::string summary_message;
   };
   std::vector<Watched> watched;
@@ -485,9 +527,24 @@ void Roster::tick() {
     for (auto& [code, c] : classes_) {
       if (c.teachers.empty()) continue;
       bool any_ready = false;
-      for (const Teacher& t : c.teachers) any_ready |= t.feed->ready();
+      std::uint64_t map_seen = c.map.version();
+      for (const Teacher& t : c.teachers) {
+        if (!t.feed->ready()) continue;
+        any_ready = true;
+        map_seen = std::min(map_seen, t.map_seen);
+      }
       if (!any_ready) continue;
-      Watched w{code, {c.tiles.begin(), c.tiles.end()}, c.summary, c.task.has_value(), {}, {}, {}, {}};
+      Watched w{code,
+                {c.tiles.begin(), c.tiles.end()},
+                c.summary,
+                c.task.has_value(),
+                {},
+                {},
+                c.map.rows_since(map_seen),
+                c.map.version(),
+                {},
+                {},
+                {}};
       watched.push_back(std::move(w));
     }
     if (watched.empty()) {
@@ -509,6 +566,7 @@ void Roster::tick() {
     std::vector<std::uint64_t> gone;
     Watched* of = nullptr;
     std::vector<std::size_t> tiles;  // indices into of->views
+    std::vector<std::size_t> rows;   // indices into of->map_rows
     bool summary = false;
   };
   std::vector<Changes> out;
@@ -520,7 +578,7 @@ void Roster::tick() {
       Class& c = found->second;
       for (Teacher& t : c.teachers) {
         if (!t.feed->ready()) continue;
-        Changes changes{t.feed, {}, &w, {}, false};
+        Changes changes{t.feed, {}, &w, {}, {}, false};
         // Tiles sent that are gone now, or taken off the view.
         for (auto it = t.sent.begin(); it != t.sent.end();) {
           auto now_there = c.tiles.find(it->first);
@@ -544,7 +602,10 @@ void Roster::tick() {
           t.summary_sent = w.summary_now;
           changes.summary = true;
         }
-        if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary)
+        for (std::size_t i = 0; i < w.map_rows.size(); ++i)
+          if (w.map_rows[i].changed > t.map_seen) changes.rows.push_back(i);
+        t.map_seen = std::max(t.map_seen, w.map_version);
+        if (!changes.gone.empty() || !changes.tiles.empty() || changes.summary || !changes.rows.empty())
           out.push_back(std::move(changes));
       }
     }
@@ -554,12 +615,22 @@ void Roster::tick() {
   for (Changes& changes : out) {
     Watched& w = *changes.of;
     std::vector<std::string> texts;
-    texts.reserve(changes.gone.size() + changes.tiles.size() + 1);
+    texts.reserve(changes.gone.size() + changes.tiles.size() + 2);
     for (std::uint64_t session : changes.gone) texts.push_back(gone_message(session));
     if (!changes.tiles.empty()) w.messages.resize(w.views.size());
     for (std::size_t i : changes.tiles) {
       if (w.messages[i].empty()) w.messages[i] = tile_message(w.views[i], now);
       texts.push_back(w.messages[i]);
+    }
+    if (!changes.rows.empty()) {
+      w.map_messages.resize(w.map_rows.size());
+      std::vector<const std::string*> rows;
+      rows.reserve(changes.rows.size());
+      for (std::size_t i : changes.rows) {
+        if (w.map_messages[i].empty()) w.map_messages[i] = map_row_json(w.map_rows[i]);
+        rows.push_back(&w.map_messages[i]);
+      }
+      texts.push_back(map_rows_message(rows));
     }
     if (changes.summary) {
       if (w.summary_message.empty()) w.summary_message = summary_message(w.summary_now, now);

@@ -33,6 +33,7 @@
 #include "runtime/clock_random.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
+#include "teacher/class_map.h"
 #include "teacher/help_rule.h"
 #include "teacher/teacher_protocol.h"
 
@@ -86,13 +87,21 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
   // How the roster reaches the session of a pupil that joined.
   void link(const Pupil& who, std::shared_ptr<PupilLink> link);
 
-  // A teacher of the class begins to watch: the roster message it is sent
-  // first (from then on, the tick feeds it).
-  std::string add_teacher(const std::string& class_code, const std::shared_ptr<TeacherFeed>& feed);
+  // A teacher of the class begins to watch: the roster and the class map,
+  // the messages it is sent first (from then on, the tick feeds it).
+  std::vector<std::string> add_teacher(const std::string& class_code,
+                                       const std::shared_ptr<TeacherFeed>& feed);
   void remove_teacher(const TeacherFeed* feed);
   // The latest tab of the pupil of tile `tile` (a tile's number, or any of
   // its tabs' sessions) if it is of the class.
   std::shared_ptr<PupilLink> pupil(const std::string& class_code, std::uint64_t tile);
+  // The map_answers message of a cell of the class's map.
+  std::string map_answers(const std::string& class_code, const std::string& pupil,
+                          const std::string& mistake);
+  // The class's name beside its code, "" for none: kept while the server
+  // runs; every teacher of the class is told when it is set.
+  void set_title(const std::string& class_code, const std::string& title);
+  std::string title(const std::string& class_code);
   // Every tab of every pupil of the class.
   std::vector<std::shared_ptr<PupilLink>> pupils(const std::string& class_code);
   // The pupils of the class with a tab connected now.
@@ -143,6 +152,7 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::shared_ptr<TeacherFeed> feed;
     std::unordered_map<std::uint64_t, TileView> sent;  // each tile as last sent
     ClassSummary summary_sent;
+    std::uint64_t map_seen = 0;  // the class map's version it was last sent
   };
   struct Count {
     int right = 0, answers = 0;
@@ -156,6 +166,8 @@ class Roster : public PupilEvents, public std::enable_shared_from_this<Roster> {
     std::optional<ClassTask> task;
     bool hints = false;
     std::uint64_t task_version = 0, hints_version = 0;
+    ClassMap map;
+    std::string title;
   };
 
   // `tasked`: the class has a task, whose progress the tile shows.

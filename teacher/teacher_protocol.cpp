@@ -157,6 +157,12 @@ TeacherMessage read_teacher_message(std::string_view text) {
     if (on != j.end() && on->is_boolean()) return ListOnlyMessage{on->get<bool>()};
   } else if (*type == "cards") {
     if (const std::string* address = string_at(j, "address")) return CardsMessage{*address};
+  } else if (*type == "map_answers") {
+    const std::string* pupil = string_at(j, "pupil");
+    const std::string* mistake = string_at(j, "mistake");
+    if (pupil && mistake) return MapAnswersMessage{*pupil, *mistake};
+  } else if (*type == "title") {
+    if (const std::string* title = string_at(j, "title")) return TitleMessage{*title};
   }
   return {};
 }
@@ -223,5 +229,11 @@ std::string cards_message(const std::vector<Card>& cards) {
 }
 
 std::string say_refused_message() { return dumped(json{{"type", "said"}, {"pupils", 0}, {"refused", true}}); }
+
+std::string title_message(const std::string& title) {
+  return dumped(json{{"type", "title"}, {"title", title}});
+}
+
+std::string title_refused_message() { return dumped(json{{"type", "title"}, {"refused", true}}); }
 
 }  // namespace web

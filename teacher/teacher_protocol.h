@@ -72,11 +72,19 @@ struct ListOnlyMessage {
 struct CardsMessage {
   std::string address;
 };
+// The answers of one cell of the class map: a pupil's row and a pattern.
+struct MapAnswersMessage {
+  std::string pupil, mistake;
+};
+// The class's name to show beside its code ("" for none).
+struct TitleMessage {
+  std::string title;
+};
 // std::monostate: text that is not one of the messages.
 using TeacherMessage =
     std::variant<std::monostate, HelloMessage, WatchMessage, UnwatchMessage, SayMessage, SetTaskMessage,
-                 SetHintsMessage, RemoveMessage, LessonMessage, ListPutMessage, ListRemoveMessage, ListRenewMessage,
-                 ListOnlyMessage, CardsMessage>;
+                 SetHintsMessage, RemoveMessage, LessonMessage, ListPutMessage, ListRemoveMessage,
+                 ListRenewMessage, ListOnlyMessage, CardsMessage, MapAnswersMessage, TitleMessage>;
 
 TeacherMessage read_teacher_message(std::string_view text);
 
@@ -104,8 +112,8 @@ struct TileView {
   int recent_right = 0, recent_answers = 0;  // of the last ten answers
   std::optional<int> task_done;              // right answers toward the class's task; none without one
   int hints = 0;                             // hints the pupil's page was given
-  std::int64_t pupil = 0;  // the pupil of the class list, 0 for a pupil who gave a name
-  int number = 0;          // their 出席番号
+  std::int64_t pupil = 0;                    // the pupil of the class list, 0 for a pupil who gave a name
+  int number = 0;                            // their 出席番号
   bool operator==(const TileView&) const = default;
 };
 
@@ -140,6 +148,10 @@ std::string watching_message(std::optional<std::uint64_t> session);
 // The answer to a say: how many pupils (connected now) it went to, or that its text was refused.
 std::string said_message(std::size_t pupils);
 std::string say_refused_message();
+// The class's name, to every teacher of the class once one of them set it;
+// refused, to the one who gave a name that cannot be shown.
+std::string title_message(const std::string& title);
+std::string title_refused_message();
 
 // The class's list, the codes among it (the teacher's page prints them).
 std::string class_list_message(const std::vector<ListedPupil>& pupils, bool list_only);

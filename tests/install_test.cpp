@@ -55,6 +55,7 @@ TEST_F(Installed, EachFileInItsStandardPlace) {
                                          "lib/systemd/system/solnika-serve.service",
                                          "lib/systemd/system/solnika-serve@.service",
                                          kDesktop,
+                                         "share/doc/solnika/PRIVACY.md",
                                          "share/doc/solnika/changelog.gz",
                                          "share/doc/solnika/copyright",
                                          "share/doc/solnika/examples/nginx/CERTIFICATES.md",

@@ -163,6 +163,7 @@ TEST_F(Package, HoldsTheInstalledFilesOnly) {
                                    "./" + kTemplate,
                                    "./usr/bin/solnika",
                                    "./usr/share/applications/" + kAppId + ".desktop",
+                                   "./usr/share/doc/solnika/PRIVACY.md.gz",  // compressed by dh_compress
                                    "./usr/share/doc/solnika/changelog.gz",
                                    "./usr/share/doc/solnika/copyright",
                                    "./usr/share/doc/solnika/examples/nginx/CERTIFICATES.md",
@@ -513,10 +514,11 @@ TEST_F(Package, SettingsShowEveryOptionOfServe) {
     if (std::regex_search(line, m, option)) options.insert(m[1]);
   }
   // The terminal's own marks and palette: the page has switches for them;
-  // --report, --export-practice and --teacher-url (with its --class and
-  // --settings) are commands of their own.
-  for (const char* not_for_serve : {"--serve", "--help", "--version", "--marks", "--contrast", "--report",
-                                    "--export-practice", "--teacher-url", "--class", "--settings"})
+  // --report, --backup, --export-practice and --teacher-url (with its
+  // --class and --settings) are commands of their own.
+  for (const char* not_for_serve :
+       {"--serve", "--help", "--version", "--marks", "--contrast", "--report", "--backup",
+        "--export-practice", "--teacher-url", "--class", "--settings"})
     options.erase(not_for_serve);
   ASSERT_GE(options.size(), 6u) << help.out;
   const std::string settings = cmdtest::read_file(in_package(kSettings));

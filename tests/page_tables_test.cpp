@@ -56,6 +56,13 @@ TEST(PageTables, TheServedPageCarriesThePaletteAndTheTexts) {
   for (const char* drill : {"case1: \"（ｘ＋ａ）（ｘ＋ｂ）型\"", "case2: \"（ｘ＋ａ）²型\"",
                             "case3: \"（ｘ＋ａ）（ｘ－ａ）型\"", "nii: \"混合問題\""})
     EXPECT_NE(teacher.find(drill), std::string::npos) << drill;
+  // The class map names the patterns and explains them in the texts' words.
+  const std::string map = served("/teacher_map.js");
+  for (const texts::MistakeText& m : texts::kMistakes)
+    EXPECT_NE(map.find("\"" + std::string(m.id) + "\": { name: \"" + m.name + "\", explanation: \"" +
+                       m.explanation + "\" },"),
+              std::string::npos)
+        << m.id;
 }
 
 TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
@@ -63,16 +70,17 @@ TEST(PageTables, TheScriptAndStylesHaveNoTextsOrColoursOfTheirOwn) {
   // only the box-drawing characters it draws as lines. Every colour of the
   // styles is a var(--cN).
   for (const char* script :
-       {"pages/app.js", "pages/beside.js", "pages/screen.js", "pages/teacher.js", "pages/teacher_class_tools.js",
-        "pages/teacher_history.js", "pages/teacher_order.js", "pages/teacher_list.js"}) {
+       {"pages/app.js", "pages/beside.js", "pages/screen.js", "pages/teacher.js",
+        "pages/teacher_class_tools.js", "pages/teacher_history.js", "pages/teacher_order.js",
+        "pages/teacher_list.js", "pages/teacher_map.js", "pages/teacher_join.js"}) {
     const std::string js = source(script);
     ASSERT_FALSE(js.empty()) << script;
     for (char32_t c : rt::utf8_decode(js))
       EXPECT_TRUE(c < 0x80 || (c >= 0x2500 && c <= 0x257F))
           << "a text of its own in " << script << ": " << rt::utf8_encode(c);
   }
-  for (const char* styles : {"pages/app.css", "pages/screen.css", "pages/teacher.css", "pages/teacher_history.css",
-                             "pages/cards.css"}) {
+  for (const char* styles : {"pages/app.css", "pages/screen.css", "pages/teacher.css",
+                             "pages/teacher_history.css", "pages/cards.css", "pages/teacher_map.css"}) {
     const std::string css = source(styles);
     ASSERT_FALSE(css.empty()) << styles;
     // A colour is a # with three or six hex digits (the ids are words).

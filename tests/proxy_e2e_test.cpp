@@ -1,7 +1,8 @@
 // Two server processes behind nginx on loopback, with the configuration the
 // repository ships: the page comes through with its headers, the classes
 // spread over both processes, every session plays, each is told when its
-// process stops, and a class's pupils and its teacher meet on one process.
+// process stops, a class's pupils and its teacher meet on one process, and
+// with one record in PostgreSQL every teacher downloads the whole class.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,8 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/answering_pupil.h"
 #include "tests/support/chromium.h"
 #include "tests/support/commands.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/test_server.h"
@@ -40,8 +43,11 @@ int free_port() {
   return a.local_endpoint().port();
 }
 
-int start_server(PtyTerminal& term, const std::string& key_file) {
-  term.start({SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--teacher-key-file", key_file});
+int start_server(PtyTerminal& term, const std::string& key_file, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> argv = {SOLNIKA_BINARY,       "--serve", "127.0.0.1:0", "--mute",
+                                   "--teacher-key-file", key_file};
+  argv.insert(argv.end(), more.begin(), more.end());
+  term.start(argv);
   if (!term.wait_for_text("SIGTERM stops it", 5000ms)) return 0;
   return wstest::printed_port(term.screen_text());
 }
@@ -110,18 +116,19 @@ class Nginx {
   std::string error_;
 };
 
-// Two processes sharing one teacher key, and nginx in front of them with the
-// shipped configuration.
+// Two processes sharing one teacher key (and the arguments `more`), and
+// nginx in front of them with the shipped configuration.
 struct TwoBehindNginx {
   cmdtest::ScratchDir dir;
   PtyTerminal one, two;
   Nginx nginx;
-  int port = 0;
+  int port = 0, p1 = 0, p2 = 0;
   std::string key;
 
-  void start() {
+  void start(const std::vector<std::string>& more = {}) {
     const std::string key_file = dir.path() + "/teacher.key";
-    int p1 = start_server(one, key_file), p2 = start_server(two, key_file);
+    p1 = start_server(one, key_file, more);
+    p2 = start_server(two, key_file, more);
     ASSERT_GT(p1, 0) << one.screen_text();
     ASSERT_GT(p2, 0) << two.screen_text();
     key = cmdtest::read_file(key_file);
@@ -247,6 +254,49 @@ TEST(BehindNginx, AClassAndItsTeacherMeetOnOneProcess) {
   two.stop();
   for (auto& p : pages) EXPECT_TRUE(p->wait_closed(5s));
   two.closed_sessions();
+}
+
+// Both processes keep one record in PostgreSQL: each class's teacher,
+// through nginx or from either process, downloads the whole class.
+TEST(BehindNginx, OneRecordInPostgresGivesEachTeacherTheWholeClassFromEitherProcess) {
+  pgtest::Server& server = pgtest::server();
+  ASSERT_TRUE(server.ok()) << server.why();
+  const std::string record = server.new_database("behind_nginx");
+  TwoBehindNginx two;
+  ASSERT_NO_FATAL_FAILURE(two.start({"--records", record}));
+  std::map<std::string, int> answers_of;
+  for (std::size_t i = 0; i < 2 * kClasses.size(); ++i) {
+    const std::string& code = kClasses[i % kClasses.size()];
+    e2e::AnsweringPupil pupil;
+    ASSERT_TRUE(pupil.start(two.port, "/c/" + code + "/ws"));
+    for (std::size_t n = 0; n <= i % 3; ++n) {
+      if (n > 0) {
+        ASSERT_TRUE(pupil.next());
+      }
+      e2e::Quadratic p;
+      std::string said;
+      ASSERT_TRUE(pupil.answer(n % 2 == 0, p, said));
+      ++answers_of[code];
+    }
+  }
+  auto csv = [&](int port, const std::string& code) {
+    return wstest::body(wstest::exchange(
+        port, "GET /c/" + code +
+                  "/teacher/records.csv?scope=all HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\nAuthorization: Bearer " + two.key + "\r\nConnection: close\r\n\r\n"));
+  };
+  for (const std::string& code : kClasses) {
+    SCOPED_TRACE(code);
+    const std::string through_nginx = csv(two.port, code);
+    std::size_t lines = 0;
+    for (char c : through_nginx) lines += c == '\n';
+    EXPECT_EQ(lines, static_cast<std::size_t>(answers_of[code]) + 1) << through_nginx;  // and the header
+    EXPECT_EQ(csv(two.p1, code), through_nginx);
+    EXPECT_EQ(csv(two.p2, code), through_nginx);
+  }
+  two.stop();
+  two.closed_sessions();
+  EXPECT_EQ(pgtest::rows(record, "SELECT count(*) FROM sessions WHERE ended IS NULL"), (pgtest::Rows{{"0"}}));
 }
 
 // The shipped TLS example in front of the service's command, with a

@@ -3,6 +3,7 @@
 // SIGKILL right after it; a second server on the same file is refused, and
 // so is a file that is no record; `solnika --report FILE` counts what was kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/answering_pupil.h"
 #include "tests/support/commands.h"
 #include "tests/support/drill_answers.h"
 #include "tests/support/drill_keys.h"
@@ -54,93 +56,7 @@ std::string replaced_path(std::string text, const std::string& from, const std::
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
-// A pupil at the (x＋a)(x＋b) drill's first level, over the page's protocol.
-class Pupil {
- public:
-  // In the default class, or with `target` "/c/CODE/ws" in class CODE.
-  testing::AssertionResult start(int port, const std::string& target = "/ws") {
-    wstest::Handshake h;
-    h.target = target;
-    if (!page_.open(port, h)) return testing::AssertionFailure() << page_.ws().error();
-    page_.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
-    return wait_label();
-  }
-
-  // How a pupil answers: rightly; wrongly, the second constant one further
-  // from zero; or with both constants' signs reversed.
-  enum class Way { kRight, kOneFurther, kSignsReversed };
-
-  // Answers the next problem that has two whole factors, rightly or not,
-  // and waits until the page has the verdict. The problem and what was said
-  // come back.
-  testing::AssertionResult answer(bool right, e2e::Quadratic& problem, std::string& said) {
-    return answer(right ? Way::kRight : Way::kOneFurther, problem, said);
-  }
-  testing::AssertionResult answer(Way way, e2e::Quadratic& problem, std::string& said) {
-    const bool right = way == Way::kRight;
-    std::optional<std::pair<int, int>> roots;
-    for (int tries = 0; tries < 200; ++tries) {
-      std::optional<e2e::Quadratic> p = e2e::read_problem_row(page_.grid.row_text(e2e::kProblemRow));
-      if (p && p->a == 1) roots = e2e::factor_constants(p->b, p->c);
-      if (roots) {
-        problem = *p;
-        break;
-      }
-      if (testing::AssertionResult r = next(); !r) return r;
-    }
-    if (!roots) return testing::AssertionFailure() << "no problem with whole factors";
-    // A wrong answer: the second constant one further from zero.
-    int r1 = roots->first, r2 = roots->second;
-    if (way == Way::kOneFurther) r2 += r2 >= 0 ? 1 : -1;
-    if (way == Way::kSignsReversed) {
-      r1 = -r1;
-      r2 = -r2;
-    }
-    std::string keys = e2e::AnswerKeys().sign(r1).number(r1).sign(r2).number(r2).then_expand();
-    page_.announcements.clear();
-    for (const web::ClientMessage& m : e2e::messages_of(e2e::events_of(keys)))
-      if (!page_.send(m)) return testing::AssertionFailure() << "cannot send";
-    if (!page_.read_until([&](const web::WireGrid&) { return !page_.announcements.empty(); }))
-      return testing::AssertionFailure() << "no verdict";
-    said = page_.announcements.front();
-    right_ = right;
-    return testing::AssertionSuccess();
-  }
-
-  // The name or seat number the page gives.
-  bool name(const std::string& n) { return page_.send(web::NameMessage{n}); }
-
-  // Reads until the server closes the page (it waits for that on SIGTERM).
-  bool wait_closed() { return page_.wait_closed(5s); }
-
-  // 出題, after closing the message box of a right answer.
-  testing::AssertionResult next() {
-    if (right_) {
-      page_.read_until(
-          [](const web::WireGrid& g) { return g.row_text(11).find("正解です。") != std::string::npos; });
-      page_.send(web::KeyMessage{web::KeyCode::Enter});
-      page_.settle(30ms);
-      right_ = false;
-    }
-    page_.send(web::KeyMessage{web::KeyCode::Alt, 'a'});
-    ++question_;
-    return wait_label();
-  }
-
- private:
-  testing::AssertionResult wait_label() {
-    std::string label = e2e::question_label(question_);
-    if (!page_.read_until(
-            [&](const web::WireGrid& g) { return g.row_text(2).find(label) != std::string::npos; }))
-      return testing::AssertionFailure() << "no " << label << ": " << page_.grid.row_text(2);
-    page_.settle(20ms);
-    return testing::AssertionSuccess();
-  }
-
-  wstest::PageClient page_;
-  int question_ = 1;
-  bool right_ = false;
-};
+using Pupil = e2e::AnsweringPupil;
 
 TEST(RecordsBinary, EveryVerdictAPageGotIsInTheFileWhenTheServerIsKilled) {
   const std::vector<bool> run = {true, false, true, true, false, false, true};
@@ -686,6 +602,70 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     EXPECT_EQ(sqltest::rows(file, "SELECT count(*) FROM expansions"),
               (Rows{{std::to_string(expansions.size() + 1)}}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// solnika --records FILE --backup COPY while a server writes FILE: COPY
+// is a record of every answer given so far, readable by its owner only; a
+// file already bearing its name is never written over, and a PostgreSQL
+// record is left to pg_dump.
+TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db", copy = dir.path() + "/copy.db";
+  PtyTerminal term;
+  int port = 0;
+  ASSERT_TRUE(start_server(term, file, port));
+  Pupil pupil;
+  ASSERT_TRUE(pupil.start(port));
+  for (int n = 0; n < 3; ++n) {
+    if (n > 0) {
+      ASSERT_TRUE(pupil.next());
+    }
+    e2e::Quadratic p;
+    std::string said;
+    ASSERT_TRUE(pupil.answer(n != 1, p, said));
+  }
+  const mode_t old_umask = ::umask(0);  // the copy's mode is its own, not the umask's
+  std::vector<std::string> argv = {SOLNIKA_BINARY, "--records", file, "--backup", copy};
+  cmdtest::Result r = cmdtest::run(argv);
+  ::umask(old_umask);
+  ASSERT_EQ(r.status, 0) << cmdtest::describe(argv, r);
+  EXPECT_EQ(r.out, "solnika: copied the record " + file + " to " + copy + " (readable by its owner only)\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string kAnswers =
+      "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
+  EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
+  EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"6"}}));
+  EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
+
+  struct Refused {
+    std::vector<std::string> argv;
+    std::string said;
+  };
+  const std::vector<Refused> refused = {
+      {{SOLNIKA_BINARY, "--records", file, "--backup", copy},
+       "solnika: cannot create " + copy + ": File exists\n"},
+      {{SOLNIKA_BINARY, "--records", "host=/nowhere dbname=x", "--backup", dir.path() + "/pg.db"},
+       "solnika: --backup copies an SQLite record file only (copy a PostgreSQL record with pg_dump)\n"},
+      {{SOLNIKA_BINARY, "--records", dir.path() + "/none.db", "--backup", dir.path() + "/none-copy.db"},
+       "solnika: cannot open " + dir.path() + "/none.db: No such file or directory\n"},
+  };
+  for (const Refused& c : refused) {
+    cmdtest::Result res = cmdtest::run(c.argv);
+    EXPECT_EQ(res.status, 1) << cmdtest::describe(c.argv, res);
+    EXPECT_EQ(res.err, c.said);
+  }
+  EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}})) << "not written over";
+  EXPECT_FALSE(cmdtest::file_exists(dir.path() + "/none-copy.db"));
+  term.send_signal(SIGTERM);
+  EXPECT_TRUE(pupil.wait_closed());
+  EXPECT_TRUE(term.wait_exit(5000ms));
 }
 
 }  // namespace

@@ -310,6 +310,27 @@ TEST(ServeFaults, AFrameLengthWithItsTopBitSetIsRefusedAtTheHeader) {
   EXPECT_TRUE(server.wait_sessions(0));
 }
 
+// Two keys' frames in one stream, cut in two writes at every byte (inside
+// a header, between the frames): each key is answered, and the session goes on.
+TEST(ServeFaults, FramesCutAnywhereAreRead) {
+  TestServer server;
+  PageClient page;
+  ASSERT_TRUE(page.open(server.port()));
+  page.settle(50ms);
+  const std::string tab = web::encode_client(web::KeyMessage{web::KeyCode::Tab});
+  const std::string both = frame(2, tab) + frame(2, tab);
+  for (std::size_t cut = 1; cut < both.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::size_t before = page.messages;
+    write_raw(page.ws(), both.substr(0, cut));
+    std::this_thread::sleep_for(2ms);
+    write_raw(page.ws(), both.substr(cut));
+    // Each Tab on the menu: its changed cells and the focus.
+    ASSERT_TRUE(page.read_until([&](const web::WireGrid&) { return page.messages >= before + 4; }));
+  }
+  EXPECT_FALSE(page.ws().closed());
+}
+
 // A close with a code no endpoint may send is not echoed back: it is a
 // protocol error, answered with 1002.
 TEST(ServeFaults, ACloseWithACodeOutOfRangeIsNotEchoed) {

@@ -35,10 +35,10 @@ std::string get(int port, const std::string& path, const std::string& extra = ""
 TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   TestServer server;
   // The pupil's page and what it shows beside the screen, the teacher's with
-  // its class tools, history and tiles' order, class list and cards, the
-  // screen they share, the icon; the practice page, its module, its keeping
-  // of answers, manifest and worker.
-  ASSERT_EQ(web::assets().size(), 24u);
+  // its class tools, history and tiles' order, class list and cards, class
+  // map and address, the screen they share, the icon; the practice page, its
+  // module, its keeping of answers, manifest and worker.
+  ASSERT_EQ(web::assets().size(), 27u);
   for (const web::Asset& a : web::assets()) {
     SCOPED_TRACE(a.path);
     std::string res = get(server.port(), a.path);
@@ -78,6 +78,22 @@ TEST(ServeHttp, ThePageAndItsFilesComeFromTheBinaryWithStrictHeaders) {
   EXPECT_EQ(wstest::status(head), 200);
   EXPECT_EQ(wstest::body(head), "");
   EXPECT_EQ(wstest::header(head, "Content-Length"), std::to_string(web::find_asset("/")->size));
+}
+
+// The class's name for the pupils' page, beside it: never cached, a class
+// without one has "", and it is JSON whatever the name holds.
+TEST(ServeHttp, TheClassesNameBesideItsPage) {
+  TestServer server;
+  for (const char* path : {"/class.json", "/c/3-1/class.json"}) {
+    SCOPED_TRACE(path);
+    std::string res = get(server.port(), path);
+    ASSERT_EQ(wstest::status(res), 200) << res.substr(0, 200);
+    EXPECT_EQ(wstest::header(res, "Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(wstest::header(res, "Cache-Control"), "no-store");
+    EXPECT_EQ(wstest::header(res, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(wstest::body(res), "{\"title\":\"\"}");
+    EXPECT_EQ(wstest::status(get(server.port(), path, "", "POST")), 405);
+  }
 }
 
 TEST(ServeHttp, AnythingElseIsRefused) {

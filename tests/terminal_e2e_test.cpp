@@ -104,7 +104,7 @@ TEST(TerminalE2E, TheFirstScreenMapsNoLibraryThatOnlySoundOrTheServerNeeds) {
     if (line.find(".so") != std::string::npos) libraries.push_back(line.substr(line.rfind(' ') + 1));
   EXPECT_FALSE(libraries.empty()) << "no library mapped at all: the maps were not read";
   for (const std::string& lib : libraries)
-    for (const char* lazy : {"libSDL2", "libasound", "libqrencode", "libsqlite3", "libcrypto"})
+    for (const char* lazy : {"libSDL2", "libasound", "libqrencode", "libsqlite3", "libpq", "libcrypto"})
       EXPECT_EQ(lib.find(lazy), std::string::npos) << lib << " is mapped on the first screen";
   e2e::quit_with_owari(term);
 }

@@ -71,21 +71,24 @@ target_link_libraries(solnika_stress_tests PRIVATE solnika_one_level_drill solni
 # nlohmann-json reads; nginx is started by its test.
 add_executable(solnika_web_tests
   session/drill_snapshot_test.cpp session/plain_text_test.cpp session/protocol_test.cpp session/web_session_test.cpp
-  record/class_list_record_test.cpp record/record_history_test.cpp record/record_store_test.cpp
-  teacher/class_list_test.cpp teacher/history_download_test.cpp teacher/teacher_key_test.cpp teacher/help_rule_test.cpp
-  server/allowed_hosts_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
-  tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp
-  tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/teacher_test.cpp
+  record/class_list_record_test.cpp record/record_history_test.cpp record/record_store_test.cpp record/postgres_record_test.cpp
+  teacher/class_list_test.cpp teacher/history_download_test.cpp teacher/teacher_key_test.cpp teacher/class_map_test.cpp teacher/help_rule_test.cpp
+  server/allowed_hosts_test.cpp server/class_address_test.cpp server/origin_test.cpp server/qr_text_test.cpp server/refusal_log_test.cpp
+  tests/page_tables_test.cpp tests/serve_test.cpp tests/serve_faults_test.cpp tests/serve_writes_test.cpp
+  tests/serve_binary_e2e_test.cpp tests/browser_e2e_test.cpp tests/teacher_browser_e2e_test.cpp tests/class_map_browser_e2e_test.cpp
+  tests/teacher_test.cpp
   tests/history_browser_e2e_test.cpp tests/class_list_browser_e2e_test.cpp tests/class_list_test.cpp
-  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/restart_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
+  tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/postgres_e2e_test.cpp tests/restart_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
   tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/practice_upload_test.cpp tests/records_download_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp
-  tests/support/small_file_system.cpp tests/support/term_record.cpp)
-# The tests read and write the record's files with SQLite itself.
+  tests/support/tcp_segments.cpp
+  tests/support/small_file_system.cpp tests/support/term_record.cpp tests/support/postgres_server.cpp)
+# The tests read and write the record's files with SQLite itself, and its
+# PostgreSQL databases with libpq.
 target_link_libraries(solnika_web_tests PRIVATE solnika_test_support solnika_server nlohmann_json::nlohmann_json
-                                                PkgConfig::SQLITE3 GTest::gtest_main)
+                                                PkgConfig::SQLITE3 PkgConfig::LIBPQ GTest::gtest_main)
 add_dependencies(solnika_web_tests solnika)
 
 # The test drill where a user meets it: the menu, the tests every drill

@@ -116,6 +116,20 @@ enum class Say {
   kCannotStartCheckpointer,
   kCopyNamesTaken,
   kCannotCopy,
+  // A record in PostgreSQL; keeping and removing.
+  kRecordConnectionString,
+  kRecordConnectionStringUnreadable,
+  kRecordUnreachable,
+  kRecordPostgresOtherTables,
+  kRecordRemovePupil,
+  kRecordRemoveOld,
+  kKeepDaysTakesANumber,
+  kKeepDaysOnlyWithRecords,
+  kBackupTakesAFileName,
+  kBackupGoesWithRecords,
+  kBackupOnlyOfAFile,
+  kBackupMade,
+  kRecordWritesWaitFirst,
   kCount  // not a text: how many there are
 };
 
@@ -129,6 +143,7 @@ inline constexpr SayText kSayJapanese[] = {
      "使い方: solnika [--mute] [--marks] [--contrast]\n"
      "        solnika --serve [アドレス:ポート] [--mute] [--records ファイル] [制限]\n"
      "        solnika --report ファイル\n"
+     "        solnika --records ファイル --backup 写し\n"
      "        solnika --teacher-url [--class コード] [--settings ファイル]\n"
      "        solnika --export-practice フォルダー\n"
      "        solnika --help | --version\n"
@@ -145,9 +160,17 @@ inline constexpr SayText kSayJapanese[] = {
      "  --records ファイル\n"
      "             --serve と一緒に：生徒の「展開」をすべてと、セッションの始まり\n"
      "             と終わりを SQLite のデータベースに残す（持ち主だけが読める\n"
-     "             ファイルにします）。付けなければ何も残りません\n"
+     "             ファイルにします）。付けなければ何も残りません。ファイルの代わりに\n"
+     "             postgresql://… か libpq の接続文字列（host=… dbname=…）なら\n"
+     "             PostgreSQL に残します（いくつものサーバーで一つの記録）\n"
+     "  --keep-days 日数\n"
+     "             --records と一緒に：その日数より古い記録を消す（起動時と\n"
+     "             1 時間ごと）。付けなければ消しません\n"
      "  --report ファイル\n"
      "             記録ファイルを生徒ごとにまとめて表示し、終わる\n"
+     "  --backup 写し\n"
+     "             --records ファイル の一貫した写しを作って終わる（サーバーが\n"
+     "             書いている最中でもよい。持ち主だけが読めるファイルにします）\n"
      "  --teacher-url\n"
      "             サービス solnika-serve の先生の画面のアドレスを、鍵ファイルの鍵を\n"
      "             付けて表示する（そのファイルを読める人のために）。--class コード で\n"
@@ -305,6 +328,22 @@ inline constexpr SayText kSayJapanese[] = {
     {Say::kCannotStartCheckpointer, "記録を書き戻すスレッドを始められません: {1}"},
     {Say::kCopyNamesTaken, "{1} の写しを作れません: {2} とそのあとの名前がすべて使われています"},
     {Say::kCannotCopy, "{1} を {2} に写せません: {3}"},
+    {Say::kRecordConnectionString, "PostgreSQL のデータベース"},
+    {Say::kRecordConnectionStringUnreadable,
+     "--records の接続文字列を読めません（パスワードが入っているかもしれないので、ここには出しません）"},
+    {Say::kRecordUnreachable, "データベース {1} に接続できません: {2}"},
+    {Say::kRecordPostgresOtherTables,
+     "{1} は solnika の記録ではありません（sessions か expansions という名前のほかの表があります）"},
+    {Say::kRecordRemovePupil, "生徒の記録の削除"},
+    {Say::kRecordRemoveOld, "古い記録の削除"},
+    {Say::kKeepDaysTakesANumber, "--keep-days には 1 から 36500 までの日数を付けます"},
+    {Say::kKeepDaysOnlyWithRecords, "--keep-days は --serve --records と一緒にだけ使えます"},
+    {Say::kBackupTakesAFileName, "--backup には写しのファイル名を付けます"},
+    {Say::kBackupGoesWithRecords, "--backup は --records ファイル と一緒にだけ使えます"},
+    {Say::kBackupOnlyOfAFile,
+     "--backup が写すのは SQLite の記録ファイルだけです（PostgreSQL の記録は pg_dump で写します）"},
+    {Say::kBackupMade, "solnika: 記録 {1} を {2} に写しました（持ち主だけが読めます）"},
+    {Say::kRecordWritesWaitFirst, "先に書く解答が待っています"},
 };
 
 inline constexpr SayText kSayEnglish[] = {
@@ -312,6 +351,7 @@ inline constexpr SayText kSayEnglish[] = {
      "usage: solnika [--mute] [--marks] [--contrast]\n"
      "       solnika --serve [ADDRESS:PORT] [--mute] [--records FILE] [LIMITS]\n"
      "       solnika --report FILE\n"
+     "       solnika --records FILE --backup COPY\n"
      "       solnika --teacher-url [--class CODE] [--settings FILE]\n"
      "       solnika --export-practice DIR\n"
      "       solnika --help | --version\n"
@@ -328,9 +368,17 @@ inline constexpr SayText kSayEnglish[] = {
      "  --records FILE\n"
      "             with --serve: keep every 展開 of every pupil and each session's\n"
      "             start and end in the SQLite database FILE, made readable by\n"
-     "             its owner only; without it nothing is kept\n"
+     "             its owner only; without it nothing is kept. In place of FILE,\n"
+     "             postgresql://... or a libpq connection string (host=... dbname=...)\n"
+     "             keeps it in PostgreSQL, where several servers share one record\n"
+     "  --keep-days DAYS\n"
+     "             with --records: remove what is older than DAYS days, at the\n"
+     "             start and every hour; without it nothing is removed\n"
      "  --report FILE\n"
      "             print a summary of the record FILE per pupil and exit\n"
+     "  --backup COPY\n"
+     "             write a consistent copy of the record --records FILE to COPY,\n"
+     "             readable by its owner only, and exit (while a server writes, too)\n"
      "  --teacher-url\n"
      "             print the addresses of the teacher's page of the service\n"
      "             solnika-serve, with the key from its key file (for whoever\n"
@@ -486,6 +534,22 @@ inline constexpr SayText kSayEnglish[] = {
     {Say::kCannotStartCheckpointer, "cannot start the record's checkpointer: {1}"},
     {Say::kCopyNamesTaken, "cannot copy {1}: {2} and its next names are taken"},
     {Say::kCannotCopy, "cannot copy {1} to {2}: {3}"},
+    {Say::kRecordConnectionString, "the PostgreSQL database"},
+    {Say::kRecordConnectionStringUnreadable,
+     "cannot read the connection string of --records (not shown here: it may hold a password)"},
+    {Say::kRecordUnreachable, "cannot reach the database {1}: {2}"},
+    {Say::kRecordPostgresOtherTables,
+     "{1} holds no record of solnika (other tables are named sessions or expansions there)"},
+    {Say::kRecordRemovePupil, "the removal of a pupil's rows"},
+    {Say::kRecordRemoveOld, "the removal of old rows"},
+    {Say::kKeepDaysTakesANumber, "--keep-days takes a number of days from 1 to 36500"},
+    {Say::kKeepDaysOnlyWithRecords, "--keep-days goes only with --serve and --records"},
+    {Say::kBackupTakesAFileName, "--backup takes the copy's file name"},
+    {Say::kBackupGoesWithRecords, "--backup goes only with --records FILE"},
+    {Say::kBackupOnlyOfAFile,
+     "--backup copies an SQLite record file only (copy a PostgreSQL record with pg_dump)"},
+    {Say::kBackupMade, "solnika: copied the record {1} to {2} (readable by its owner only)"},
+    {Say::kRecordWritesWaitFirst, "answers wait to be written first"},
 };
 
 }  // namespace texts

@@ -291,6 +291,39 @@ inline constexpr char kPageTeacherRecordsAll[] = "全部の記録（CSV）";
 inline constexpr char kPageTeacherRecordsNone[] =
     "このサーバーは記録を残していません（--records FILE を付けて起動したときだけ残します）。";
 inline constexpr char kPageTeacherRecordsFailed[] = "記録を取り出せませんでした。";
+// The class map: pupils against the patterns of their wrong answers, each
+// cell a count; a pattern chosen marks its pupils (kPageTeacherMapMark and
+// the pattern's name on their tiles), a cell chosen lists its answers.
+inline constexpr char kPageTeacherMap[] = "つまずきマップ";
+inline constexpr char kPageTeacherMapCaption[] =
+    "生徒ごとの不正解を、つまずきの型ごとに数えています（「授業を始める」を押してから。押す前はサーバーの起動"
+    "から）。"
+    "型を選ぶとその生徒に印がつき、数を選ぶとその答えが見られます。";
+inline constexpr char kPageTeacherMapPupil[] = "生徒";
+inline constexpr char kPageTeacherMapTotal[] = "不正解の計";
+inline constexpr char kPageTeacherMapNone[] = "まだ不正解はありません。";
+inline constexpr char kPageTeacherMapMarked[] = "に当てはまる生徒：";
+inline constexpr char kPageTeacherMapMark[] = "◆ ";
+inline constexpr char kPageTeacherMapAnswersOf[] = "の答え：";
+inline constexpr char kPageTeacherMapTime[] = "時刻";
+inline constexpr char kPageTeacherMapProblem[] = "問題";
+inline constexpr char kPageTeacherMapAnswer[] = "答え";
+inline constexpr char kPageTeacherMapWrongParts[] = "違った係数";
+inline constexpr char kPageTeacherMapNoAnswers[] = "この型の答えは残っていません。";
+// While the class has a task: the map counts only the task's drill and level.
+inline constexpr char kPageTeacherMapTaskOnly[] = "今日の課題の分だけ数える";
+// How pupils join the class: its pupils' page's address and a QR code of
+// it, large on a projector; the class's name beside its code.
+inline constexpr char kPageTeacherJoin[] = "生徒が開くアドレス";
+inline constexpr char kPageTeacherJoinLarge[] = "大きく表示";
+inline constexpr char kPageTeacherJoinQr[] = "このアドレスのQRコード";
+inline constexpr char kPageTeacherJoinOther[] = "ほかのアドレス：";
+inline constexpr char kPageTeacherJoinNoQr[] = "QRコードを作れませんでした（libqrencode がありません）。";
+inline constexpr char kPageTeacherClassTitle[] = "クラスの名前";
+inline constexpr char kPageTeacherClassTitleExample[] = "例：３年１組";
+inline constexpr char kPageTeacherClassTitleSet[] = "決める";
+inline constexpr char kPageTeacherClassTitleRefused[] =
+    "その名前は使えません。30字までの、表示できる文字で書いてください。";
 // While answers wait for the record's file (a full disk, say).
 inline constexpr char kPageTeacherRecordBehind[] = "記録が遅れています";
 // The class's history from the record, in charts each also readable as a
@@ -488,6 +521,33 @@ inline constexpr PageText kPageTexts[] = {
     {"teacherRecordsAll", kPageTeacherRecordsAll},
     {"teacherRecordsNone", kPageTeacherRecordsNone},
     {"teacherRecordsFailed", kPageTeacherRecordsFailed},
+    {"teacherMap", kPageTeacherMap},
+    {"teacherMapCaption", kPageTeacherMapCaption},
+    {"teacherMapPupil", kPageTeacherMapPupil},
+    {"teacherMapTotal", kPageTeacherMapTotal},
+    {"teacherMapNone", kPageTeacherMapNone},
+    {"teacherMapMarked", kPageTeacherMapMarked},
+    {"teacherMapMark", kPageTeacherMapMark},
+    {"teacherMapAnswersOf", kPageTeacherMapAnswersOf},
+    {"teacherMapTime", kPageTeacherMapTime},
+    {"teacherMapProblem", kPageTeacherMapProblem},
+    {"teacherMapAnswer", kPageTeacherMapAnswer},
+    {"teacherMapWrongParts", kPageTeacherMapWrongParts},
+    {"teacherMapNoAnswers", kPageTeacherMapNoAnswers},
+    {"teacherMapTaskOnly", kPageTeacherMapTaskOnly},
+    {"teacherJoin", kPageTeacherJoin},
+    {"teacherJoinLarge", kPageTeacherJoinLarge},
+    {"teacherJoinQr", kPageTeacherJoinQr},
+    {"teacherJoinOther", kPageTeacherJoinOther},
+    {"teacherJoinNoQr", kPageTeacherJoinNoQr},
+    {"teacherClassTitle", kPageTeacherClassTitle},
+    {"teacherClassTitleExample", kPageTeacherClassTitleExample},
+    {"teacherClassTitleSet", kPageTeacherClassTitleSet},
+    {"teacherClassTitleRefused", kPageTeacherClassTitleRefused},
+    {"squareCoefficient", kSquareCoefficient},
+    {"xCoefficient", kXCoefficient},
+    {"constantTerm", kConstantTerm},
+    {"listSeparator", kListSeparator},
     {"teacherRecordBehind", kPageTeacherRecordBehind},
     {"historyTitle", kPageHistoryTitle},
     {"historyDays", kPageHistoryDays},

@@ -10,13 +10,14 @@ set -e
 # The program: a C++ compiler and lld (which lays the start-up out as
 # cmake/link_order.txt asks), ncursesw, SDL2's headers (the library is
 # opened at run time), Boost's Beast and Asio for --serve, libqrencode for
-# its address as a QR code, SQLite for --records, OpenSSL's libcrypto for
-# the hashes of the resume keys the record keeps, nlohmann-json for the
-# teacher's messages; ccache for rebuilds; emscripten and the node module
-# it needs (node-acorn) for the practice page's module, which --serve
-# embeds. (Debian's emscripten runs with Debian's node or another node 18+;
-# the build points it at /usr/share/nodejs for its modules.)
-PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev libssl-dev nlohmann-json3-dev ccache
+# its address as a QR code, SQLite and libpq (PostgreSQL's client) for
+# --records, OpenSSL's libcrypto for the hashes of the resume keys the
+# record keeps, nlohmann-json for the teacher's messages; ccache for
+# rebuilds; emscripten and the node module it needs (node-acorn) for the
+# practice page's module, which --serve embeds. (Debian's emscripten runs
+# with Debian's node or another node 18+; the build points it at
+# /usr/share/nodejs for its modules.)
+PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev libqrencode-dev libsqlite3-dev libpq-dev libssl-dev nlohmann-json3-dev ccache
   emscripten node-acorn"
 # The tests: GoogleTest, libvterm for the pseudo-terminal, tmux to play the
 # program inside a multiplexer, clang for the fuzz targets, the validators
@@ -25,9 +26,10 @@ PACKAGES="cmake g++ lld make pkg-config libncurses-dev libsdl2-dev libboost-dev 
 # chromium, nginx (with openssl for the test certificate) and a Japanese
 # font for the page in a real browser and behind a proxy; poppler-utils
 # (pdftoppm) and zbar-tools (zbarimg) to read back the QR codes of the
-# join cards the browser prints.
+# join cards the browser prints; PostgreSQL's server for the record kept
+# there (its tests start their own).
 TEST_PACKAGES="dpkg-dev debhelper devscripts openssl libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev desktop-file-utils appstream man-db groff-base
-  lintian systemd chromium nginx fonts-ipafont-gothic poppler-utils zbar-tools"
+  lintian systemd chromium nginx fonts-ipafont-gothic poppler-utils zbar-tools postgresql"
 case "$1" in
   package) PACKAGES="$PACKAGES dpkg-dev debhelper" ;;
   test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

@@ -14,8 +14,10 @@ using tcp = net::ip::tcp;
 using error_code = boost::system::error_code;
 
 struct CutProxy::Pipe : std::enable_shared_from_this<Pipe> {
-  explicit Pipe(tcp::socket client) : a(std::move(client)), b(a.get_executor()) {}
+  Pipe(tcp::socket client, std::atomic<bool>& lose_reply)
+      : a(std::move(client)), b(a.get_executor()), lose_reply(lose_reply) {}
   tcp::socket a, b;
+  std::atomic<bool>& lose_reply;
   std::array<char, 16384> from_a{}, from_b{};
 
   void start(int port) {
@@ -29,6 +31,7 @@ struct CutProxy::Pipe : std::enable_shared_from_this<Pipe> {
     in.async_read_some(net::buffer(buf), [self = shared_from_this(), &in, &out, &buf](error_code ec,
                                                                                       std::size_t n) {
       if (ec) return self->close();
+      if (&in == &self->b && self->lose_reply.exchange(false)) return self->close();
       net::async_write(out, net::buffer(buf.data(), n), [self, &in, &out, &buf](error_code e, std::size_t) {
         if (e) return self->close();
         self->pump(in, out, buf);
@@ -69,7 +72,7 @@ CutProxy::~CutProxy() {
 void CutProxy::accept() {
   acceptor_.async_accept([this](error_code ec, tcp::socket s) {
     if (ec) return;
-    auto pipe = std::make_shared<Pipe>(std::move(s));
+    auto pipe = std::make_shared<Pipe>(std::move(s), lose_reply_);
     pipes_.insert(pipe);
     pipe->start(target_);
     accept();

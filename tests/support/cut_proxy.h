@@ -24,6 +24,10 @@ class CutProxy {
   void cut();
   // New connections go to this port from now on.
   void retarget(int target_port) { target_ = target_port; }
+  // The next bytes the server sends on any connection are not passed on:
+  // that connection ends instead (an answer lost on its way back, after
+  // the server acted on the request).
+  void lose_next_reply() { lose_reply_ = true; }
 
   struct Pipe;
 
@@ -33,6 +37,7 @@ class CutProxy {
   boost::asio::io_context io_{1};
   boost::asio::ip::tcp::acceptor acceptor_{io_};
   std::atomic<int> target_;
+  std::atomic<bool> lose_reply_{false};
   std::set<std::shared_ptr<Pipe>> pipes_;
   std::thread thread_;
   int port_ = 0;

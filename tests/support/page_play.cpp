@@ -65,6 +65,38 @@ void answer_right(PageClient& page, char drill) {
   page.settle(20ms);
 }
 
+void answer_with(PageClient& page,
+                 const std::function<std::optional<std::pair<int, int>>(int r1, int r2)>& constants) {
+  std::optional<std::pair<int, int>> typed;
+  int r1 = 0, r2 = 0;
+  for (int n = 0; n < 200 && !typed; ++n) {
+    ASSERT_NO_FATAL_FAILURE(next_problem(page));
+    std::optional<e2e::Quadratic> p = e2e::read_problem_row(page.grid.row_text(e2e::kProblemRow));
+    std::optional<std::pair<int, int>> r = p && p->a == 1 ? e2e::factor_constants(p->b, p->c) : std::nullopt;
+    if (!r) continue;
+    r1 = r->first;
+    r2 = r->second;
+    typed = constants(r1, r2);
+  }
+  ASSERT_TRUE(typed);
+  const bool right = typed->first + typed->second == r1 + r2 && typed->first * typed->second == r1 * r2;
+  const std::string keys = e2e::AnswerKeys()
+                               .sign(typed->first)
+                               .number(typed->first)
+                               .sign(typed->second)
+                               .number(typed->second)
+                               .then_expand();
+  ASSERT_NO_FATAL_FAILURE(expand(page, keys, right ? "正解です。" : "不正解"));
+  if (right) {
+    ASSERT_TRUE(page.read_until([](const web::WireGrid& g) {
+      return g.row_text(11).find("正解です。") != std::string::npos;
+    })) << "the message box";
+    page.settle(20ms);
+    ASSERT_NO_FATAL_FAILURE(close_box(page, "正解です。"));
+  }
+  page.settle(20ms);
+}
+
 void answer_mistaken(PageClient& page, e2e::Slip slip) {
   std::optional<std::string> keys;
   for (int n = 0; n < 200 && !keys; ++n) {

@@ -4,6 +4,10 @@
 // (wrap the call in ASSERT_NO_FATAL_FAILURE).
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "tests/support/drill_answers.h"
 #include "tests/support/ws_client.h"
 
@@ -17,6 +21,13 @@ void answer_wrong(PageClient& page);
 // 出題 until a problem comes that right_answer_keys answers, then its right
 // answer: waits for 「正解です。」 and leaves its message box open.
 void answer_right(PageClient& page, char drill);
+// 出題 until a problem (x＋r1)(x＋r2) of the (x＋a)(x＋b) drill ('a') for
+// which `constants` gives the pair to type, then 展開 with them: waits for
+// the verdict (a right one's message box is closed). For the mistakes
+// pupils make: `constants` gives nothing for a problem it cannot get wrong
+// its way.
+void answer_with(PageClient& page,
+                 const std::function<std::optional<std::pair<int, int>>(int r1, int r2)>& constants);
 // 出題 until a problem comes that mistaken_answer_keys answers, then that
 // wrong answer: waits for 「不正解です。…」.
 void answer_mistaken(PageClient& page, e2e::Slip slip);

@@ -36,7 +36,7 @@ std::int64_t nine_oclock(std::int64_t ms, int back) {
 std::int64_t write(const std::string& path, const Term& term) {
   sqlite3* db = nullptr;
   check(sqlite3_open(path.c_str(), &db), db);
-  check(sqlite3_exec(db, web::records::kCreateTables, nullptr, nullptr, nullptr), db);
+  check(sqlite3_exec(db, web::records::sqlite_create_tables().c_str(), nullptr, nullptr, nullptr), db);
   check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt *session = nullptr, *expansion = nullptr;
   check(sqlite3_prepare_v2(db, "INSERT INTO sessions (class, name, started, ended) VALUES (?1, ?2, ?3, ?4)",
