@@ -189,7 +189,8 @@ std::string PostgresDatabase::add_practice(const ListedPupil& who, const Practic
       "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
       "correct,"
       " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil, practice_id)"
-      " VALUES (NULL, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, '', $16::bigint, $17)"
+      " VALUES (NULL, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, '', "
+      "$17::bigint, $18)"
       " ON CONFLICT (practice_id) DO NOTHING RETURNING id",
       {utc_text(j.unix_ms), who.class_code, who.name, j.drill, number(j.level), number(j.question),
        number(j.pa), number(j.pb), number(j.pc), j.answer, flag(j.verdict.right),

@@ -170,6 +170,34 @@ TEST(PostgresRecord, TheHistoryReadsTheSameFromEitherDatabase) {
   EXPECT_EQ(h.pupils.count("鈴木"), 1u);
 }
 
+// Answers of the practice page, sent twice, are one row each in either
+// database, under the class list's pupil, and the history counts them apart.
+TEST(PostgresRecord, PracticeAnswersSentTwiceAreOneRowEachInEitherDatabase) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    web::RecordStore store(db.target);
+    std::optional<std::int64_t> id = store.add_listed({0, "1-A", 12, "佐藤 華子", "abcdefgh"});
+    ASSERT_TRUE(id);
+    web::ListedPupil who{*id, "1-A", 12, "佐藤 華子", "abcdefgh"};
+    std::vector<web::PracticeAnswer> answers = {
+        {std::string(32, '1'), judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight)},
+        {std::string(32, '2'),
+         judged(kNoon + 2000, "case1", 1, 2, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed")}};
+    EXPECT_EQ(store.keep_practice(who, answers), 2);
+    EXPECT_EQ(store.keep_practice(who, answers), 0);
+    EXPECT_EQ(db.rows("SELECT session IS NULL, pupil, correct, practice_id FROM expansions ORDER BY id"),
+              (Rows{{db.postgres ? "t" : "1", std::to_string(*id), "1", std::string(32, '1')},
+                    {db.postgres ? "t" : "1", std::to_string(*id), "0", std::string(32, '2')}}));
+    web::RecordReader reader(db.target);
+    web::history::History h = web::read_history(reader, "1-A", web::history::last_days(kNoon, 1));
+    EXPECT_EQ(std::vector<int>(
+                  {h.whole_class.all.answers, h.whole_class.all.home_answers, h.whole_class.all.home_right}),
+              std::vector<int>({0, 2, 1}));
+  }
+}
+
 // Servers started at the same moment on an empty database: the advisory
 // lock lets one make the tables, and the others find them made.
 TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
