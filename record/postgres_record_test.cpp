@@ -114,7 +114,7 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
       " wrong_x2, wrong_x, wrong_constant, mistake, hint FROM expansions ORDER BY id";
   EXPECT_EQ(pg.rows(kSessions), dbs[0].rows(kSessions));
   EXPECT_EQ(pg.rows(kExpansions), dbs[0].rows(kExpansions));
-  EXPECT_EQ(pg.rows(kSessions)[0], (std::vector<std::string>{"1", "1-A", "山田", "2026-01-01T12:00:00.000Z",
+  EXPECT_EQ(pg.rows(kSessions)[2], (std::vector<std::string>{"3", "1-A", "山田", "2026-01-01T12:00:00.000Z",
                                                              "2026-01-01T12:00:09.000Z"}));
   // What the teacher downloads and --report prints, from either.
   const std::string csv = csv_of(pg.target);

@@ -208,9 +208,15 @@ std::shared_ptr<RecordStore::Session> RecordStore::session_of(const Pupil& who) 
     s->class_code = who.class_code;
     s->name = who.name;
     s->listed = who.listed;
-    put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
+    if (s->begun) put(Write{Write::kRenamed, s, who.class_code, who.name, who.listed, 0, {}});
   }
   return s;
+}
+
+void RecordStore::begin(const std::shared_ptr<Session>& s) {
+  if (s->begun) return;
+  s->begun = true;
+  put(Write{Write::kJoined, s, s->class_code, s->name, s->listed, s->started_ms, {}});
 }
 
 void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
@@ -218,21 +224,26 @@ void RecordStore::joined(const Pupil& who, std::int64_t unix_ms) {
   // A drill taken up again goes on in its session of before.
   auto known = sessions_.find(who.session);
   if (known != sessions_.end()) {
-    if (known->second->row == 0)
-      put(Write{Write::kJoined, known->second, who.class_code, who.name, who.listed, unix_ms, {}});
+    if (known->second->row == 0) {
+      known->second->started_ms = unix_ms;
+      begin(known->second);
+    }
     return;
   }
   auto s = std::make_shared<Session>();
   s->class_code = who.class_code;
   s->name = who.name;
   s->listed = who.listed;
+  s->started_ms = unix_ms;
   sessions_[who.session] = s;
-  put(Write{Write::kJoined, s, who.class_code, who.name, who.listed, unix_ms, {}});
+  // A name or a place on the class list is worth keeping from the start.
+  if (!who.name.empty() || who.listed != 0) begin(s);
 }
 
 void RecordStore::judged(const Pupil& who, const Judged& what) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
+  if (s) begin(s);
   Write w{Write::kJudged, s, who.class_code, who.name, who.listed, what.unix_ms, what};
   // The drill's state shows the answer: the two are kept together or not at all.
   if (waiting_.empty() && s && s->dirty && write_with_state(w, *s)) return;
@@ -296,7 +307,9 @@ void RecordStore::flush_states() {
 void RecordStore::keyed(const Pupil& who, const KeyHash& hash) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sessions_.find(who.session);
-  if (it != sessions_.end()) it->second->key = hash;
+  if (it == sessions_.end()) return;
+  it->second->key = hash;
+  begin(it->second);
 }
 
 void RecordStore::saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) {
@@ -361,6 +374,7 @@ void RecordStore::restored(const Pupil& who, const StoredDrill& d) {
   s->class_code = who.class_code;
   s->name = who.name;
   s->listed = who.listed;
+  s->begun = true;
   s->key = d.hash;
   s->state = d.state;
   s->saved_ms = d.saved_ms;
@@ -369,14 +383,15 @@ void RecordStore::restored(const Pupil& who, const StoredDrill& d) {
 
 void RecordStore::renamed(const Pupil& who, std::int64_t) {
   std::lock_guard<std::mutex> lock(mutex_);
-  session_of(who);  // the new name written, or waiting in order with the rest
+  std::shared_ptr<Session> s = session_of(who);  // the new name written, or waiting in order with the rest
+  if (s && (!who.name.empty() || who.listed != 0)) begin(s);
 }
 
 void RecordStore::left(const Pupil& who, std::int64_t unix_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::shared_ptr<Session> s = session_of(who);
   sessions_.erase(who.session);
-  if (!s) return;
+  if (!s || !s->begun) return;  // nothing of it was kept
   // The server stops: a drill that can be resumed goes on after the next
   // start, its session with it (its last state is written at the close).
   if (s->key && keep_on_stop_) return;

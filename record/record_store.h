@@ -106,6 +106,11 @@ class RecordStore : public PupilEvents, public DrillKeeper {
  private:
   struct Session {
     std::int64_t row = 0;  // 0: not written (yet)
+    // A session is written once something of it is worth keeping (a
+    // resume key, a name, an answer): a connection that only took up
+    // another session's drill leaves no row.
+    bool begun = false;
+    std::int64_t started_ms = 0;
     std::string class_code, name;
     std::int64_t listed = 0;  // the pupil of the class list, 0 for none
     // A drill that can be resumed: its key's hash, its latest state and
@@ -144,6 +149,8 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   void retry_waiting();
   // Said on standard error: writing resumed.
   void resumed();
+  // Writes the session's row (in order with the rest) if it is not yet.
+  void begin(const std::shared_ptr<Session>& s);
   // The session's record, its class and name brought up to date.
   std::shared_ptr<Session> session_of(const Pupil& who);
   // --keep-days: the removal of what is older, due now.

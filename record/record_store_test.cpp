@@ -58,19 +58,19 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
     EXPECT_EQ(rows(file, "SELECT count(*) FROM expansions"), (Rows{{"4"}}));
   }
   EXPECT_EQ(rows(file, "SELECT id, class, name, started, ended FROM sessions ORDER BY id"),
-            (Rows{{"1", "1-A", "山田", "2026-01-01T12:00:00.000Z", "2026-01-01T12:00:09.000Z"},
-                  {"2", "", "佐藤", "2026-01-01T12:00:00.005Z", "NULL"}}));
+            (Rows{{"1", "", "佐藤", "2026-01-01T12:00:00.005Z", "NULL"},
+                  {"2", "1-A", "山田", "2026-01-01T12:00:00.000Z", "2026-01-01T12:00:09.000Z"}}));
   EXPECT_EQ(rows(file,
                  "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, "
                  "wrong_form,"
                  " wrong_x2, wrong_x, wrong_constant, mistake FROM expansions ORDER BY id"),
-            (Rows{{"1", "2026-01-01T12:00:01.000Z", "1-A", "", "case1", "1", "1", "1", "5", "6",
+            (Rows{{"2", "2026-01-01T12:00:01.000Z", "1-A", "", "case1", "1", "1", "1", "5", "6",
                    "(x＋2)(x＋3)", "1", "0", "0", "0", "0", ""},
-                  {"1", "2026-01-01T12:00:02.000Z", "1-A", "山田", "case2", "2", "3", "4", "12", "9",
+                  {"2", "2026-01-01T12:00:02.000Z", "1-A", "山田", "case2", "2", "3", "4", "12", "9",
                    "(2x＋3)²", "0", "0", "0", "1", "0", "signs-reversed"},
-                  {"2", "2026-01-01T12:00:03.000Z", "", "佐藤", "nii", "1", "2", "1", "6", "9",
+                  {"1", "2026-01-01T12:00:03.000Z", "", "佐藤", "nii", "1", "2", "1", "6", "9",
                    "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
-                  {"2", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
+                  {"1", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
                    "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
   EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
@@ -86,6 +86,26 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
                  "SELECT e.session, s.started FROM expansions e JOIN sessions s ON s.id = e.session"
                  " WHERE e.time > '2026-01-01T12:00:30'"),
             (Rows{{"3", "2026-01-01T12:01:00.000Z"}}));
+}
+
+// A session is kept once something of it is: a resume key, a name, an
+// answer. A connection that only took up another session's drill (a page
+// coming back) leaves no row behind.
+TEST(RecordStore, ASessionThatKeptNothingLeavesNoRow) {
+  cmdtest::ScratchDir dir;
+  const std::string file = dir.path() + "/record.db";
+  {
+    web::RecordStore store(file);
+    web::Pupil passing{1, "1-A", ""}, keyed{2, "1-A", ""}, named{3, "1-A", ""};
+    for (const web::Pupil& p : {passing, keyed, named}) store.joined(p, kNoon);
+    store.keyed(keyed, web::KeyHash{});
+    named.name = "佐藤";
+    store.renamed(named, kNoon + 500);
+    for (const web::Pupil& p : {passing, keyed, named}) store.left(p, kNoon + 1000);
+  }
+  EXPECT_EQ(rows(file, "SELECT id, name, started, ended FROM sessions ORDER BY id"),
+            (Rows{{"1", "", "2026-01-01T12:00:00.000Z", "2026-01-01T12:00:01.000Z"},
+                  {"2", "佐藤", "2026-01-01T12:00:00.000Z", "2026-01-01T12:00:01.000Z"}}));
 }
 
 TEST(RecordStore, TheFileAndItsWalAndShmAreTheOwnersOnly) {
@@ -605,8 +625,8 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
             (Rows{{hex(ha), "1", "1-A", "山田", "2026-01-01T12:00:00.400Z", "a checked"},
                   {hex(hb), "2", "1-A", "佐藤", "2026-01-01T12:00:00.500Z", "b typed on"}}))
       << "the last states are written at the close";
-  EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"),
-            (Rows{{"1", "NULL"}, {"2", "NULL"}, {"3", "2026-01-01T12:00:00.600Z"}}));
+  EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"), (Rows{{"1", "NULL"}, {"2", "NULL"}}))
+      << "c kept nothing: no key, no name, no answer";
 
   // The next start, within the resume time of the last step kept.
   {
@@ -627,9 +647,7 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
     store.left(again, kNoon + 63000);  // 終了
   }
   EXPECT_EQ(rows(file, "SELECT id, ended FROM sessions ORDER BY id"),
-            (Rows{{"1", "2026-01-01T12:01:03.000Z"},
-                  {"2", "2026-01-01T12:00:00.500Z"},
-                  {"3", "2026-01-01T12:00:00.600Z"}}));
+            (Rows{{"1", "2026-01-01T12:01:03.000Z"}, {"2", "2026-01-01T12:00:00.500Z"}}));
   EXPECT_EQ(rows(file, "SELECT session, question FROM expansions ORDER BY id"),
             (Rows{{"1", "1"}, {"1", "2"}}));
   EXPECT_EQ(rows(file, kStates), Rows{});
@@ -647,7 +665,7 @@ TEST(RecordStore, KeepsEachDrillsLatestStateWithItsAnswerForTheNextStart) {
     EXPECT_TRUE(store.stored(kNoon + 1000 + 600000, 600000).empty());
   }
   EXPECT_EQ(rows(file, kStates), Rows{});
-  EXPECT_EQ(rows(file, "SELECT ended FROM sessions WHERE id = 4"), (Rows{{"2026-01-01T12:00:01.000Z"}}));
+  EXPECT_EQ(rows(file, "SELECT ended FROM sessions WHERE id = 3"), (Rows{{"2026-01-01T12:00:01.000Z"}}));
 }
 
 // Without an answer the states are written at their own turn, a moment later.

@@ -154,9 +154,9 @@ void expect_record(const std::string& file, const std::vector<Page>& pages) {
       sqltest::rows(
           file, "SELECT name, count(*), count(DISTINCT session) FROM expansions GROUP BY name ORDER BY name"),
       expected);
-  // (A connection that brings a key starts a drill of its own first, which
-  // is dropped for the one it asks for: a session without a name.)
-  EXPECT_EQ(sqltest::rows(file, "SELECT count(*), count(DISTINCT name) FROM sessions WHERE name <> ''"),
+  // One session a page: a connection that brings a key starts a drill of
+  // its own first, dropped for the one it asks for, and that leaves no row.
+  EXPECT_EQ(sqltest::rows(file, "SELECT count(*), count(DISTINCT name) FROM sessions"),
             (Rows{{std::to_string(kPages), std::to_string(kPages)}}));
 }
 
