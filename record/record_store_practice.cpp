@@ -2,8 +2,9 @@
 // home later: written at once under the store's mutex, all of one upload
 // in one transaction, each under the id the page gave it, so that an
 // upload sent again adds nothing it already added. While answers of the
-// lessons wait for the database, an upload is refused: the page sends it
-// again later.
+// lessons wait for the database (one has failed: merely queued for a
+// remote database does not count), an upload is refused: the page sends
+// it again later.
 #include "record/record_store.h"
 #include "runtime/journal.h"
 #include "runtime/messages.h"
@@ -15,8 +16,9 @@ using texts::Say;
 std::optional<int> RecordStore::keep_practice(const ListedPupil& who,
                                               const std::vector<PracticeAnswer>& answers) {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> db(db_mutex_);  // not inside a turn of the store's thread
   int added = 0;
-  std::string why = waiting_.empty() ? db_->begin() : rt::say(Say::kRecordWritesWaitFirst);
+  std::string why = !writes_wait() ? db_->begin() : rt::say(Say::kRecordWritesWaitFirst);
   const bool begun = why.empty();
   for (const PracticeAnswer& a : answers) {
     if (!why.empty()) break;
