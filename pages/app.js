@@ -535,7 +535,9 @@
   // it. Sent after each session message the server answers, and on a change.
   const NAME_MESSAGE = 7;
   const MAX_NAME = 20;  // characters, as the server takes them
-  const classCode = (/\/c\/([A-Za-z0-9_-]{1,32})\/[^/]*$/.exec(location.pathname) || [])[1] || '';
+  // The class's page /c/CODE/, or its practice page /c/CODE/practice/: the
+  // same name and join code on both.
+  const classCode = (/\/c\/([A-Za-z0-9_-]{1,32})\/(?:practice\/)?[^/]*$/.exec(location.pathname) || [])[1] || '';
   const nameKey = 'solnika.name.' + classCode;
   const ask = document.getElementById('ask');
   const nameField = document.getElementById('name-field');
@@ -601,7 +603,9 @@
       }
     } catch (e) { /* kept for this page only */ }
   }
-  // The practice page has no class list to join: no code is asked there.
+  // The practice page has no class list to join: no code is asked there;
+  // the code the device holds (from the card or the class's page) takes
+  // its answers home (practice_answers.js).
   if (window.SolnikaPractice)
     for (const id of ['code-label', 'code-field', 'code-hint']) document.getElementById(id).hidden = true;
   {

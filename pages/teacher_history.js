@@ -231,6 +231,10 @@ const SolnikaHistory = (() => {
     const all = p.all;
     card.appendChild(element('p', 'history-pupil-counts',
       TEXTS.historyAnswers + ' ' + all.answers + ' / ' + TEXTS.historyRight + ' ' + all.right + ' / ' + TEXTS.historyMinutes + ' ' + minutes(all)));
+    // Practice at home, apart from the lessons' counts.
+    if (all.home_answers)
+      card.appendChild(element('p', 'history-pupil-home',
+        TEXTS.historyHomeShort + ' ' + TEXTS.historyAnswers + ' ' + all.home_answers + ' / ' + TEXTS.historyRight + ' ' + all.home_right));
     const dayOf = (d) => p.days[d];
     const svg = rateChart(h.days, dayOf, dayLabel, true, most);
     svg.setAttribute('aria-hidden', 'true');
@@ -255,7 +259,7 @@ const SolnikaHistory = (() => {
     const out = $('history-charts');
     out.replaceChildren();
     patterns = Array.isArray(h.patterns) ? h.patterns : [];
-    if (!h.whole_class || !h.whole_class.all.answers) {
+    if (!h.whole_class || !(h.whole_class.all.answers || h.whole_class.all.home_answers)) {
       out.appendChild(element('p', 'history-empty', TEXTS.historyNone));
       return;
     }
@@ -282,6 +286,15 @@ const SolnikaHistory = (() => {
         rows(h.weeks, weekOf, weekLabel, (t) => [...countCells(t), minutes(t), levelsText(t)])));
     classWeeks.id = 'history-class-weeks';
     out.appendChild(classWeeks);
+    // The answers given on the practice page at home, by day: a series of
+    // their own, in none of the lessons' figures.
+    if (wc.all.home_answers) {
+      const homeOf = (d) => (wc.days[d] && wc.days[d].home_answers ? { answers: wc.days[d].home_answers, right: wc.days[d].home_right } : undefined);
+      const home = figure(TEXTS.historyHome, rateChart(h.days, homeOf, dayLabel),
+        table(TEXTS.historyHome, [TEXTS.historyDay, ...countHeads()], rows(h.days, homeOf, dayLabel, countCells)));
+      home.id = 'history-class-home';
+      out.appendChild(home);
+    }
 
     const drills = element('section', 'history-drills');
     drills.appendChild(element('h3', '', TEXTS.historyDrills));

@@ -34,6 +34,8 @@ std::string answer_json(const web::Judged& j) {
                     ",\"level\":" + std::to_string(j.level) + ",\"question\":" + std::to_string(j.question) +
                     ",\"pa\":" + std::to_string(j.pa) + ",\"pb\":" + std::to_string(j.pb) +
                     ",\"pc\":" + std::to_string(j.pc) + ",\"answer\":" + quoted(j.answer) +
+                    ",\"expansion\":[" + std::to_string(j.expansion[0]) + "," +
+                    std::to_string(j.expansion[1]) + "," + std::to_string(j.expansion[2]) + "]" +
                     ",\"right\":" + boolean(j.verdict.right) +
                     ",\"wrong_form\":" + boolean(j.verdict.every_mark_right() && !j.verdict.right) +
                     ",\"wrong\":[" + boolean(j.wrong[0]) + "," + boolean(j.wrong[1]) + "," +

@@ -1,6 +1,6 @@
 // One 展開 as the practice page keeps it in the browser: a JSON object with
 // the fields of the class record's answer (when, the drill and level, 第N問,
-// the problem, the answer as shown, the verdict, the mistake's pattern).
+// the problem, the answer as shown and multiplied out, the verdict, the mistake's pattern).
 #pragma once
 
 #include <string>

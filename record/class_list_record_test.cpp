@@ -68,7 +68,7 @@ TEST(ClassListRecord, AVersion2RecordIsMigratedAfterACopyAndNamesNoPupilOfAList)
   EXPECT_EQ(rows(file + ".v2", kSessions), sessions);
   EXPECT_EQ(rows(file + ".v2", kExpansions), expansions);
   // The file: the old rows as they were, naming no pupil of a list.
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
   Rows now = rows(file, kSessions);
   ASSERT_EQ(now.size(), 3u);
   EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);

@@ -26,6 +26,11 @@ std::tm local_tm(std::int64_t unix_ms) {
 }  // namespace
 
 void Tally::add(const Answer& a, std::int64_t credited_ms) {
+  if (a.at_home) {
+    ++home_answers;
+    home_right += a.correct;
+    return;
+  }
   ++answers;
   practice_ms += credited_ms;
   DrillTally& d = drills[a.drill];
@@ -71,6 +76,14 @@ const Builder::Keys& Builder::keys_of(std::int64_t unix_ms) {
 
 void Builder::add(const Answer& a) {
   const Keys& k = keys_of(a.unix_ms);
+  if (a.at_home) {
+    for (Series* s : {&history_.whole_class, &history_.pupils[a.pupil]}) {
+      s->days[k.day].add(a, 0);
+      s->weeks[k.week].add(a, 0);
+      s->all.add(a, 0);
+    }
+    return;
+  }
   auto [last, first] = last_.try_emplace(a.pupil);
   std::int64_t credited = kFirstAnswer;
   if (!first && last->second.day == k.day)

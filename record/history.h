@@ -31,7 +31,8 @@ struct Answer {
   std::string drill;  // the form's name
   int level = 0;
   bool correct = false;
-  std::string mistake;  // the pattern's id; "" when right or not known
+  std::string mistake;   // the pattern's id; "" when right or not known
+  bool at_home = false;  // given on the practice page away from the class
 };
 
 struct DrillTally {
@@ -39,8 +40,12 @@ struct DrillTally {
   int top_level = 0;  // the highest level answered right; 0 for none
 };
 
+// The answers of the lessons; those given at home (the practice page's,
+// brought home later) are counted apart and in nothing else: neither the
+// minutes, nor the drills' levels, nor the mistakes.
 struct Tally {
   int answers = 0, right = 0;
+  int home_answers = 0, home_right = 0;
   std::int64_t practice_ms = 0;
   std::map<std::string, DrillTally> drills;  // by form
   std::map<std::string, int> mistakes;       // wrong answers by pattern id

@@ -181,6 +181,27 @@ std::string PostgresDatabase::add_expansion(std::int64_t session, const std::str
        flag(what.wrong[2]), what.mistake, what.hint, listed_param(listed)});
 }
 
+// As SQLite's: a second copy of an answer is nothing, by the unique index.
+std::string PostgresDatabase::add_practice(const ListedPupil& who, const PracticeAnswer& a, bool& added) {
+  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  const Judged& j = a.judged;
+  pg::Result r = conn_.exec(
+      "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
+      "correct,"
+      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil, practice_id)"
+      " VALUES (NULL, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, '', "
+      "$17::bigint, $18)"
+      " ON CONFLICT (practice_id) DO NOTHING RETURNING id",
+      {utc_text(j.unix_ms), who.class_code, who.name, j.drill, number(j.level), number(j.question),
+       number(j.pa), number(j.pb), number(j.pc), j.answer, flag(j.verdict.right),
+       flag(!j.verdict.right && j.verdict.every_mark_right()), flag(j.wrong[0]), flag(j.wrong[1]),
+       flag(j.wrong[2]), j.mistake, number(who.id), a.id});
+  after(r);
+  if (!r.ok()) return conn_.why(r);
+  added = r.rows() == 1;
+  return "";
+}
+
 std::string PostgresDatabase::remove_pupil(const std::string& class_code, const std::string& name) {
   return in_transaction({"DELETE FROM expansions WHERE class = $1 AND name = $2",
                          "DELETE FROM drill_states WHERE session IN"

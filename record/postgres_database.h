@@ -46,6 +46,7 @@ class PostgresDatabase : public RecordDatabase {
   std::string listed_pupils(std::vector<ListedPupil>& out) override;
   std::string list_only_classes(std::vector<std::string>& out) override;
   std::string add_listed(const ListedPupil& p, std::int64_t& id) override;
+  std::string add_practice(const ListedPupil& who, const PracticeAnswer& answer, bool& added) override;
   std::string change_listed(const ListedPupil& p) override;
   std::string remove_listed(std::int64_t id) override;
   std::string set_list_only(const std::string& class_code, bool list_only) override;

@@ -107,7 +107,7 @@ TEST(PostgresRecord, KeepsTheSameRecordAsAnSqliteFileOfTheSameEvents) {
     EXPECT_FALSE(store.failed()) << db.what;
   }
   const Database& pg = dbs[1];
-  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"5"}}));
+  EXPECT_EQ(pg.rows("SELECT version FROM solnika_schema"), (Rows{{"6"}}));
   const std::string kSessions = "SELECT id, class, name, started, ended FROM sessions ORDER BY id";
   const std::string kExpansions =
       "SELECT session, time, class, name, drill, level, question, pa, pb, pc, answer, correct, wrong_form,"
@@ -170,6 +170,34 @@ TEST(PostgresRecord, TheHistoryReadsTheSameFromEitherDatabase) {
   EXPECT_EQ(h.pupils.count("鈴木"), 1u);
 }
 
+// Answers of the practice page, sent twice, are one row each in either
+// database, under the class list's pupil, and the history counts them apart.
+TEST(PostgresRecord, PracticeAnswersSentTwiceAreOneRowEachInEitherDatabase) {
+  NEED_POSTGRES();
+  cmdtest::ScratchDir dir;
+  for (const Database& db : both(dir)) {
+    SCOPED_TRACE(db.what);
+    web::RecordStore store(db.target);
+    std::optional<std::int64_t> id = store.add_listed({0, "1-A", 12, "佐藤 華子", "abcdefgh"});
+    ASSERT_TRUE(id);
+    web::ListedPupil who{*id, "1-A", 12, "佐藤 華子", "abcdefgh"};
+    std::vector<web::PracticeAnswer> answers = {
+        {std::string(32, '1'), judged(kNoon + 1000, "case1", 1, 1, 1, 5, 6, "(x＋2)(x＋3)", kRight)},
+        {std::string(32, '2'),
+         judged(kNoon + 2000, "case1", 1, 2, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed")}};
+    EXPECT_EQ(store.keep_practice(who, answers), 2);
+    EXPECT_EQ(store.keep_practice(who, answers), 0);
+    EXPECT_EQ(db.rows("SELECT session IS NULL, pupil, correct, practice_id FROM expansions ORDER BY id"),
+              (Rows{{db.postgres ? "t" : "1", std::to_string(*id), "1", std::string(32, '1')},
+                    {db.postgres ? "t" : "1", std::to_string(*id), "0", std::string(32, '2')}}));
+    web::RecordReader reader(db.target);
+    web::history::History h = web::read_history(reader, "1-A", web::history::last_days(kNoon, 1));
+    EXPECT_EQ(std::vector<int>(
+                  {h.whole_class.all.answers, h.whole_class.all.home_answers, h.whole_class.all.home_right}),
+              std::vector<int>({0, 2, 1}));
+  }
+}
+
 // Servers started at the same moment on an empty database: the advisory
 // lock lets one make the tables, and the others find them made.
 TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
@@ -191,7 +219,7 @@ TEST(PostgresRecord, ServersStartingTogetherMakeTheTablesOnce) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(refused.load(), 0);
-  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"5"}}));
+  EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"6"}}));
   EXPECT_EQ(pgtest::rows(target, "SELECT count(*), count(DISTINCT session) FROM expansions"),
             (Rows{{"6", "6"}}));
 }
@@ -230,7 +258,7 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       store.judged(p,
                    judged(kNoon + 1000, "case1", 1, 3, 1, 5, 6, "(x－2)(x－3)", kWrongX, "signs-reversed"));
     }
-    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"5"}}));
+    EXPECT_EQ(pgtest::rows(target, "SELECT version FROM solnika_schema"), (Rows{{"6"}}));
     Rows after = pgtest::rows(target, "SELECT * FROM expansions ORDER BY id");
     ASSERT_EQ(after.size(), before.size() + 1);
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -238,12 +266,14 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       old.push_back("NULL");  // the mistake, which version 1 did not keep
       old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
       old.push_back("NULL");  // the pupil of a class list, which came with version 5
+      old.push_back("NULL");  // the practice page's id, which came with version 6
       EXPECT_EQ(after[i], old);
     }
-    ASSERT_GE(after.back().size(), 3u);
-    EXPECT_EQ(after.back()[after.back().size() - 3], "signs-reversed");
-    EXPECT_EQ(after.back()[after.back().size() - 2], "") << "the new answer's hint: none was shown";
-    EXPECT_EQ(after.back().back(), "NULL") << "a pupil of no class list";
+    ASSERT_GE(after.back().size(), 4u);
+    EXPECT_EQ(after.back()[after.back().size() - 4], "signs-reversed");
+    EXPECT_EQ(after.back()[after.back().size() - 3], "") << "the new answer's hint: none was shown";
+    EXPECT_EQ(after.back()[after.back().size() - 2], "NULL") << "a pupil of no class list";
+    EXPECT_EQ(after.back().back(), "NULL") << "an answer of a lesson";
   }
   struct Refused {
     const char* what;
@@ -254,8 +284,8 @@ TEST(PostgresRecord, AnOlderRecordIsBroughtUpAndOtherTablesAreRefused) {
       "postgresql://solnika@" + server.socket_dir() + ":" + std::to_string(server.port()) + "/";
   const std::vector<Refused> refused = {
       {"a later version's record",
-       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (6);",
-       " is a solnika record of version 6; this solnika reads version 5"},
+       "CREATE TABLE solnika_schema (version INTEGER NOT NULL); INSERT INTO solnika_schema VALUES (7);",
+       " is a solnika record of version 7; this solnika reads version 6"},
       {"another program's tables", "CREATE TABLE sessions (who TEXT);",
        " holds no record of solnika (other tables are named sessions or expansions there)"},
   };
@@ -304,8 +334,8 @@ TEST(PostgresRecord, EveryWayToTheLatestVersionGivesTheSameColumns) {
                         " ORDER BY table_name = 'expansions', ordinal_position");
   };
   const Rows want = sqlite_columns(fresh_file);
-  ASSERT_EQ(want.size(), 6u + 20u);
-  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "pupil", "0"}));
+  ASSERT_EQ(want.size(), 6u + 21u);
+  EXPECT_EQ(want.back(), (std::vector<std::string>{"expansions", "practice_id", "0"}));
   EXPECT_EQ(sqlite_columns(old_file), want);
   EXPECT_EQ(pg_columns(fresh_pg), want);
   EXPECT_EQ(pg_columns(old_pg), want);

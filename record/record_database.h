@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "record/listed_pupil.h"
+#include "record/practice_answer.h"
 #include "session/pupil_events.h"
 
 namespace web {
@@ -66,6 +67,9 @@ class RecordDatabase {
   // `session` 0: its session's row was never written.
   virtual std::string add_expansion(std::int64_t session, const std::string& class_code,
                                     const std::string& name, std::int64_t listed, const Judged& what) = 0;
+  // An answer of the practice page under the class list's pupil `who`, no
+  // session's; `added` false when its id was already kept (nothing written).
+  virtual std::string add_practice(const ListedPupil& who, const PracticeAnswer& answer, bool& added) = 0;
   // Every row of the pupil `name` of class `class_code`, sessions and answers.
   virtual std::string remove_pupil(const std::string& class_code, const std::string& name) = 0;
   // The answers judged before `unix_ms`, and the sessions that no answer

@@ -90,6 +90,15 @@ const Step kSteps[] = {
       // The pupil of the class list, NULL for a name.
       {Change::kAddColumn, "sessions", {{"pupil", T::kPupilRow, false}}},
       {Change::kAddColumn, "expansions", {{"pupil", T::kPupilRow, false}}}}},
+    // Answers given on the practice page away from the server, each with
+    // the id the page gave it, kept once whatever the page sends again; a
+    // row of a lesson has none. Version 5 kept no practice at home.
+    {6,
+     {{Change::kAddColumn, "expansions", {{"practice_id", T::kText, false}}},
+      {Change::kCreateUniqueIndex,
+       "expansions",
+       {{"practice_id", T::kText, false}},
+       "expansions_by_practice_id"}}},
 };
 
 std::string type_of(ColumnType type, Dialect d) {
@@ -137,7 +146,9 @@ std::string change_of(const Change& c, Dialect d) {
     case Change::kAddColumn:
       return std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + column_of(c.columns.front(), d) + ";";
     case Change::kCreateIndex:
-      out = std::string("CREATE INDEX ") + c.index + " ON " + c.table + "(";
+    case Change::kCreateUniqueIndex:
+      out = std::string(c.kind == Change::kCreateUniqueIndex ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+            c.index + " ON " + c.table + "(";
       for (std::size_t i = 0; i < c.columns.size(); ++i)
         out += (i ? ", " : "") + std::string(c.columns[i].name);
       return out + ");";

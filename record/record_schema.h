@@ -21,7 +21,7 @@ namespace web::records {
 // SQLite record, the version table's row in PostgreSQL. It is the number of
 // steps (record_schema.cpp checks). PRAGMA application_id tells this
 // program's SQLite files apart.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 inline constexpr int kApplicationId = 0x536f6c6e;  // "Soln"
 
 enum class ColumnType {
@@ -43,10 +43,11 @@ struct Column {
 };
 
 struct Change {
-  enum Kind { kCreateTable, kAddColumn, kCreateIndex } kind;
+  enum Kind { kCreateTable, kAddColumn, kCreateIndex, kCreateUniqueIndex } kind;
   const char* table;
-  std::vector<Column> columns;  // kCreateTable: all; kAddColumn: the one; kCreateIndex: the keys
-  const char* index = nullptr;  // kCreateIndex: its name
+  std::vector<Column>
+      columns;  // kCreateTable: all; kAddColumn: the one; kCreateIndex, kCreateUniqueIndex: the keys
+  const char* index = nullptr;  // kCreateIndex, kCreateUniqueIndex: its name
 };
 
 struct Step {

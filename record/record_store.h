@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "record/listed_pupil.h"
+#include "record/practice_answer.h"
 #include "record/record_database.h"
 #include "runtime/clock_random.h"
 #include "session/drill_keeper.h"
@@ -89,6 +90,11 @@ class RecordStore : public PupilEvents, public DrillKeeper {
   // Off the list; the rows that name the pupil keep naming them.
   bool remove_listed(std::int64_t id);
   bool set_list_only(const std::string& class_code, bool list_only);
+  // Answers of the practice page, under the pupil `who` of the class list
+  // (record_store_practice.cpp): all or none, in one transaction; an id
+  // already kept adds nothing. How many were new; nothing when the record
+  // did not take them (said on standard error).
+  std::optional<int> keep_practice(const ListedPupil& who, const std::vector<PracticeAnswer>& answers);
 
   void keyed(const Pupil& who, const KeyHash& hash) override;
   void saved(const Pupil& who, const std::string& state, std::int64_t unix_ms) override;

@@ -72,7 +72,7 @@ TEST(RecordStore, KeepsTheEventsGivenRowForRow) {
                    "(x＋3)(x＋3)", "0", "1", "0", "0", "0", "wrong-form"},
                   {"1", "2026-01-01T12:00:04.000Z", "", "佐藤", "case3", "2", "1", "4", "0", "-9",
                    "(１２３４５x＋3)(2x－3)", "0", "0", "1", "1", "0", "other"}}));
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
   EXPECT_EQ(rows(file, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 
   // Opened again (a server started anew), it writes on after what is there.
@@ -156,10 +156,10 @@ TEST(RecordStore, RefusesAFileThatIsNoRecordOfOursOrIsInUse) {
       {"our tables, another version",
        [](const std::string& d) {
          { web::RecordStore made(d + "/later.db"); }
-         exec(d + "/later.db", "PRAGMA user_version = 6");
+         exec(d + "/later.db", "PRAGMA user_version = 7");
          return d + "/later.db";
        },
-       "FILE is a solnika record of version 6; this solnika reads version 5"},
+       "FILE is a solnika record of version 7; this solnika reads version 6"},
       {"a directory", [](const std::string& d) { return d; }, "cannot open FILE: Is a directory"},
       {"in a folder that is not there", [](const std::string& d) { return d + "/none/record.db"; },
        "cannot create FILE: No such file or directory"},
@@ -508,7 +508,7 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
   EXPECT_EQ(cmdtest::read_file(file + ".v1"), "the teacher's own notes");
   EXPECT_EQ(rows(file + ".v1-2", "PRAGMA user_version"), (Rows{{"1"}}));
   EXPECT_EQ(rows(file + ".v1-2", "SELECT * FROM expansions ORDER BY id"), before);
-  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+  EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
   Rows after = rows(file, "SELECT * FROM expansions ORDER BY id");
   ASSERT_EQ(after.size(), before.size() + 1);
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -516,12 +516,14 @@ TEST(RecordStore, MigratesAnOlderRecordAfterACopyThatOverwritesNothing) {
     old.push_back("NULL");  // the mistake, which version 1 did not keep
     old.push_back("NULL");  // the hint, which neither version 1 nor 2 kept
     old.push_back("NULL");  // the pupil of a class list, which no version before 4 kept
+    old.push_back("NULL");  // the practice page's id, which no version before 6 kept
     EXPECT_EQ(after[i], old);
   }
-  ASSERT_GE(after.back().size(), 3u);
-  EXPECT_EQ(after.back()[after.back().size() - 3], "signs-reversed");
-  EXPECT_EQ(after.back()[after.back().size() - 2], "") << "the new answer's hint: none was shown";
-  EXPECT_EQ(after.back().back(), "NULL") << "a pupil by name, of no class list";
+  ASSERT_GE(after.back().size(), 4u);
+  EXPECT_EQ(after.back()[after.back().size() - 4], "signs-reversed");
+  EXPECT_EQ(after.back()[after.back().size() - 3], "") << "the new answer's hint: none was shown";
+  EXPECT_EQ(after.back()[after.back().size() - 2], "NULL") << "a pupil by name, of no class list";
+  EXPECT_EQ(after.back().back(), "NULL") << "an answer of a lesson";
 }
 
 // A record of version 2, 3 or 4 takes every step from its own on (the
@@ -563,7 +565,7 @@ TEST(RecordStore, MigratesVersions2To4ToKeepTheDrillsAndTheClassListsToo) {
     const std::string copy = file + ".v" + std::to_string(version);
     EXPECT_EQ(rows(copy, "PRAGMA user_version"), (Rows{{std::to_string(version)}}));
     EXPECT_EQ(rows(copy, kExpansions), expansions);
-    EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+    EXPECT_EQ(rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
     Rows now = rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + 2), sessions);

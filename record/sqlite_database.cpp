@@ -375,6 +375,29 @@ std::string SqliteDatabase::add_listed(const ListedPupil& p, std::int64_t& id) {
   return why;
 }
 
+// A row of practice has no session; the unique index on practice_id makes
+// a second copy of an answer nothing.
+std::string SqliteDatabase::add_practice(const ListedPupil& who, const PracticeAnswer& a, bool& added) {
+  sql::Statement s(
+      db_,
+      "INSERT INTO expansions (session, time, class, name, drill, level, question, pa, pb, pc, answer, "
+      "correct,"
+      " wrong_form, wrong_x2, wrong_x, wrong_constant, mistake, hint, pupil, practice_id)"
+      " VALUES (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, '', ?17, ?18)"
+      " ON CONFLICT (practice_id) DO NOTHING");
+  const Judged& j = a.judged;
+  s.bind(1, utc_text(j.unix_ms)).bind(2, who.class_code).bind(3, who.name).bind(4, j.drill);
+  s.bind(5, std::int64_t{j.level}).bind(6, std::int64_t{j.question});
+  s.bind(7, std::int64_t{j.pa}).bind(8, std::int64_t{j.pb}).bind(9, std::int64_t{j.pc});
+  s.bind(10, j.answer).bind(11, std::int64_t{j.verdict.right});
+  s.bind(12, std::int64_t{!j.verdict.right && j.verdict.every_mark_right()});
+  s.bind(13, std::int64_t{j.wrong[0]}).bind(14, std::int64_t{j.wrong[1]}).bind(15, std::int64_t{j.wrong[2]});
+  s.bind(16, j.mistake).bind(17, who.id).bind(18, a.id);
+  std::string why = step(s);
+  added = why.empty() && sqlite3_changes(db_) > 0;
+  return why;
+}
+
 std::string SqliteDatabase::change_listed(const ListedPupil& p) {
   sql::Statement s(db_, "UPDATE pupils SET number = ?1, name = ?2, code = ?3 WHERE id = ?4");
   s.bind(1, std::int64_t{p.number}).bind(2, p.name).bind(3, p.code).bind(4, p.id);

@@ -39,6 +39,7 @@ struct Api {
   decltype(&sqlite3_column_bytes) column_bytes = nullptr;
   decltype(&sqlite3_column_type) column_type = nullptr;
   decltype(&sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
+  decltype(&sqlite3_changes) changes = nullptr;
   decltype(&sqlite3_wal_hook) wal_hook = nullptr;
   decltype(&sqlite3_wal_checkpoint_v2) wal_checkpoint_v2 = nullptr;
   bool loaded = false;
@@ -68,7 +69,7 @@ const Api& api() {
                resolve(lib, "sqlite3_column_bytes", x.column_bytes) &&
                resolve(lib, "sqlite3_column_type", x.column_type) &&
                resolve(lib, "sqlite3_last_insert_rowid", x.last_insert_rowid) &&
-               resolve(lib, "sqlite3_wal_hook", x.wal_hook) &&
+               resolve(lib, "sqlite3_changes", x.changes) && resolve(lib, "sqlite3_wal_hook", x.wal_hook) &&
                resolve(lib, "sqlite3_wal_checkpoint_v2", x.wal_checkpoint_v2);
     if (!x.loaded) x = Api{};
     return x;  // the library stays open for the rest of the run
@@ -123,6 +124,7 @@ const unsigned char* sqlite3_column_text(sqlite3_stmt* stmt, int column) {
 int sqlite3_column_bytes(sqlite3_stmt* stmt, int column) { return api().column_bytes(stmt, column); }
 int sqlite3_column_type(sqlite3_stmt* stmt, int column) { return api().column_type(stmt, column); }
 sqlite3_int64 sqlite3_last_insert_rowid(sqlite3* db) { return api().last_insert_rowid(db); }
+int sqlite3_changes(sqlite3* db) { return api().changes(db); }
 void* sqlite3_wal_hook(sqlite3* db, int (*hook)(void*, sqlite3*, const char*, int), void* arg) {
   return api().wal_hook(db, hook, arg);
 }

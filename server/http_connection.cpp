@@ -4,13 +4,18 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
+#include <limits>
 #include <string_view>
 
+#include "runtime/clock_random.h"
 #include "runtime/journal.h"
 #include "server/class_address.h"
 #include "server/class_path.h"
 #include "server/history_response.h"
+#include "server/limits.h"
 #include "server/origin.h"
+#include "server/practice_response.h"
+#include "server/practice_upload.h"
 #include "server/pupil_socket.h"
 #include "server/records_response.h"
 #include "server/records_worker.h"
@@ -87,10 +92,77 @@ void HttpConnection::read_request() {
   server_->moved_to_back(this);
   parser_.emplace();
   parser_->header_limit(kMaxRequestHead);
-  parser_->body_limit(0);
+  // The body's length is looked at once the head is read (on_header);
+  // no limit here (boost::none compares as below every length).
+  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
   stream_.expires_after(server_->config.limits.handshake_timeout);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](error_code ec, std::size_t) { self->on_header(ec); });
+}
+
+// Only the practice page's upload has a body: any other request is read
+// to its end with none allowed.
+void HttpConnection::on_header(error_code ec) {
+  if (ec) return refuse_unreadable(ec);
+  const auto& head = parser_->get();
+  std::string_view target(head.target().data(), head.target().size());
+  ClassPath where = split_class_path(target.substr(0, target.find('?')));
+  bool body = parser_->chunked() || parser_->content_length().value_or(0) > 0;
+  if (where.kind == ClassPath::Kind::Found && where.rest == "/practice/answers" &&
+      head.method() == http::verb::post && !websocket::is_upgrade(head)) {
+    if (parser_->content_length().value_or(0) > kMaxPracticeBody)
+      return respond(refusal(11, status::payload_too_large, "upload too large"));
+    return read_practice(where.code);
+  }
+  if (body) return respond(refusal(11, status::bad_request, "requests here have no body"));
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
+}
+
+void HttpConnection::read_practice(std::string class_code) {
+  practice_parser_.emplace(std::move(*parser_));
+  practice_parser_->body_limit(kMaxPracticeBody);
+  http::async_read(stream_, buffer_, *practice_parser_,
+                   [self = shared_from_this(), class_code = std::move(class_code)](
+                       error_code ec, std::size_t) { self->on_practice(ec, class_code); });
+}
+
+void HttpConnection::on_practice(error_code ec, const std::string& class_code) {
+  if (ec == http::error::body_limit)
+    return respond(refusal(11, status::payload_too_large, "upload too large"));
+  if (ec) return refuse_unreadable(ec);
+  PracticeRequest req = practice_parser_->release();
+  practice_parser_.reset();
+  if (req.version() != 10 && req.version() != 11)
+    return respond(refusal(11, status::http_version_not_supported, "HTTP/1.1 only"));
+  if (req.count(field::host) != 1)
+    return respond(refusal(req.version(), status::bad_request, "one Host header needed"));
+  std::string_view host(req[field::host].data(), req[field::host].size());
+  if (!server_->hosts.allows(host)) {
+    server_->refused(Refusal::kHost, from_, host);
+    return respond(refusal(req.version(), status::misdirected_request,
+                           "not a name of this server (solnika --serve --allow-host NAME adds one)"));
+  }
+  // Only the server's own page sends answers here.
+  std::string_view origin(req[field::origin].data(), req[field::origin].size());
+  if (!origin_matches_host(origin, host)) {
+    server_->refused(Refusal::kOrigin, from_, origin);
+    return respond(refusal(req.version(), status::forbidden, "origin does not match host"));
+  }
+  // A join code is a secret: uploads from one address are as few a second
+  // as a person's tablet ever sends, so that codes are not found by trying.
+  {
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    auto now = RateLimit::Clock::now();
+    auto it = server_->upload_rates.try_emplace(from_, kUploadsPerSecond, kUploadBurst, now).first;
+    if (!it->second.take(now))
+      return respond(refusal(req.version(), status::too_many_requests, "too many uploads"));
+  }
+  answer_off_thread([req = std::move(req), class_code, lists = server_->lists,
+                     keep = server_->config.keep_practice, clock = server_->config.clock] {
+    return practice_response(req, class_code, *lists, keep,
+                             clock ? clock->unix_ms() : rt::SystemClock().unix_ms());
+  });
 }
 
 void HttpConnection::on_read(error_code ec) {

@@ -17,7 +17,8 @@
 
 namespace web {
 
-// Bytes of a request's head (line and header fields); requests have no body.
+// Bytes of a request's head (line and header fields); requests have no body but
+// the practice page's upload (server/practice_upload.h).
 inline constexpr std::uint32_t kMaxRequestHead = 8192;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -39,7 +40,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   void read_request();
+  void on_header(boost::system::error_code ec);
   void on_read(boost::system::error_code ec);
+  // The practice page's upload, its body read with a limit of its own.
+  void read_practice(std::string class_code);
+  void on_practice(boost::system::error_code ec, const std::string& class_code);
   // A request that does not parse is answered when a status says why; a
   // connection that ended or ran out of time is only closed.
   void refuse_unreadable(boost::system::error_code ec);
@@ -60,6 +65,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::ip::address from_;
   boost::beast::flat_buffer buffer_{kMaxRequestHead};
   std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> practice_parser_;
   bool done_ = false;
 };
 

@@ -7,6 +7,10 @@
 namespace web {
 
 inline constexpr int kFloodFactor = 8;
+// Uploads of the practice page one address may send a second, in bursts of
+// kUploadBurst: a tablet sends one when it finds the server again.
+inline constexpr int kUploadsPerSecond = 1;
+inline constexpr int kUploadBurst = 10;
 
 struct Limits {
   int max_sessions = 200;          // open at once; more are refused

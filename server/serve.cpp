@@ -109,6 +109,10 @@ int serve(const ServeOptions& options, bool mute) {
   else if (records)
     rt::write_line(stderr, rt::Priority::kWarning, rt::say(Say::kCannotHashKeys, {hash_library()}));
   if (records)
+    config.keep_practice = [&records](const ListedPupil& who, const std::vector<PracticeAnswer>& answers) {
+      return records->keep_practice(who, answers);
+    };
+  if (records)
     config.write_records = [&records](std::ostream& out, bool today, const std::string& class_code) {
       rt::SystemClock clock;
       write_csv(out, *records, today ? CsvScope::kToday : CsvScope::kAll, class_code, clock);

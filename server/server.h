@@ -18,6 +18,7 @@
 
 #include "runtime/clock_random.h"
 #include "server/limits.h"
+#include "server/practice_response.h"
 #include "session/drill_keeper.h"
 #include "session/pupil_events.h"
 #include "session/web_session.h"
@@ -57,6 +58,9 @@ struct ServerConfig {
   RecordsWriter write_records;
   // The class's history for the teacher's page's charts (--records); none when empty.
   HistoryWriter write_history;
+  // Where the practice pages' answers of the class lists' pupils are kept
+  // (--records); none when empty: the pages keep them.
+  PracticeKeeper keep_practice;
   // Where the lines of refusals go (one per kind and address each window,
   // then their counts): standard error, as a warning, unless given.
   std::function<void(const std::string&)> log;

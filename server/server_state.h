@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "server/allowed_hosts.h"
+#include "server/rate_limit.h"
 #include "server/refusal_log.h"
 #include "server/resume_key.h"
 #include "server/server.h"
@@ -84,6 +85,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // how many come from each address.
   std::list<HttpConnection*> connections;
   std::map<boost::asio::ip::address, std::size_t> per_address;
+  // The practice pages' uploads from each address (under `mutex`).
+  std::map<boost::asio::ip::address, RateLimit> upload_rates;
   std::function<void()> on_stopped;
   // Where the teacher's downloads are built (under `mutex`); the server's
   // own, none once it is gone or when it keeps no record.

@@ -47,6 +47,10 @@ struct Judged {
   int pa = 0, pb = 0, pc = 0;  // the problem pa x² + pb x + pc
   std::string answer;          // the answer row as the screen shows it, e.g. "(x＋3)(x－2)"
   drill::Verdict verdict;
+  // The answer multiplied out (x², x, constant): what the verdict compares
+  // with the problem; a coefficient beyond the drills' range is beyond any
+  // problem's.
+  std::array<std::int64_t, 3> expansion{};
   // Which coefficients of the expansion (x², x, constant) were not right.
   std::array<bool, 3> wrong{};
   // The id of the pattern of the drill's table a wrong answer fits; "" when right.

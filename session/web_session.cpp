@@ -255,6 +255,7 @@ void WebSession::tell_judged(const drill::Verdict& v) {
   j.pc = s.pc;
   j.answer = d->answer_as_shown();
   j.verdict = v;
+  if (s.expansion) j.expansion = {s.expansion->a.value, s.expansion->b.value, s.expansion->c.value};
   j.wrong = {v.x2 != drill::Mark::Right, v.x != drill::Mark::Right, v.constant != drill::Mark::Right};
   j.mistake = std::string(s.mistake);
   if (!v.right && wrong_here_ >= 2) j.hint = hint_;

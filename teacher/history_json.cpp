@@ -14,10 +14,9 @@ json tally_json(const history::Tally& t) {
     drills[form] = {{"answers", d.answers}, {"right", d.right}, {"top_level", d.top_level}};
   json mistakes = json::object();
   for (const auto& [id, n] : t.mistakes) mistakes[id] = n;
-  return {{"answers", t.answers},
-          {"right", t.right},
-          {"practice_ms", t.practice_ms},
-          {"drills", drills},
+  return {{"answers", t.answers},         {"right", t.right},
+          {"practice_ms", t.practice_ms}, {"home_answers", t.home_answers},
+          {"home_right", t.home_right},   {"drills", drills},
           {"mistakes", mistakes}};
 }
 

@@ -570,7 +570,7 @@ TEST(RecordsBinary, ARecordOfAnEarlierVersionIsMigratedInPlaceLosingNothing) {
     // kept before version 2, no hint before version 3 and no pupil of a
     // class list before version 5; the new answer after them, with its own
     // (no hint: the class had none turned on).
-    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"5"}}));
+    EXPECT_EQ(sqltest::rows(file, "PRAGMA user_version"), (Rows{{"6"}}));
     Rows now = sqltest::rows(file, kSessions);
     ASSERT_EQ(now.size(), sessions.size() + 1);
     EXPECT_EQ(Rows(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(sessions.size())), sessions);
@@ -641,7 +641,7 @@ TEST(RecordsBinary, ABackupIsAConsistentCopyForItsOwnerOnly) {
       "SELECT session, time, correct, pa, pb, pc, answer FROM expansions ORDER BY id";
   EXPECT_EQ(sqltest::rows(copy, kAnswers), sqltest::rows(file, kAnswers));
   EXPECT_EQ(sqltest::rows(copy, "SELECT count(*) FROM expansions"), (Rows{{"3"}}));
-  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"5"}}));
+  EXPECT_EQ(sqltest::rows(copy, "PRAGMA user_version"), (Rows{{"6"}}));
   EXPECT_FALSE(cmdtest::file_exists(copy + "-wal")) << "the copy is whole in one file";
 
   struct Refused {

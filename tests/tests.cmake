@@ -79,7 +79,7 @@ add_executable(solnika_web_tests
   tests/teacher_test.cpp
   tests/history_browser_e2e_test.cpp tests/class_list_browser_e2e_test.cpp tests/class_list_test.cpp
   tests/proxy_e2e_test.cpp tests/records_e2e_test.cpp tests/postgres_e2e_test.cpp tests/restart_e2e_test.cpp tests/refusal_log_e2e_test.cpp tests/practice_module_test.cpp
-  tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/records_download_test.cpp
+  tests/practice_browser_e2e_test.cpp tests/practice_page_test.cpp tests/practice_upload_test.cpp tests/records_download_test.cpp
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp

@@ -351,6 +351,9 @@ inline constexpr char kPageHistoryRight[] = "正解";
 inline constexpr char kPageHistoryRate[] = "正答率";
 inline constexpr char kPageHistoryMinutes[] = "練習（分）";
 inline constexpr char kPageHistoryTopLevel[] = "正解した最高レベル";
+// The answers a pupil gave on the practice page away from the class, apart from the lessons'.
+inline constexpr char kPageHistoryHome[] = "家での練習（授業とは別）";
+inline constexpr char kPageHistoryHomeShort[] = "家での練習";
 inline constexpr char kPageHistoryPatterns[] = "間違いの型";
 inline constexpr char kPageHistoryAsTable[] = "表で見る";
 inline constexpr char kPageHistoryAsChart[] = "グラフで見る";
@@ -568,6 +571,8 @@ inline constexpr PageText kPageTexts[] = {
     {"historyRate", kPageHistoryRate},
     {"historyMinutes", kPageHistoryMinutes},
     {"historyTopLevel", kPageHistoryTopLevel},
+    {"historyHome", kPageHistoryHome},
+    {"historyHomeShort", kPageHistoryHomeShort},
     {"historyPatterns", kPageHistoryPatterns},
     {"historyAsTable", kPageHistoryAsTable},
     {"historyAsChart", kPageHistoryAsChart},
