@@ -24,6 +24,11 @@
 //     floor's; with --markdown FILE too, the pair as a section of FILE,
 //   - with --records --postgres, the record in a fresh database of a
 //     PostgreSQL server of its own (tests/support/postgres_server.h) instead,
+//   - with --processes 2, two server processes behind an nginx of its own
+//     (tests/support/nginx_server.h) with the shipped configuration, the
+//     sessions spread over classes that nginx routes half to each; the
+//     CPU, memory and wake-ups are both processes' summed, and with
+//     --records without --postgres each process keeps its own SQLite file,
 //   - with --records and --fill-rows N, the record holding N answers
 //     before the lesson begins; with --download too, a teacher downloads
 //     the whole record (all of it as CSV) a third into the typing: how long
@@ -38,7 +43,7 @@
 // sessions come from many loopback addresses (127.0.x.y), as pupils come
 // from many machines. --threads goes to the server.
 //   solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T] [--teachers T]
-//                [--expand-every N] [--records [--postgres] [--fill-rows N] [--download]]
+//                [--expand-every N] [--records [--postgres] [--fill-rows N] [--download]] [--processes 2]
 //                [--floor FLOOR [--markdown FILE]]
 //   solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]
 #include <fcntl.h>
@@ -80,6 +85,7 @@
 #include "record/record_store.h"
 #include "session/protocol.h"
 #include "session/web_session.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/postgres_server.h"
 
 namespace net = boost::asio;
@@ -107,6 +113,7 @@ struct Settings {
   int fill_rows = 0;      // answers in the record before the lesson
   bool download = false;  // a teacher downloads the record during it
   bool mistakes = false;
+  int processes = 1;  // 2: two servers behind nginx
 };
 
 // What is served: the program, or the floor answering with its sizes.
@@ -173,10 +180,12 @@ ProcStats all_threads(pid_t pid) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(net::io_context& io, int port, std::vector<double>& latencies, int expand_every, Subject subject)
+  Session(net::io_context& io, int port, std::vector<double>& latencies, int expand_every, Subject subject,
+          std::string target = "/ws")
       : ws_(io),
         timer_(io),
         port_(port),
+        target_(std::move(target)),
         latencies_(latencies),
         expand_every_(expand_every),
         floor_(subject == Subject::Floor) {}
@@ -199,7 +208,7 @@ class Session : public std::enable_shared_from_this<Session> {
             req.set(beast::http::field::sec_websocket_protocol, web::kSubprotocol);
           }));
           self->ws_.binary(true);
-          self->ws_.async_handshake(host, "/ws", [self](error_code e) {
+          self->ws_.async_handshake(host, self->target_, [self](error_code e) {
             if (e) return self->opened_(false);
             self->read();
           });
@@ -328,6 +337,7 @@ class Session : public std::enable_shared_from_this<Session> {
   websocket::stream<beast::tcp_stream> ws_;
   net::steady_timer timer_;
   int port_;
+  std::string target_;
   std::vector<double>& latencies_;
   int expand_every_;
   bool floor_;
@@ -446,6 +456,71 @@ int free_port() {
   net::io_context io;
   tcp::acceptor a(io, {net::ip::make_address("127.0.0.1"), 0});
   return a.local_endpoint().port();
+}
+
+// Both processes' stats summed.
+ProcStats all_threads(const std::vector<pid_t>& servers) {
+  ProcStats sum;
+  for (pid_t pid : servers) {
+    ProcStats one = all_threads(pid);
+    sum.cpu_seconds += one.cpu_seconds;
+    sum.rss_kb += one.rss_kb;
+    sum.switches += one.switches;
+  }
+  return sum;
+}
+
+// The connections established to 127.0.0.1:`port` (as /proc/net/tcp lists
+// them from the listening side).
+int established_to(int port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  int n = 0;
+  while (std::getline(tcp, line)) {
+    std::istringstream f(line);
+    std::string slot, from, to, state;
+    f >> slot >> from >> to >> state;
+    n += from == local && state == "01";
+  }
+  return n;
+}
+
+// Class codes that nginx on `front` routes to `p1` and to `p2`, `each` of
+// either, in turn (one of p1's, one of p2's, ...): each tried with a
+// WebSocket held open while the processes' connections are counted.
+std::vector<std::string> classes_behind(int front, int p1, int p2, int each) {
+  std::vector<std::string> one, two;
+  for (int i = 1; i < 1000 && (static_cast<int>(one.size()) < each || static_cast<int>(two.size()) < each);
+       ++i) {
+    std::string code = "k" + std::to_string(i);
+    net::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    error_code ec;
+    ws.next_layer().connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(front)}, ec);
+    if (ec) continue;
+    std::string host = "127.0.0.1:" + std::to_string(front);
+    ws.set_option(websocket::stream_base::decorator([host](websocket::request_type& req) {
+      req.set(beast::http::field::origin, "http://" + host);
+      req.set(beast::http::field::sec_websocket_protocol, web::kSubprotocol);
+    }));
+    int before1 = established_to(p1), before2 = established_to(p2);
+    ws.handshake(host, "/c/" + code + "/ws", ec);
+    if (ec) continue;
+    int to1 = established_to(p1) - before1, to2 = established_to(p2) - before2;
+    if (to1 == 1 && to2 == 0 && static_cast<int>(one.size()) < each) one.push_back(code);
+    if (to2 == 1 && to1 == 0 && static_cast<int>(two.size()) < each) two.push_back(code);
+    ws.next_layer().close(ec);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < one.size() && i < two.size(); ++i) {
+    codes.push_back(one[i]);
+    codes.push_back(two[i]);
+  }
+  return codes;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -612,6 +687,7 @@ struct Figures {
   double p50 = 0, p99 = 0, max = 0, cpu_per_key = 0, idle_cpu = 0;
   ProcStats empty, idle_open, watched_open;
   long idle_wakeups = 0;
+  std::vector<int> per_process;       // behind nginx: the sessions each process holds
   std::map<std::string, long> calls;  // empty: not counted
   double download_seconds = 0;
   long download_bytes = 0, download_status = 0;
@@ -692,44 +768,95 @@ Figures run(const Settings& s, Subject subject) {
     }
   }
   if (records && s.fill_rows > 0 && !s.postgres) fill_record(records_file, s.fill_rows);
-  pid_t server = fork();
-  if (server == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<const char*> args;
-    if (subject == Subject::Floor) {
-      args = {s.floor.c_str(), port_text.c_str(), sizes_file.c_str(), "--threads", threads.c_str()};
-    } else {
-      args = {s.binary.c_str(),     "--serve",       address.c_str(),    "--mute",    "--max-sessions",
-              max_sessions.c_str(), "--max-events",  max_events.c_str(), "--threads", threads.c_str(),
-              "--teacher-key-file", key_file.c_str()};
+  // The servers: one on `port`, or two behind nginx on `port`.
+  int processes = subject == Subject::Solnika ? s.processes : 1;
+  std::vector<pid_t> servers;
+  std::vector<int> ports;
+  std::vector<std::string> own_records;
+  for (int n = 0; n < processes; ++n) {
+    int own = processes == 1 ? port : free_port();
+    std::string own_address = "127.0.0.1:" + std::to_string(own);
+    // SQLite is one process's file: each keeps its own.
+    std::string record = records && !s.postgres && n > 0
+                             ? records_dir + "/record-" + std::to_string(n + 1) + ".db"
+                             : records_file;
+    own_records.push_back(record);
+    pid_t server = fork();
+    if (server == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      std::vector<const char*> args;
+      if (subject == Subject::Floor) {
+        args = {s.floor.c_str(), port_text.c_str(), sizes_file.c_str(), "--threads", threads.c_str()};
+      } else {
+        args = {s.binary.c_str(),     "--serve",       own_address.c_str(), "--mute",    "--max-sessions",
+                max_sessions.c_str(), "--max-events",  max_events.c_str(),  "--threads", threads.c_str(),
+                "--teacher-key-file", key_file.c_str()};
+      }
+      if (records) {
+        args.push_back("--records");
+        args.push_back(record.c_str());
+      }
+      args.push_back(nullptr);
+      execv(args[0], const_cast<char* const*>(args.data()));
+      _exit(127);
     }
-    if (records) {
-      args.push_back("--records");
-      args.push_back(records_file.c_str());
-    }
-    args.push_back(nullptr);
-    execv(args[0], const_cast<char* const*>(args.data()));
-    _exit(127);
+    servers.push_back(server);
+    ports.push_back(own);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  f.empty = all_threads(server);
+  // nginx takes each session's connection and its own to a server.
+  std::unique_ptr<nginxtest::Nginx> nginx;
+  std::vector<std::string> targets = {"/ws"};
+  if (processes == 2) {
+    nginx = std::make_unique<nginxtest::Nginx>();
+    if (!nginx->start(nginxtest::shipped_site(port, ports[0], ports[1]), port, 1, 2 * s.sessions + 256)) {
+      std::fprintf(stderr, "solnika_load: %s\n", nginx->error().c_str());
+      for (pid_t pid : servers) kill(pid, SIGTERM);
+      std::exit(2);
+    }
+    // Classes of some 25 pupils, as many on either process.
+    int each = std::max(1, (s.sessions + 49) / 50);
+    std::vector<std::string> codes = classes_behind(port, ports[0], ports[1], each);
+    if (static_cast<int>(codes.size()) != 2 * each) {
+      std::fprintf(stderr, "solnika_load: no classes found on both processes\n");
+      for (pid_t pid : servers) kill(pid, SIGTERM);
+      std::exit(2);
+    }
+    targets.clear();
+    for (const std::string& code : codes) targets.push_back("/c/" + code + "/ws");
+  }
+  f.empty = all_threads(servers);
 
   net::io_context io(1);
   std::vector<double> latencies;
   latencies.reserve(static_cast<std::size_t>(s.sessions) * s.rate * s.seconds);
   std::vector<std::shared_ptr<Session>> sessions;
   for (int i = 0; i < s.sessions; ++i) {
-    auto session = std::make_shared<Session>(io, port, latencies, s.expand_every, subject);
+    auto session = std::make_shared<Session>(io, port, latencies, s.expand_every, subject,
+                                             targets[static_cast<std::size_t>(i) % targets.size()]);
     sessions.push_back(session);
-    std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
-    session->open(from, [&](bool ok) { ok ? ++f.opened : ++f.refused; });
   }
+  // Behind nginx every handshake comes from one address, which a server
+  // lets have only so many under way: a few dozen at once then.
+  std::size_t next_open = 0, in_flight = processes == 1 ? sessions.size() : 24;
+  std::function<void()> open_next = [&] {
+    if (next_open == sessions.size()) return;
+    std::size_t i = next_open++;
+    std::string from = "127.0." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+    sessions[i]->open(from, [&](bool ok) {
+      ok ? ++f.opened : ++f.refused;
+      open_next();
+    });
+  };
+  for (std::size_t i = 0; i < in_flight; ++i) open_next();
   auto open_deadline = Clock::now() + std::chrono::seconds(60);
   while (f.opened + f.refused < s.sessions && Clock::now() < open_deadline)
     io.run_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  f.idle_open = all_threads(server);
+  f.idle_open = all_threads(servers);
+  if (processes > 1)
+    for (int own : ports) f.per_process.push_back(established_to(own));
   std::vector<std::shared_ptr<Teacher>> teachers;
   int teachers_wanted = subject == Subject::Solnika ? s.teachers : 0;
   for (int i = 0; i < teachers_wanted; ++i) {
@@ -739,15 +866,15 @@ Figures run(const Settings& s, Subject subject) {
   while (f.teachers_open + f.teachers_refused < teachers_wanted && Clock::now() < open_deadline)
     io.run_for(std::chrono::milliseconds(50));
   io.run_for(std::chrono::milliseconds(300));
-  f.watched_open = all_threads(server);
+  f.watched_open = all_threads(servers);
 
   // Typing: each session its keys, at its own phase in the period.
-  SyscallCount calls(server);
+  SyscallCount calls(servers.front());
   std::mt19937 random(7);
   auto period = std::chrono::microseconds(1000000 / s.rate);
   for (auto& session : sessions)
     session->type(s.rate * s.seconds, period, std::chrono::microseconds(random() % period.count()));
-  ProcStats typing_start = all_threads(server);
+  ProcStats typing_start = all_threads(servers);
   std::thread teacher;
   if (records && s.download)
     teacher = std::thread([&] {
@@ -760,14 +887,15 @@ Figures run(const Settings& s, Subject subject) {
     });
   io.run_for(std::chrono::seconds(s.seconds) + period + std::chrono::seconds(2));
   if (teacher.joinable()) teacher.join();
-  ProcStats typing_end = all_threads(server);
+  ProcStats typing_end = all_threads(servers);
   f.calls = calls.stop();
+  if (processes > 1) f.calls.clear();  // one process's alone
 
   // Idle: every session open, nobody typing.
   io.run_for(std::chrono::milliseconds(500));
-  ProcStats idle_start = all_threads(server);
+  ProcStats idle_start = all_threads(servers);
   io.run_for(std::chrono::seconds(s.idle));
-  ProcStats idle_end = all_threads(server);
+  ProcStats idle_end = all_threads(servers);
 
   // A session's screen after its own keys alone: the menu's focus moved that
   // far; or in the drill, its problem and where its focus got to.
@@ -800,14 +928,19 @@ Figures run(const Settings& s, Subject subject) {
     t->close();
   }
   io.run_for(std::chrono::milliseconds(200));
-  kill(server, SIGTERM);
-  int status;
-  waitpid(server, &status, 0);
+  nginx.reset();
+  for (pid_t pid : servers) kill(pid, SIGTERM);
+  for (pid_t pid : servers) {
+    int status;
+    waitpid(pid, &status, 0);
+  }
   std::filesystem::remove(key_file);
   std::filesystem::remove(sizes_file);
   if (records) {
-    f.kept = s.postgres ? std::stol(pgtest::rows(records_file, "SELECT count(*) FROM expansions").at(0).at(0))
-                        : rows_kept(records_file);
+    f.kept =
+        s.postgres ? std::stol(pgtest::rows(records_file, "SELECT count(*) FROM expansions").at(0).at(0)) : 0;
+    if (!s.postgres)
+      for (const std::string& record : own_records) f.kept += rows_kept(record);
     std::filesystem::remove_all(records_dir);
   }
   f.cpu_per_key = (typing_end.cpu_seconds - typing_start.cpu_seconds) / std::max(1L, f.answers);
@@ -832,6 +965,9 @@ void print(const Settings& s, const Figures& f, Subject subject, double referenc
   const char* who = subject == Subject::Floor ? "floor" : "server";
   std::printf("%s: sessions opened %d of %d (refused %d), %d keys/s each for %d s, threads %d\n", who,
               f.opened, s.sessions, f.refused, s.rate, s.seconds, s.threads);
+  if (f.per_process.size() == 2)
+    std::printf("two processes behind nginx, by class: %d and %d sessions; CPU, memory and wake-ups summed\n",
+                f.per_process[0], f.per_process[1]);
   std::printf(
       "keys sent %ld, answered %ld, messages no own key caused %ld, sessions failed %ld, "
       "sessions whose screen is not their own keys' %ld\n",
@@ -961,7 +1097,7 @@ int main(int argc, char** argv) {
         stderr,
         "usage: solnika_load SOLNIKA [--sessions N] [--rate K] [--seconds S] [--idle S] [--threads T]\n"
         "                   [--teachers T] [--expand-every N] [--records [--postgres] [--fill-rows N] "
-        "[--download]]\n"
+        "[--download]] [--processes 2]\n"
         "                   [--floor FLOOR [--markdown FILE]]\n"
         "       solnika_load SOLNIKA --mistakes [--sessions N] [--rate K] [--seconds S]\n");
     return 2;
@@ -1003,6 +1139,8 @@ int main(int argc, char** argv) {
       s.expand_every = std::clamp(v, 0, 1000);
     else if (a == "--fill-rows")
       s.fill_rows = std::clamp(v, 0, 1000000);
+    else if (a == "--processes")
+      s.processes = std::clamp(v, 1, 2);
   }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);

@@ -19,6 +19,7 @@
 #include "tests/support/answering_pupil.h"
 #include "tests/support/chromium.h"
 #include "tests/support/commands.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/raw_http.h"
@@ -29,13 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ptytest::PtyTerminal;
-
-std::string find_nginx() {
-  if (const char* env = std::getenv("SOLNIKA_NGINX"); env && *env) return env;
-  for (const char* p : {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"})
-    if (cmdtest::is_executable(p)) return p;
-  return "";
-}
 
 int free_port() {
   boost::asio::io_context io;
@@ -52,69 +46,8 @@ int start_server(PtyTerminal& term, const std::string& key_file, const std::vect
   return wstest::printed_port(term.screen_text());
 }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
-// nginx in the foreground with its files in a scratch folder, stopped at the end.
-class Nginx {
- public:
-  bool start(const std::string& site, int port) {
-    std::string binary = find_nginx();
-    if (binary.empty()) {
-      error_ = "no nginx";
-      return false;
-    }
-    const std::string d = dir_.path();
-    std::string conf = "daemon off;\nworker_processes 1;\nerror_log " + d + "/error.log;\npid " + d +
-                       "/nginx.pid;\nevents { worker_connections 512; }\nhttp {\n  access_log off;\n"
-                       "  client_body_temp_path " +
-                       d + "/body;\n  proxy_temp_path " + d +
-                       "/proxy;\n"
-                       "  fastcgi_temp_path " +
-                       d + "/fastcgi;\n  uwsgi_temp_path " + d +
-                       "/uwsgi;\n"
-                       "  scgi_temp_path " +
-                       d + "/scgi;\n  include " + d + "/site.conf;\n}\n";
-    std::ofstream(d + "/nginx.conf") << conf;
-    std::ofstream(d + "/site.conf") << site;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(binary.c_str(), binary.c_str(), "-p", d.c_str(), "-c", (d + "/nginx.conf").c_str(),
-            (char*)nullptr);
-      _exit(127);
-    }
-    for (int i = 0; i < 200; ++i) {
-      if (wstest::status(
-              wstest::exchange(port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 500ms)) != 0)
-        return true;
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(25ms);
-    }
-    error_ = "nginx did not start: " + cmdtest::read_file(d + "/error.log");
-    return false;
-  }
-  ~Nginx() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status;
-    for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  cmdtest::ScratchDir dir_;
-  pid_t pid_ = -1;
-  std::string error_;
-};
+using nginxtest::Nginx;
+using nginxtest::replace_all;
 
 // Two processes sharing one teacher key (and the arguments `more`), and
 // nginx in front of them with the shipped configuration.

@@ -83,7 +83,7 @@ add_executable(solnika_web_tests
   tests/support/ws_client.cpp tests/support/test_server.cpp tests/support/raw_http.cpp tests/support/chromium.cpp
   tests/support/cut_proxy.cpp tests/support/page_play.cpp tests/support/teacher_client.cpp tests/support/pupil_page.cpp tests/support/page_keys.cpp
   tests/support/drill_answers.cpp tests/support/sqlite_rows.cpp tests/support/gated_executor.cpp
-  tests/support/tcp_segments.cpp
+  tests/support/tcp_segments.cpp tests/support/nginx_server.cpp
   tests/support/small_file_system.cpp tests/support/term_record.cpp tests/support/postgres_server.cpp)
 # The tests read and write the record's files with SQLite itself, and its
 # PostgreSQL databases with libpq.
