@@ -13,6 +13,7 @@
 #include "record/record_schema.h"
 #include "teacher/history_json.h"
 #include "tests/support/commands.h"
+#include "tests/support/japan_time.h"
 #include "tests/support/sqlite_rows.h"
 
 namespace {
@@ -20,28 +21,8 @@ namespace {
 using web::history::Series;
 using web::history::Tally;
 
-// Japan's time, no summer time, for the length of a test.
-class RecordHistory : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_ = tz != nullptr;
-    if (tz) old_ = tz;
-    ::setenv("TZ", "JST-9", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+// Days and weeks are Japan's.
+using RecordHistory = testzone::InJapan;
 
 struct Row {
   const char* time;  // UTC

@@ -24,6 +24,7 @@
 #include "record/record_reader.h"
 #include "record/record_report.h"
 #include "tests/support/commands.h"
+#include "tests/support/japan_time.h"
 #include "tests/support/record_events.h"
 #include "tests/support/sqlite_rows.h"
 
@@ -445,28 +446,7 @@ TEST(RecordStore, ClosesCleanlyWhileTheCheckpointerRuns) {
   }
 }
 
-// The local time zone for a test: Japan's, no summer time.
-class InJapan : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_ = tz != nullptr;
-    if (tz) old_ = tz;
-    ::setenv("TZ", "JST-9", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using testzone::InJapan;
 
 // 2026-01-01 23:59:59.999 in Japan, and the next moment, 2026-01-02.
 constexpr std::int64_t kLastOfNewYearsDay = 1767279599999;

@@ -17,6 +17,7 @@
 #include "forms/catalogue.h"
 #include "tests/support/chromium.h"
 #include "tests/support/commands.h"
+#include "tests/support/japan_time.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/pupil_page.h"
 #include "tests/support/raw_http.h"
@@ -33,30 +34,8 @@ using cdp::json;
 using pupil_page::becomes;
 using sqltest::Rows;
 
-constexpr const char* kZone = "JST-9";
-
 // The test's own SQLite reads local days in the server's zone.
-class HistoryPage : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_ = tz != nullptr;
-    if (tz) old_ = tz;
-    ::setenv("TZ", kZone, 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (had_)
-      ::setenv("TZ", old_.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using HistoryPage = testzone::InJapan;
 
 // "2026-12-07" as the page labels it: "12/7".
 std::string label(const std::string& day) {
@@ -110,7 +89,7 @@ TEST_F(HistoryPage, TheChartsAndTablesSayWhatTheRecordHolds) {
   ptytest::PtyTerminal server;
   server.start(
       {SOLNIKA_BINARY, "--serve", "127.0.0.1:0", "--mute", "--records", file, "--teacher-key-file", key_file},
-      {{"TZ", kZone}});
+      {{"TZ", testzone::kJapan}});
   ASSERT_TRUE(server.wait_for_text("SIGTERM stops it", 5000ms)) << server.screen_text();
   const int port = wstest::printed_port(server.screen_text());
   ASSERT_GT(port, 0);
